@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# Times `corvid-seek find` against find and fd (name search) and grep and ripgrep (content search)
+# on one generated tree with a warm page cache, after checking that all of them give the same
+# answers. Prints the machine, the commit, the medians and the ratios; see bench/README.md.
+#
+# Settings (environment): BUILD, CORVID, RUNS, DATA, FILES, FOLDERS, BYTES, SEED, PHRASE, MASK,
+# SKIP_BUILD=1, STRICT=1, HYPERFINE=0.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+src="$(cd "$here/.." && pwd)"
+BUILD="${BUILD:-$here/../build}"
+corvid_given="${CORVID+yes}"
+CORVID="${CORVID:-$BUILD/corvid-seek}"
+RUNS="${RUNS:-5}"
+DATA="${DATA:-$here/data}"
+FILES="${FILES:-100000}"
+FOLDERS="${FOLDERS:-10000}"
+BYTES="${BYTES:-1G}"
+SEED="${SEED:-1}"
+PHRASE="${PHRASE:-corvid phrase marker}"
+MASK="${MASK:-*.txt}"
+TREE="$DATA/tree"
+stamp="$DATA/tree.summary"  # written only after a complete generation
+results="$here/results/find-$(date +%Y%m%d-%H%M%S)"
+
+mkdir -p "$results"
+exec > >(tee "$results/report.txt") 2>&1
+
+say() { printf '%s\n' "$*"; }
+die() {
+    say "run_find.sh: $*" >&2
+    exit 1
+}
+
+# --- peers -------------------------------------------------------------------------------------
+# command -> Debian package
+declare -A peer_pkg=([fdfind]=fd-find [rg]=ripgrep [find]=findutils [grep]=grep [xargs]=findutils)
+missing=()
+for cmd in "${!peer_pkg[@]}"; do
+    command -v "$cmd" >/dev/null 2>&1 || missing+=("${peer_pkg[$cmd]}")
+done
+if ((${#missing[@]})); then
+    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+        say "installing ${missing[*]}"
+        apt-get install -y --no-install-recommends "${missing[@]}" ||
+            { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
+    else
+        die "missing peers; install them with: sudo apt-get install ${missing[*]}"
+    fi
+fi
+
+# --- build -------------------------------------------------------------------------------------
+targets=(bench_gen_tree)
+# A corvid-seek given from outside is used as it is; otherwise the build folder's own is rebuilt.
+[ -n "$corvid_given" ] || targets+=(corvid-seek)
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+    if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+        generator=()
+        command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+        cmake -S "$src" -B "$BUILD" "${generator[@]}"
+    fi
+    cmake --build "$BUILD" --target "${targets[@]}"
+fi
+gen="$BUILD/bench/bench_gen_tree"
+[ -x "$gen" ] || die "no generator at $gen (build the target bench_gen_tree)"
+have_corvid=1
+if [ ! -x "$CORVID" ]; then
+    have_corvid=0
+    say "warning: no corvid-seek at $CORVID: timing the peers only"
+fi
+
+# --- data --------------------------------------------------------------------------------------
+gen_args=(--root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED" --phrase "$PHRASE")
+# The generator's source is part of the settings: a changed generator writes a different tree.
+wanted="settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED phrase=$PHRASE generator=$(cksum <"$here/gen_tree.cpp" | cut -d' ' -f1)"
+mkdir -p "$DATA"
+if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" != "$wanted" ]; then
+    say "the tree in $TREE was made with other settings: writing it again"
+    rm -f "$stamp"
+    touch "$DATA/tree.partial"
+fi
+if [ ! -f "$stamp" ]; then
+    if [ -e "$TREE" ]; then
+        # Only a tree this script began may be removed; anything else is the user's.
+        [ -f "$DATA/tree.partial" ] || die "$TREE exists but was not made by this script; remove it or set DATA"
+        rm -rf -- "$TREE"
+    fi
+    touch "$DATA/tree.partial"
+    say "generating the tree (once): $gen ${gen_args[*]}"
+    summary="$("$gen" "${gen_args[@]}")"
+    printf '%s\n%s\n' "$wanted" "$summary" >"$stamp"
+    rm -f "$DATA/tree.partial"
+fi
+TREE="$(cd "$TREE" && pwd -P)"
+
+# --- machine, commit, cache --------------------------------------------------------------------
+cpu="$(grep -m 1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+mem="$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
+commit="$(git -C "$src" rev-parse --short HEAD 2>/dev/null || echo "none (no commit yet)")"
+if [ -n "$(git -C "$src" status --porcelain 2>/dev/null | sed -n 1p)" ]; then commit="$commit + uncommitted changes"; fi
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)"
+tree_bytes="$(du -sb "$TREE" | cut -f1)"
+
+say "== corvid-seek find benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
+say "machine: $(nproc) cores, ${cpu:-unknown CPU}, $mem RAM, Linux $(uname -r), tree on $(stat -f -c %T "$TREE")"
+say "commit:  $commit (build type ${build_type:-unknown})"
+say "tree:    $TREE, $tree_bytes bytes on disk, seed $SEED"
+say "         files: $(sed -n 's/^files: //p' "$stamp"); folders: $(sed -n 's/^folders: //p' "$stamp")"
+say "corvid:  $CORVID"
+# shellcheck disable=SC2185 # GNU find needs no path for --version
+say "peers:   $(find --version | head -n 1); $(fdfind --version); $(grep --version | head -n 1); $(rg --version | head -n 1)"
+if pgrep -x 'ninja|make|cc1plus|ld' >/dev/null 2>&1; then
+    say "warning: a build is running on this machine; the figures will be noisy"
+fi
+
+# Every file read once, so that each timed run finds the tree in the page cache.
+find "$TREE" -type f -print0 | xargs -0 cat >/dev/null
+avail_kb="$(awk '/^MemAvailable/ { print $2 }' /proc/meminfo)"
+if ((avail_kb * 1024 > tree_bytes * 2)); then
+    say "cache:   warm (tree read once before the checks; every timed command also has a warm-up run; $((avail_kb / 1024)) MiB available)"
+else
+    say "cache:   warm, but the tree may not stay cached: only $((avail_kb / 1024)) MiB available"
+fi
+say "load:    $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# --- answers -----------------------------------------------------------------------------------
+name_corvid=("$CORVID" find --all --name "$MASK" "$TREE")
+name_find=(find "$TREE" -iname "$MASK")
+name_fd=(fdfind -u -i -g "$MASK" "$TREE")
+text_corvid=("$CORVID" find --all --contains "$PHRASE" "$TREE")
+text_grep=(grep -rlFi -- "$PHRASE" "$TREE")
+text_rg=(rg -l -F -i -uuu -- "$PHRASE" "$TREE")
+
+# Runs a command, keeps its output as sorted full paths without trailing "/" in $results/NAME.
+# grep and rg exit 1 when nothing matched: only a status above 1 is a failure.
+list() {
+    local name=$1
+    shift
+    local rc=0
+    "$@" >"$results/$name.raw" 2>"$results/$name.err" || rc=$?
+    if ((rc > 1)); then
+        say "error: $name failed with status $rc: $(head -n 3 "$results/$name.err")"
+        return 1
+    fi
+    sed 's:/*$::' "$results/$name.raw" | LC_ALL=C sort >"$results/$name"
+}
+
+disagreements=0
+# Compares two sorted lists; prints the counts and a few examples of each side's extras.
+compare() {
+    local a=$1 b=$2
+    local dups only_a only_b
+    dups="$(uniq -d "$results/$a" | wc -l)"
+    only_a="$(LC_ALL=C comm -23 <(LC_ALL=C sort -u "$results/$a") <(LC_ALL=C sort -u "$results/$b") | wc -l)"
+    only_b="$(LC_ALL=C comm -13 <(LC_ALL=C sort -u "$results/$a") <(LC_ALL=C sort -u "$results/$b") | wc -l)"
+    if ((dups == 0 && only_a == 0 && only_b == 0)); then
+        say "  $a = $b: $(wc -l <"$results/$a") paths, same set"
+        return 0
+    fi
+    disagreements=$((disagreements + 1))
+    say "  $a != $b: $(wc -l <"$results/$a") vs $(wc -l <"$results/$b") paths; only in $a: $only_a, only in $b: $only_b, printed twice by $a: $dups"
+    LC_ALL=C comm -23 <(LC_ALL=C sort -u "$results/$a") <(LC_ALL=C sort -u "$results/$b") | sed -n '1,5p' | sed "s|^|    only in $a: |"
+    LC_ALL=C comm -13 <(LC_ALL=C sort -u "$results/$a") <(LC_ALL=C sort -u "$results/$b") | sed -n '1,5p' | sed "s|^|    only in $b: |"
+    uniq -d "$results/$a" | sed -n '1,3p' | sed "s|^|    twice in $a: |"
+}
+
+say
+say "answers (lists kept in $results):"
+say "  generator: $(sed -n 's/^names matching \*\.txt: //p' "$stamp") names match *.txt; $(sed -n 's/^files with the phrase: //p' "$stamp") files hold the phrase"
+list find-name "${name_find[@]}"
+list fd-name "${name_fd[@]}"
+list grep-text "${text_grep[@]}"
+list rg-text "${text_rg[@]}"
+if ((have_corvid)); then
+    list corvid-name "${name_corvid[@]}"
+    list corvid-text "${text_corvid[@]}"
+    say "  corvid name search said: $(tail -n 1 "$results/corvid-name.err")"
+    say "  corvid text search said: $(tail -n 1 "$results/corvid-text.err")"
+    say "  folders in the tree (with its root): $(find "$TREE" -type d | wc -l)"
+    compare corvid-name find-name
+    compare corvid-name fd-name
+    compare corvid-text grep-text
+    compare corvid-text rg-text
+fi
+compare fd-name find-name
+compare rg-text grep-text
+if ((disagreements)) && [ "${STRICT:-0}" = 1 ]; then
+    die "the answers differ ($disagreements comparisons); STRICT=1: not timing"
+fi
+
+# --- timing ------------------------------------------------------------------------------------
+declare -A median
+# POSIX single quotes where needed, which both hyperfine's own splitter and sh read back as one
+# word each.
+quote_cmd() {
+    local out="" arg
+    for arg in "$@"; do
+        if [[ "$arg" =~ ^[A-Za-z0-9_./=:+-]+$ ]]; then
+            out+="$arg "
+        else
+            out+="'${arg//\'/\'\\\'\'}' "
+        fi
+    done
+    printf '%s' "${out% }"
+}
+
+use_hyperfine=0
+hf_shell=()
+if [ "${HYPERFINE:-1}" != 0 ] && command -v hyperfine >/dev/null 2>&1; then
+    use_hyperfine=1
+    timer="hyperfine $(hyperfine --version | cut -d' ' -f2), $RUNS runs after 1 warm-up, median"
+    # Without a shell in between, nothing but the command itself is timed.
+    if hyperfine --help | grep -- '--shell=none' >/dev/null; then hf_shell=(-N); fi
+else
+    timer="bash loop with date +%s%N, $RUNS runs after 1 warm-up, median"
+fi
+
+# time_cmd NAME COMMAND...: the median wall time in seconds, output to /dev/null.
+time_cmd() {
+    local name=$1
+    shift
+    if ((use_hyperfine)); then
+        hyperfine "${hf_shell[@]}" --style basic --warmup 1 --runs "$RUNS" --output null \
+            --export-json "$results/$name.json" --command-name "$name" "$(quote_cmd "$@")" >>"$results/hyperfine.log" 2>&1 ||
+            die "hyperfine failed on $name; see $results/hyperfine.log"
+        median[$name]="$(grep -o '"median": *[0-9.eE+-]*' "$results/$name.json" | head -n 1 | awk '{ print $2 }')"
+    else
+        local times=() i t0 t1
+        "$@" >/dev/null 2>&1 || true
+        for ((i = 0; i < RUNS; i++)); do
+            t0=$(date +%s%N)
+            "$@" >/dev/null 2>&1 || true
+            t1=$(date +%s%N)
+            times+=($((t1 - t0)))
+        done
+        median[$name]="$(printf '%s\n' "${times[@]}" | sort -n |
+            awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.6f", m / 1e9 }')"
+    fi
+    printf '  %-12s %9.3f s   %s\n' "$name" "${median[$name]}" "$(quote_cmd "$@")"
+}
+
+ratio() { awk -v a="${median[$1]}" -v b="${median[$2]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+say
+say "timing ($timer; cache warm):"
+say " name search, mask $MASK:"
+((have_corvid)) && time_cmd corvid-name "${name_corvid[@]}"
+time_cmd fd-name "${name_fd[@]}"
+time_cmd find-name "${name_find[@]}"
+say " content search, phrase \"$PHRASE\" (any letter case):"
+((have_corvid)) && time_cmd corvid-text "${text_corvid[@]}"
+time_cmd rg-text "${text_rg[@]}"
+time_cmd grep-text "${text_grep[@]}"
+
+say
+if ((have_corvid)); then
+    say "ratios (corvid time / peer time; below 1 means corvid-seek is faster):"
+    say "  name search:    corvid/fd $(ratio corvid-name fd-name)   corvid/find $(ratio corvid-name find-name)"
+    say "  content search: corvid/rg $(ratio corvid-text rg-text)   corvid/grep $(ratio corvid-text grep-text)"
+else
+    say "ratios: none (no corvid-seek binary)"
+fi
+if ((disagreements)); then
+    say "WARNING: the answers differed in $disagreements comparison(s); see \"answers\" above"
+    exit 3
+fi

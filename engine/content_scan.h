@@ -1,0 +1,37 @@
+#pragma once
+// Does a file contain a phrase? One sequential pass over the file in fixed blocks; the byte-order
+// mark picks the encoding (UTF-16 LE, UTF-16 BE, UTF-8), anything else is scanned as 8-bit text.
+//
+// A match is any occurrence of the phrase (folded through Fold8/Fold16 unless csoCaseSensitive),
+// also one that begins inside an earlier partial or rejected match. With csoWholeWord the unit
+// before and the unit after the occurrence must be delimiters (start and end of file count as
+// delimiters). In a UTF-8 file a match starts only at the first byte of a character, and the
+// neighbours are whole characters. csoNegate inverts the answer.
+//
+// Thread-safe: reads only the shared, read-only code-page tables.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/content_options.h"
+
+namespace corvid {
+
+inline constexpr std::size_t kScanBlockSize = 61440;
+
+// The whole test. std::nullopt when the file cannot be opened or read, or is not a regular file
+// (a FIFO, socket or device is never opened: it could block the walk for ever).
+std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase, TContentSearchOptions options,
+                             std::size_t blockSize = kScanBlockSize);
+
+// Each scan takes an open file positioned at its first text byte. std::nullopt on a read error.
+std::optional<bool> ScanAnsi(int fd, std::string_view phrase, TContentSearchOptions options,
+                             std::size_t blockSize = kScanBlockSize);
+std::optional<bool> ScanUtf16(int fd, std::u16string_view phrase, bool bigEndian, TContentSearchOptions options,
+                              std::size_t blockSize = kScanBlockSize);
+std::optional<bool> ScanUtf8(int fd, std::string_view phrase, TContentSearchOptions options,
+                             std::size_t blockSize = kScanBlockSize);
+
+}  // namespace corvid

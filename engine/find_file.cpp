@@ -1,0 +1,225 @@
+#include "engine/find_file.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "engine/owner_queue.h"
+#include "platform/file_attributes.h"
+#include "platform/folder_listing.h"
+
+namespace corvid {
+
+// Lets a finish task that is still queued find out that its engine is gone.
+struct TFindFile::FinishToken {
+    TFindFile* Engine;
+};
+
+namespace {
+
+// Hidden, System, Device, Temporary, Offline, Encrypted, Virtual: a folder carrying one of these
+// while the criteria want it clear is not entered.
+constexpr std::uint32_t kFolderExclusionBits = 0x15146;
+
+constexpr std::uint16_t kMaxOpenLevels = 128;
+
+void ApplyPriority(TThreadPriority priority) {
+    int nice = 0;
+    switch (priority) {
+        case TThreadPriority::Idle: nice = 19; break;
+        case TThreadPriority::Lowest: nice = 10; break;
+        case TThreadPriority::Lower: nice = 5; break;
+        case TThreadPriority::Normal: return;
+        case TThreadPriority::Higher: nice = -5; break;
+        case TThreadPriority::Highest: nice = -10; break;
+        case TThreadPriority::TimeCritical: nice = -20; break;
+    }
+    // Per thread on Linux; raising it needs privileges, and failing to is harmless.
+    auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    (void)setpriority(PRIO_PROCESS, tid, nice);
+}
+
+}  // namespace
+
+TFindFile::TFindFile(TOwnerQueue* owner) : m_owner(owner) {}
+
+TFindFile::~TFindFile() {
+    m_destroying = true;
+    if (m_busy) m_aborted = true;
+    if (m_token) m_token->Engine = nullptr;
+    if (m_worker.joinable()) m_worker.join();
+}
+
+void TFindFile::Execute() {
+    if (m_busy) return;
+    BeginSearch();
+    if (!Threaded) {
+        try {
+            SearchAll();
+        } catch (...) {
+            EndSearch();
+            throw;
+        }
+        EndSearch();
+        return;
+    }
+    try {
+        if (!m_owner) throw std::logic_error("a threaded search needs an owner queue");
+        m_token = std::make_shared<FinishToken>(FinishToken{this});
+        m_worker = std::thread([this] { WorkerBody(); });
+    } catch (...) {
+        m_token.reset();
+        EndSearch();
+        throw;
+    }
+}
+
+void TFindFile::Abort() {
+    if (m_busy) m_aborted = true;
+}
+
+void TFindFile::BeginSearch() {
+    m_busy = true;
+    m_aborted = false;
+    m_lastError.clear();
+    m_active = std::make_unique<TSearchCriteria>();
+    m_active->Assign(m_criteria);
+    m_excludedFolderAttributes = m_active->Attributes.UnsetMask & kFolderExclusionBits;
+    m_needStat = DetailsWanted || m_active->NeedsStat();
+    m_pseudoMounts = TPseudoMounts::Current();
+    DoSearchBegin();
+}
+
+void TFindFile::EndSearch() {
+    m_active.reset();
+    m_currentTarget = nullptr;
+    m_busy = false;
+    DoSearchFinish();
+}
+
+void TFindFile::WorkerBody() {
+    ApplyPriority(ThreadPriority);
+    try {
+        SearchAll();
+    } catch (const std::exception& e) {
+        m_lastError = e.what();
+    } catch (...) {
+        m_lastError = "unknown error";
+    }
+    // The last act of the worker: everything it reported comes before this.
+    std::weak_ptr<FinishToken> token = m_token;
+    m_owner->Post([token] {
+        if (auto t = token.lock(); t && t->Engine) t->Engine->HandleFinishMessage();
+    });
+}
+
+void TFindFile::HandleFinishMessage() {
+    if (m_worker.joinable()) m_worker.join();
+    m_token.reset();
+    EndSearch();
+}
+
+void TFindFile::SearchAll() {
+    const TTargetPaths& targets = m_active->Files.GetTargetPaths();
+    for (const TTargetPath& target : targets) {
+        if (Aborted()) break;
+        m_level = 0;
+        m_currentTarget = &target;
+        m_masks.clear();
+        for (const std::string& mask : target.Masks) m_masks.emplace_back(mask);
+        std::string folder = target.Folder;
+        SearchIn(folder, nullptr);
+    }
+}
+
+// `folder` ends in "/"; it is extended for each subfolder and restored before returning. `name` is
+// its name in the parent's listing (nullptr for a target folder).
+void TFindFile::SearchIn(std::string& folder, const char* name) {
+    if (Aborted()) return;
+    if (m_listings.size() <= m_level) m_listings.push_back(std::make_unique<TFolderListing>());
+    TFolderListing& listing = *m_listings[m_level];
+    bool listed = name ? listing.Read(*m_listings[m_level - 1], name, folder) : listing.Read(folder);
+    // Kernel file systems below the target hold no user files and some never end: not entered.
+    // Only a folder on another device than its parent can be the top of one.
+    if (listed && m_level > 0 && listing.Device() != m_listings[m_level - 1]->Device() &&
+        (m_pseudoMounts.Contains(listing.Device()) || IsPseudoFileSystemMagic(listing.FileSystemMagic()))) {
+        listing.Close();
+        return;
+    }
+    ++m_level;
+    const TFolderIgnore answer = DoFolderChange(folder);
+    const TTargetPath& target = *m_currentTarget;
+
+    if ((answer == fiNone || answer == fiJustSubfolders) && m_level >= target.MinLevel && listed) {
+        // One pass per mask over the one listing: an entry that two masks take is reported twice.
+        for (const TNameMask& mask : m_masks) {
+            for (std::size_t i = 0; i < listing.Count(); ++i) {
+                if (Aborted()) {
+                    listing.Close();
+                    --m_level;
+                    return;
+                }
+                if (!mask.Matches(listing.Name(i))) continue;
+                TFindData entry = m_needStat ? listing.Stat(i) : listing.Basic(i);
+                if (FileMatches(folder, entry)) DoFileMatch(folder, entry);
+            }
+        }
+    }
+    // Subfolders are opened relative to this folder while it stays open; past a depth where open
+    // folders could use up the descriptors, they are opened by full path.
+    if (m_level > kMaxOpenLevels) listing.Close();
+
+    if (target.Subfolders && (answer == fiNone || answer == fiJustThis) &&
+        (target.MaxLevel == 0 || m_level < target.MaxLevel) && listed) {
+        const std::size_t base = folder.size();
+        for (std::size_t i = 0; i < listing.Count(); ++i) {
+            if (Aborted()) break;
+            if (listing.Kind(i) != TEntryKind::Folder) continue;
+            if (listing.Basic(i).Attr & m_excludedFolderAttributes) continue;
+            folder.append(listing.Name(i)).push_back('/');
+            SearchIn(folder, listing.NameZ(i));
+            folder.resize(base);
+        }
+    }
+    listing.Close();
+    --m_level;
+}
+
+bool TFindFile::FileMatches(const std::string& folder, const TFindData& entry) {
+    if (Aborted()) return false;
+    return m_active->Matches(folder, entry);
+}
+
+void TFindFile::DoSearchBegin() {
+    if (OnSearchBegin) OnSearchBegin(*this);
+}
+
+void TFindFile::DoSearchFinish() {
+    if (OnSearchFinish && !m_destroying) OnSearchFinish(*this);
+}
+
+TFolderIgnore TFindFile::DoFolderChange(const std::string& folder) {
+    TFolderIgnore ignore = fiNone;
+    if (Aborted() || !OnFolderChange) return fiNone;
+    OnFolderChange(*this, folder, ignore);
+    return ignore;
+}
+
+void TFindFile::DoFileMatch(const std::string& folder, const TFindData& entry) {
+    if (Aborted() || !OnFileMatch) return;
+    TFileDetails d;
+    d.Folder = folder;
+    d.Name.assign(entry.Name);
+    d.Attr = entry.Attr;
+    d.FileSize = entry.Size;
+    if (entry.HasStat) {
+        d.CreatedTime = FileTimeToLocalDateTime(entry.Created);
+        d.ModifiedTime = FileTimeToLocalDateTime(entry.Modified);
+        d.AccessedTime = FileTimeToLocalDateTime(entry.Accessed);
+    }
+    OnFileMatch(*this, d);
+}
+
+}  // namespace corvid

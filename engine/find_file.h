@@ -1,0 +1,116 @@
+#pragma once
+// The search engine: walks the target folders depth-first, tests every entry against the criteria
+// and reports folders and matches through four events.
+//
+// Events, in order: OnSearchBegin once (on the caller of Execute); OnFolderChange for each folder
+// entered, followed by the OnFileMatch calls of that folder's entries (on the walking thread, which
+// waits for each handler); OnSearchFinish once (on the owning thread: threaded runs post it through
+// the owner queue after the last event). OnFolderChange and OnFileMatch stop once Aborted is set.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/search_criteria.h"
+#include "platform/file_time.h"
+#include "platform/mounts.h"
+#include "platform/name_mask.h"
+
+namespace corvid {
+
+class TOwnerQueue;
+class TFolderListing;
+
+enum TFolderIgnore : std::uint8_t { fiNone, fiJustThis, fiJustSubfolders, fiThisAndSubfolders };
+
+enum class TThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest, TimeCritical };
+
+// One matched entry.
+struct TFileDetails {
+    std::string Folder;  // ends in "/"
+    std::string Name;
+    std::uint32_t Attr = 0;
+    std::int64_t FileSize = 0;
+    TDateTime CreatedTime = 0;  // local
+    TDateTime ModifiedTime = 0;
+    TDateTime AccessedTime = 0;
+};
+
+class TFindFile {
+public:
+    using TNotifyEvent = std::function<void(TFindFile& sender)>;
+    using TFolderChangeEvent = std::function<void(TFindFile& sender, const std::string& folder, TFolderIgnore& ignore)>;
+    using TFileMatchEvent = std::function<void(TFindFile& sender, const TFileDetails& info)>;
+
+    // `owner` receives the finish of threaded runs; it must outlive the engine.
+    explicit TFindFile(TOwnerQueue* owner = nullptr);
+    virtual ~TFindFile();
+    TFindFile(const TFindFile&) = delete;
+    TFindFile& operator=(const TFindFile&) = delete;
+
+    TSearchCriteria& Criteria() { return m_criteria; }
+    void SetCriteria(const TSearchCriteria& value) { m_criteria.Assign(value); }
+
+    bool Threaded = false;
+    TThreadPriority ThreadPriority = TThreadPriority::Normal;
+    // When false, a match reports only folder, name and the attributes its name and type tell, and
+    // entries are not stat'ed unless a test needs it (a name search then costs a readdir per folder).
+    bool DetailsWanted = true;
+
+    TFileMatchEvent OnFileMatch;
+    TFolderChangeEvent OnFolderChange;
+    TNotifyEvent OnSearchBegin;
+    TNotifyEvent OnSearchFinish;
+
+    // Starts a search with the present criteria; ignored while Busy. Threaded: returns once the worker
+    // runs. Unthreaded: returns when the search is over; an exception of a handler reaches the caller
+    // after OnSearchFinish.
+    void Execute();
+    // Asks a running search to stop at the next entry or folder; does not wait. Nothing when idle.
+    void Abort();
+    bool Busy() const { return m_busy; }
+    bool Aborted() const { return m_aborted.load(std::memory_order_relaxed); }
+    // What went wrong inside the last threaded walk, empty when nothing did.
+    const std::string& LastError() const { return m_lastError; }
+
+protected:
+    virtual void DoSearchBegin();
+    virtual void DoSearchFinish();
+    virtual TFolderIgnore DoFolderChange(const std::string& folder);
+    virtual void DoFileMatch(const std::string& folder, const TFindData& entry);
+    virtual bool FileMatches(const std::string& folder, const TFindData& entry);
+
+private:
+    struct FinishToken;
+
+    void BeginSearch();
+    void EndSearch();
+    void SearchAll();
+    void SearchIn(std::string& folder, const char* name);
+    void WorkerBody();
+    void HandleFinishMessage();
+
+    TOwnerQueue* m_owner;
+    TSearchCriteria m_criteria;
+    std::unique_ptr<TSearchCriteria> m_active;
+    const TTargetPath* m_currentTarget = nullptr;
+    std::vector<TNameMask> m_masks;  // the current target's masks, compiled once
+    std::uint16_t m_level = 0;
+    std::uint32_t m_excludedFolderAttributes = 0;
+    bool m_needStat = false;
+    TPseudoMounts m_pseudoMounts;
+    std::vector<std::unique_ptr<TFolderListing>> m_listings;  // one per level, reused
+
+    bool m_busy = false;
+    std::atomic<bool> m_aborted{false};
+    bool m_destroying = false;
+    std::string m_lastError;
+    std::thread m_worker;
+    std::shared_ptr<FinishToken> m_token;
+};
+
+}  // namespace corvid

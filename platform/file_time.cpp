@@ -1,0 +1,88 @@
+#include "platform/file_time.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace corvid {
+namespace {
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+constexpr std::int64_t kEpochOffsetDays = 25569;  // 1899-12-30 to 1970-01-01
+
+}  // namespace
+
+bool IsValidDate(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + ((month == 2 && leap) ? 1 : 0);
+}
+
+TDateTime EncodeDate(int year, int month, int day) {
+    return static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
+                               kEpochOffsetDays);
+}
+
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
+    return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + millisecond) / 86400000.0;
+}
+
+TDateTime EncodeDateTime(const TDateTimeFields& f) {
+    return EncodeDate(f.Year, f.Month, f.Day) + EncodeTime(f.Hour, f.Minute, f.Second, f.Millisecond);
+}
+
+TDateTimeFields DecodeDateTime(TDateTime value) {
+    TDateTimeFields f;
+    // Round to the millisecond first so 0.9999999 of a day never shows as 23:59:59.999 of the wrong day.
+    auto ms = static_cast<std::int64_t>(std::llround(value * 86400000.0));
+    std::int64_t days = ms / 86400000;
+    std::int64_t rest = ms % 86400000;
+    if (rest < 0) {
+        rest += 86400000;
+        --days;
+    }
+    CivilFromDays(days - kEpochOffsetDays, f.Year, f.Month, f.Day);
+    f.Hour = static_cast<int>(rest / 3600000);
+    f.Minute = static_cast<int>(rest / 60000 % 60);
+    f.Second = static_cast<int>(rest / 1000 % 60);
+    f.Millisecond = static_cast<int>(rest % 1000);
+    return f;
+}
+
+TDateTime FileTimeToLocalDateTime(TFileTime t) {
+    time_t secs = static_cast<time_t>(t.Sec);
+    struct tm local {};
+    if (!localtime_r(&secs, &local)) return 0;
+    TDateTimeFields f;
+    f.Year = local.tm_year + 1900;
+    f.Month = local.tm_mon + 1;
+    f.Day = local.tm_mday;
+    f.Hour = local.tm_hour;
+    f.Minute = local.tm_min;
+    f.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    f.Millisecond = static_cast<int>(t.Nsec / 1000000);
+    return EncodeDateTime(f);
+}
+
+}  // namespace corvid

@@ -1,0 +1,23 @@
+#pragma once
+// One directory entry as the folder enumeration reports it.
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_time.h"
+
+namespace corvid {
+
+struct TFindData {
+    std::string_view Name;  // valid while the listing that produced it is
+    std::uint32_t Attr = 0;
+    std::int64_t Size = 0;
+    TFileTime Created;  // birth time where the file system records it, else the last status change
+    TFileTime Accessed;
+    TFileTime Modified;
+    // False when only the name and the entry type were looked at: Size, the times and the bits of
+    // kAttrNeedingStat are then not filled in.
+    bool HasStat = false;
+};
+
+}  // namespace corvid

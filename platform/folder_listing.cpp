@@ -1,0 +1,150 @@
+#include "platform/folder_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/file_attributes.h"
+
+namespace corvid {
+namespace {
+
+constexpr std::size_t kDirentBuffer = 32 * 1024;
+
+TEntryKind KindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) return TEntryKind::File;
+    if (S_ISDIR(mode)) return TEntryKind::Folder;
+    if (S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode)) return TEntryKind::Device;
+    return TEntryKind::Other;
+}
+
+std::uint32_t AttributesOf(std::string_view name, TEntryKind kind, bool link) {
+    std::uint32_t attr = 0;
+    if (!name.empty() && name[0] == '.') attr |= kAttrHidden;
+    switch (kind) {
+        case TEntryKind::Folder: attr |= kAttrDirectory; break;
+        case TEntryKind::File: attr |= kAttrArchive; break;
+        case TEntryKind::Device: attr |= kAttrDevice; break;
+        case TEntryKind::Other: break;
+    }
+    if (link) attr |= kAttrReparsePoint;
+    if (attr == 0) attr = kAttrNormal;
+    return attr;
+}
+
+TFileTime ToFileTime(const struct statx_timestamp& ts) {
+    return TFileTime{ts.tv_sec, ts.tv_nsec};
+}
+
+}  // namespace
+
+bool TFolderListing::Read(const std::string& folder) {
+    Close();
+    m_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ReadOpened();
+}
+
+bool TFolderListing::Read(const TFolderListing& parent, const char* name, const std::string& folder) {
+    if (!parent.IsOpen()) return Read(folder);
+    Close();
+    m_fd = openat(parent.m_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ReadOpened();
+}
+
+bool TFolderListing::ReadOpened() {
+    m_entries.clear();
+    m_names.clear();
+    if (m_fd < 0) return false;
+    struct stat st {};
+    if (fstat(m_fd, &st) == 0) m_device = st.st_dev;
+
+    // getdents64 straight on our descriptor: opendir would add a dup, two fcntl and an fstat per
+    // folder, a third of the system calls of a name search.
+    m_buffer.resize(kDirentBuffer);
+    for (;;) {
+        ssize_t n = getdents64(m_fd, m_buffer.data(), m_buffer.size());
+        if (n <= 0) break;
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* de = reinterpret_cast<const struct dirent64*>(m_buffer.data() + pos);
+            pos += de->d_reclen;
+            AddEntry(de->d_name, de->d_type);
+        }
+    }
+    return true;
+}
+
+void TFolderListing::AddEntry(const char* n, unsigned char type) {
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) return;
+    std::size_t len = std::strlen(n);
+    Entry e{static_cast<std::uint32_t>(m_names.size()), static_cast<std::uint32_t>(len), TEntryKind::Other, false};
+    switch (type) {
+        case DT_REG: e.Kind = TEntryKind::File; break;
+        case DT_DIR: e.Kind = TEntryKind::Folder; break;
+        case DT_CHR:
+        case DT_BLK:
+        case DT_FIFO:
+        case DT_SOCK: e.Kind = TEntryKind::Device; break;
+        default: {
+            // A link or an unknown type: the target decides what the entry is.
+            struct stat lst {};
+            if (fstatat(m_fd, n, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode)) {
+                e.Link = true;
+                struct stat tst {};
+                if (fstatat(m_fd, n, &tst, 0) == 0) e.Kind = KindOfMode(tst.st_mode);
+            } else if (type == DT_UNKNOWN) {
+                e.Kind = KindOfMode(lst.st_mode);
+            }
+        }
+    }
+    m_names.insert(m_names.end(), n, n + len + 1);  // keeps the NUL for statx
+    m_entries.push_back(e);
+}
+
+void TFolderListing::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+std::int64_t TFolderListing::FileSystemMagic() const {
+    // Asked only when the walk crosses onto another device, so not paid for every folder.
+    struct statfs sfs {};
+    if (m_fd >= 0 && fstatfs(m_fd, &sfs) == 0) return static_cast<std::int64_t>(sfs.f_type);
+    return 0;
+}
+
+TFindData TFolderListing::Basic(std::size_t i) const {
+    TFindData d;
+    d.Name = Name(i);
+    d.Attr = AttributesOf(d.Name, m_entries[i].Kind, m_entries[i].Link);
+    return d;
+}
+
+TFindData TFolderListing::Stat(std::size_t i) const {
+    TFindData d = Basic(i);
+    if (m_fd < 0) return d;
+    const char* name = m_names.data() + m_entries[i].Offset;
+    struct statx sx {};
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    int rc = statx(m_fd, name, AT_NO_AUTOMOUNT, mask, &sx);
+    if (rc != 0 && m_entries[i].Link) rc = statx(m_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx);
+    if (rc != 0) return d;
+    d.HasStat = true;
+    TEntryKind kind = S_ISLNK(sx.stx_mode) ? TEntryKind::Other : KindOfMode(sx.stx_mode);
+    d.Attr = AttributesOf(d.Name, kind, m_entries[i].Link);
+    if (!(sx.stx_mode & S_IWUSR)) {
+        d.Attr |= kAttrReadonly;
+        d.Attr &= ~kAttrNormal;
+    }
+    if (kind == TEntryKind::File && sx.stx_blocks * 512 < sx.stx_size) d.Attr |= kAttrSparseFile;
+    d.Size = kind == TEntryKind::Folder ? 0 : static_cast<std::int64_t>(sx.stx_size);
+    d.Modified = ToFileTime(sx.stx_mtime);
+    d.Accessed = ToFileTime(sx.stx_atime);
+    d.Created = (sx.stx_mask & STATX_BTIME) ? ToFileTime(sx.stx_btime) : ToFileTime(sx.stx_ctime);
+    return d;
+}
+
+}  // namespace corvid

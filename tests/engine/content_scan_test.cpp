@@ -1,0 +1,481 @@
+#include "engine/content_scan.h"
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/content_options.h"
+#include "platform/code_page.h"
+#include "platform/utf8.h"
+#include "tests/support/temp_tree.h"
+
+namespace corvid {
+namespace {
+
+using test::TempTree;
+
+constexpr TContentSearchOptions kNone = 0;
+constexpr TContentSearchOptions kCase = csoCaseSensitive;
+constexpr TContentSearchOptions kWord = csoWholeWord;
+constexpr TContentSearchOptions kNegate = csoNegate;
+
+// Small blocks put a boundary at every few bytes, inside phrases and between a match and its neighbours.
+constexpr std::size_t kBlockSizes[] = {kScanBlockSize, 1, 2, 3, 7};
+
+enum class TextForm { Ansi, Utf8Mark, Utf16Le, Utf16Be };
+constexpr TextForm kForms[] = {TextForm::Ansi, TextForm::Utf8Mark, TextForm::Utf16Le, TextForm::Utf16Be};
+
+const char* formName(TextForm form) {
+    switch (form) {
+        case TextForm::Ansi: return "ANSI";
+        case TextForm::Utf8Mark: return "UTF-8 with mark";
+        case TextForm::Utf16Le: return "UTF-16 LE";
+        case TextForm::Utf16Be: return "UTF-16 BE";
+    }
+    return "?";
+}
+
+std::size_t unitBytes(TextForm form) {
+    return form == TextForm::Utf16Le || form == TextForm::Utf16Be ? 2 : 1;
+}
+
+std::string markOf(TextForm form) {
+    switch (form) {
+        case TextForm::Ansi: return "";
+        case TextForm::Utf8Mark: return "\xEF\xBB\xBF";
+        case TextForm::Utf16Le: return "\xFF\xFE";
+        case TextForm::Utf16Be: return "\xFE\xFF";
+    }
+    return "";
+}
+
+// The file bytes holding `text` (given in UTF-8) in the form asked for, the mark included.
+std::string encode(std::string_view text, TextForm form) {
+    std::string out = markOf(form);
+    if (unitBytes(form) == 1) return out + std::string(text);
+    for (char16_t u : Utf8ToUtf16(text)) {
+        const auto lo = static_cast<char>(u & 0xFF);
+        const auto hi = static_cast<char>(u >> 8);
+        if (form == TextForm::Utf16Le) {
+            out += lo;
+            out += hi;
+        } else {
+            out += hi;
+            out += lo;
+        }
+    }
+    return out;
+}
+
+std::string hex(std::string_view bytes) {
+    std::string out;
+    char digits[4];
+    for (unsigned char b : bytes) {
+        std::snprintf(digits, sizeof digits, "%02X ", b);
+        out += digits;
+    }
+    return out;
+}
+
+class ContentScan : public ::testing::Test {
+protected:
+    std::optional<bool> scanBytes(std::string_view bytes, std::string_view phrase, TContentSearchOptions options,
+                                  std::size_t blockSize = kScanBlockSize) {
+        const std::string path = m_tree.File("f" + std::to_string(m_files++), bytes);
+        return ScanFile(path, MakeStringVariants(phrase), options, blockSize);
+    }
+
+    TempTree m_tree;
+    int m_files = 0;
+};
+
+struct TextCase {
+    const char* text;
+    const char* phrase;
+    TContentSearchOptions options;
+    bool found;
+};
+
+// ASCII texts: the answer must not depend on the encoding nor on the block size.
+TEST_F(ContentScan, FindsTheSameInEveryEncodingAndBlockSize) {
+    const TextCase cases[] = {
+        {"abcxdef", "x", kNone, true},
+        {"abcdef", "x", kNone, false},
+        {"", "a", kNone, false},
+        {"HELLO WORLD", "Hello", kNone, true},
+        {"HELLO WORLD", "Hello", kCase, false},
+        {"say Hello", "Hello", kCase, true},
+        {"the cat.", "cat", kWord, true},
+        {"cat sat", "cat", kWord, true},
+        {"the cat", "cat", kWord, true},
+        {"cat", "cat", kWord, true},
+        {"the CAT.", "cat", kWord, true},
+        {"concatenate", "cat", kWord, false},
+        {"concatenate", "cat", kNone, true},
+        {"cats", "cat", kWord, false},
+        {"scat", "cat", kWord, false},
+        {"2cat", "cat", kWord, false},
+        {"cats cat", "cat", kWord, true},
+        // An occurrence that begins inside a failed partial match.
+        {"aaab", "aab", kNone, true},
+        {"xaab", "aab", kNone, true},
+        {"aab", "ab", kNone, true},
+        {"abababc", "ababc", kNone, true},
+        // A rejected whole-word occurrence must not hide one that overlaps it: "ab a" at 0 is followed
+        // by "b", the one at 3 stands alone.
+        {"ab ab a", "ab a", kWord, true},
+        {"aaa", "aa", kWord, false},
+        {"baa aa", "aa", kWord, true},
+        {"HELLO", "hello", kNegate, false},
+        {"HELLO", "bye", kNegate, true},
+        {"cats", "cat", kWord | kNegate, true},
+        {"abc", "", kNone, true},
+    };
+    for (const TextCase& c : cases) {
+        for (TextForm form : kForms) {
+            for (std::size_t blockSize : kBlockSizes) {
+                SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in '" << c.text << "', options "
+                                                  << int(c.options) << ", " << formName(form) << ", blocks of "
+                                                  << blockSize);
+                EXPECT_EQ(scanBytes(encode(c.text, form), c.phrase, c.options, blockSize), c.found);
+            }
+        }
+    }
+}
+
+// Each character alone in a long line, where whole runs of bytes are folded at once: every ASCII
+// letter folds, and nothing else does ('@' and '`', '[' and '{', '_' and DEL differ in the same bit as
+// 'A' and 'a').
+TEST_F(ContentScan, FoldsExactlyTheAsciiLetters) {
+    struct FoldPair {
+        char text;
+        char phrase;
+        bool found;
+    };
+    std::vector<FoldPair> pairs;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        pairs.push_back({c, static_cast<char>(c + 32), true});
+        pairs.push_back({static_cast<char>(c + 32), c, true});
+    }
+    for (char c : std::string_view("@[\\]^_")) {
+        pairs.push_back({c, static_cast<char>(c + 32), false});
+        pairs.push_back({static_cast<char>(c + 32), c, false});
+    }
+    const std::string filler(100, '.');
+    for (const FoldPair& p : pairs) {
+        const std::string text = filler + p.text + filler;
+        for (TextForm form : kForms) {
+            for (std::size_t blockSize : kBlockSizes) {
+                SCOPED_TRACE(::testing::Message() << "'" << p.phrase << "' in '" << p.text << "', " << formName(form)
+                                                  << ", blocks of " << blockSize);
+                EXPECT_EQ(scanBytes(encode(text, form), std::string(1, p.phrase), kNone, blockSize), p.found);
+            }
+        }
+    }
+}
+
+struct FormCase {
+    TextForm form;
+    const char* bytes;  // the file's bytes after the mark; UTF-8 text for the UTF-16 forms
+    const char* phrase;
+    TContentSearchOptions options;
+    bool found;
+};
+
+TEST_F(ContentScan, FollowsTheRulesOfEachEncoding) {
+    using enum TextForm;
+    const FormCase cases[] = {
+        // In a UTF-8 or UTF-16 file a word ends at the next character that is neither letter nor digit.
+        {Utf8Mark, "éabc", "abc", kNone, true},
+        {Utf8Mark, "é abc", "abc", kWord, true},
+        {Utf8Mark, "éabc", "abc", kWord, false},
+        {Utf16Le, "éabc", "abc", kWord, false},
+        {Utf16Be, "é abc", "abc", kWord, true},
+        {Utf8Mark, "abcЖ", "abc", kWord, false},
+        {Utf8Mark, "abc€", "abc", kWord, true},
+        {Utf16Le, "abc€", "abc", kWord, true},
+        {Utf8Mark, "abc😀", "abc", kWord, true},  // beyond 16 bits: a delimiter
+        // The bytes of "ab" (61 00 62 00) lie across two units here, or in the other byte order.
+        {Utf16Le, "愀戀一", "ab", kNone, false},
+        {Utf16Be, "愀戀一", "ab", kNone, false},
+        // The 8-bit code page is UTF-8, where every byte from 0x80 up belongs to a word.
+        {Ansi, "é abc", "abc", kWord, true},
+        {Ansi, "éabc", "abc", kWord, false},
+        {Ansi, "abc€", "abc", kWord, false},
+        {Ansi, "naïve café", "café", kNone, true},
+        // Letter case beyond ASCII is folded only in 16-bit units.
+        {Utf16Le, "CAFÉ", "café", kNone, true},
+        {Utf16Be, "ЖУК", "жук", kNone, true},
+        {Utf16Le, "CAFÉ", "café", kCase, false},
+        {Utf8Mark, "CAFÉ", "café", kNone, false},
+        {Ansi, "CAFÉ", "café", kNone, false},
+        // Malformed UTF-8 around a word separates it, but a lead byte with extra continuation bytes
+        // still decodes to its letter.
+        {Utf8Mark, "abc\xC3", "abc", kWord, true},
+        {Utf8Mark, "\xA9" "abc", "abc", kWord, true},
+        {Utf8Mark, "\xC3" "abc", "abc", kWord, true},
+        {Utf8Mark, "\xC3\xA9\xA9" "abc", "abc", kWord, false},
+        {Utf8Mark, "\xC3\xA9\x80\x80\x80\x80\x80\x80" "abc", "abc", kWord, false},
+        {Utf8Mark, "\xF0\x9F\x98\x80\x80\x80\x80\x80\x80" "abc", "abc", kWord, true},
+        {Ansi, "\xA9" "abc", "abc", kWord, false},
+    };
+    for (const FormCase& c : cases) {
+        const std::string bytes =
+            unitBytes(c.form) == 1 ? markOf(c.form) + c.bytes : encode(c.bytes, c.form);
+        for (std::size_t blockSize : kBlockSizes) {
+            SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in " << formName(c.form) << " '" << c.bytes
+                                              << "', options " << int(c.options) << ", blocks of " << blockSize);
+            EXPECT_EQ(scanBytes(bytes, c.phrase, c.options, blockSize), c.found);
+        }
+    }
+}
+
+TEST_F(ContentScan, TheMarkChoosesTheEncodingAndIsNotText) {
+    struct MarkCase {
+        std::string bytes;
+        const char* phrase;
+        TContentSearchOptions options;
+        bool found;
+    };
+    const MarkCase cases[] = {
+        {"a", "a", kNone, true},  // too short for a mark
+        {"\xFF", "\xFF", kNone, true},
+        {std::string("\xFF\xFE" "a\0", 4), "a", kNone, true},
+        {"\xFF\xFE" "ab", "a", kNone, false},  // one unit, U+6261
+        {std::string("\xFE\xFF\0a", 4), "a", kNone, true},
+        {std::string("\xFE\xFF" "a\0", 4), "a", kNone, false},  // U+6100
+        {"\xFF\xFE", "a", kNegate, true},
+        // Without the mark the bytes before "x" would be part of its word.
+        {"\xEF\xBB\xBF" "x", "x", kWord, true},
+        {"\xEF\xBB" "x", "x", kWord, false},
+        // A trailing odd byte is not a unit: not "c", and not a letter after "ab".
+        {std::string("\xFF\xFE" "a\0b\0c", 7), "abc", kNone, false},
+        {std::string("\xFF\xFE" "a\0b\0c", 7), "ab", kWord, true},
+        {std::string("\xFE\xFF\0a\0b" "c", 7), "ab", kWord, true},
+        {std::string("\xFE\xFF\0a\0b" "c", 7), "abc", kNone, false},
+    };
+    for (const MarkCase& c : cases) {
+        for (std::size_t blockSize : kBlockSizes) {
+            SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in " << hex(c.bytes) << ", options "
+                                              << int(c.options) << ", blocks of " << blockSize);
+            EXPECT_EQ(scanBytes(c.bytes, c.phrase, c.options, blockSize), c.found);
+        }
+    }
+}
+
+// A phrase can never begin with a continuation byte in a UTF-8 file, only in 8-bit text.
+TEST_F(ContentScan, Utf8MatchStartsOnlyAtTheFirstByteOfACharacter) {
+    const std::string path = m_tree.File("e", "x\xC3\xA9y");
+    for (std::size_t blockSize : kBlockSizes) {
+        SCOPED_TRACE(blockSize);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(ScanUtf8(fd, "\xA9y", kNone, blockSize), false);
+        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+        EXPECT_EQ(ScanAnsi(fd, "\xA9y", kNone, blockSize), true);
+        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+        EXPECT_EQ(ScanUtf8(fd, "\xC3\xA9y", kNone, blockSize), true);
+        close(fd);
+    }
+}
+
+// With the real block size: the phrase starts a few units before the first block ends, to just after.
+TEST_F(ContentScan, FindsAPhraseAcrossTheFirstBlockBoundary) {
+    for (TextForm form : kForms) {
+        const std::size_t unitsPerBlock = kScanBlockSize / unitBytes(form);
+        for (std::size_t start = unitsPerBlock - 6; start <= unitsPerBlock + 1; ++start) {
+            SCOPED_TRACE(::testing::Message() << formName(form) << ", phrase at unit " << start);
+            const std::string text = std::string(start, 'x') + "NEEDLE" + std::string(8, 'x');
+            EXPECT_EQ(scanBytes(encode(text, form), "needle", kNone), true);
+            EXPECT_EQ(scanBytes(encode(text, form), "needles", kNone), false);
+        }
+    }
+}
+
+// A whole-word match whose last unit ends the first block: the verdict waits for what follows.
+TEST_F(ContentScan, DecidesAWholeWordEndingAtTheBlockBoundaryByWhatFollows) {
+    struct After {
+        const char* text;
+        bool foundInAnsi;
+        bool foundInUnicode;
+    };
+    const After cases[] = {
+        {"", true, true},           {".", true, true},        {"s", false, false},
+        {"s cat", true, true},      {"s cats", false, false}, {"é", false, false},
+        {"€", false, true},         {"😀", false, true},
+    };
+    for (TextForm form : kForms) {
+        const std::size_t unitsPerBlock = kScanBlockSize / unitBytes(form);
+        for (const After& c : cases) {
+            SCOPED_TRACE(::testing::Message() << formName(form) << ", followed by '" << c.text << "'");
+            const std::string text = std::string(unitsPerBlock - 3, ' ') + "cat" + c.text;
+            EXPECT_EQ(scanBytes(encode(text, form), "cat", kWord),
+                      form == TextForm::Ansi ? c.foundInAnsi : c.foundInUnicode);
+        }
+    }
+}
+
+TEST_F(ContentScan, FailsWhenTheFileCannotBeRead) {
+    const std::string file = m_tree.File("dir/file.txt", "some text");
+    const std::string missing = m_tree.Path("missing.txt");
+    const std::string dir = m_tree.Path("dir");
+    const std::string dangling = m_tree.Symlink("dangling", missing);
+    const std::string link = m_tree.Symlink("link", file);
+    for (TContentSearchOptions options : {kNone, kNegate}) {
+        SCOPED_TRACE(int(options));
+        EXPECT_EQ(ScanFile(missing, MakeStringVariants("text"), options), std::nullopt);
+        EXPECT_EQ(ScanFile(dir, MakeStringVariants("text"), options), std::nullopt);
+        EXPECT_EQ(ScanFile(dangling, MakeStringVariants("text"), options), std::nullopt);
+        EXPECT_EQ(ScanFile(link, MakeStringVariants("text"), options), options == kNone);
+    }
+}
+
+TEST_F(ContentScan, FailsOnAFileWithoutReadPermission) {
+    const std::string readable = m_tree.File("readable.txt", "some text");
+    const std::string unreadable = m_tree.File("unreadable.txt", "some text");
+    m_tree.Unreadable("unreadable.txt");
+    // 1: as expected; the readable file shows the child can scan at all.
+    const int result = test::RunUnprivileged([&] {
+        const TStringVariants phrase = MakeStringVariants("text");
+        const bool ok = ScanFile(readable, phrase, kNone) == true && ScanFile(unreadable, phrase, kNone) == std::nullopt &&
+                        ScanFile(unreadable, phrase, kNegate) == std::nullopt;
+        return ok ? 1 : 0;
+    });
+    EXPECT_EQ(result, 1);
+}
+
+// Opening a FIFO for reading waits for a writer, and opening a device can act on it: the scan must
+// refuse such a path without opening it at all.
+TEST_F(ContentScan, RefusesAFifoWithoutOpeningIt) {
+    const std::string fifo = m_tree.Fifo("pipe");
+    const std::string link = m_tree.Symlink("link-to-pipe", fifo);
+    // Every open of the FIFO, also one that would not block, shows up here as an event.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+    for (const std::string& path : {fifo, link}) {
+        SCOPED_TRACE(path);
+        auto scan = std::async(std::launch::async, [&path] { return ScanFile(path, MakeStringVariants("a"), kNegate); });
+        if (scan.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the scan blocked on the FIFO";
+            // A writer coming and going releases the scan, so the test can end.
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) close(fd);
+        }
+        EXPECT_EQ(scan.get(), std::nullopt);
+    }
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+    close(watch);
+}
+
+// What the scan must answer, by the definition: every start position of the whole text is tried.
+bool referenceFound(TextForm form, std::string_view file, const TStringVariants& phrase,
+                    TContentSearchOptions options) {
+    const TCodePageTables& t = CodePage();
+    const bool caseSensitive = options & csoCaseSensitive;
+    const bool wholeWord = options & csoWholeWord;
+    const std::string_view text = file.substr(markOf(form).size());
+    bool found = false;
+    if (unitBytes(form) == 2) {
+        std::u16string units;
+        for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+            const auto a = static_cast<unsigned char>(text[i]);
+            const auto b = static_cast<unsigned char>(text[i + 1]);
+            units += static_cast<char16_t>(form == TextForm::Utf16Le ? a | (b << 8) : (a << 8) | b);
+        }
+        const std::u16string& p = phrase.WideText;
+        const auto& fold = caseSensitive ? t.Same16 : t.Fold16;
+        for (std::size_t s = 0; !found && s + p.size() <= units.size(); ++s) {
+            bool same = true;
+            for (std::size_t k = 0; same && k < p.size(); ++k) same = fold[units[s + k]] == fold[p[k]];
+            if (!same) continue;
+            const char16_t prev = s == 0 ? 0 : units[s - 1];
+            const char16_t next = s + p.size() == units.size() ? 0 : units[s + p.size()];
+            found = !wholeWord || (t.Delim16[prev] && t.Delim16[next]);
+        }
+    } else {
+        const bool utf8 = form == TextForm::Utf8Mark;
+        const std::string& p = utf8 ? phrase.Utf8Text : phrase.AnsiText;
+        const auto& fold = caseSensitive ? t.Same8 : t.Fold8;
+        auto byte = [](char c) { return static_cast<unsigned char>(c); };
+        auto continuation = [&](char c) { return (byte(c) & 0xC0) == 0x80; };
+        auto charIsDelimiter = [&](std::size_t at, std::size_t size) {
+            char32_t cp = 0;
+            return DecodeUtf8Char(text.data() + at, size, cp) == 0 || cp > 0xFFFF || t.Delim16[cp];
+        };
+        for (std::size_t s = 0; !found && s + p.size() <= text.size(); ++s) {
+            bool same = true;
+            for (std::size_t k = 0; same && k < p.size(); ++k) same = fold[byte(text[s + k])] == fold[byte(p[k])];
+            if (!same || (utf8 && continuation(text[s]))) continue;
+            if (!wholeWord) {
+                found = true;
+                continue;
+            }
+            const std::size_t e = s + p.size();
+            if (utf8) {
+                std::size_t lead = s;
+                while (lead > 0 && continuation(text[lead - 1])) --lead;
+                const bool prevDelim = lead == 0 || charIsDelimiter(lead - 1, s - lead + 1);
+                const bool nextDelim = e == text.size() || charIsDelimiter(e, text.size() - e);
+                found = prevDelim && nextDelim;
+            } else {
+                found = t.Delim8[s == 0 ? 0 : byte(text[s - 1])] && t.Delim8[e == text.size() ? 0 : byte(text[e])];
+            }
+        }
+    }
+    return found != ((options & csoNegate) != 0);
+}
+
+// Random small texts from pieces that matter (letters in both cases, delimiters, multi-byte and
+// astral characters, stray UTF-8 bytes, a unit that is "a" byte-swapped, an odd UTF-16 tail): every
+// block size must give the answer of the reference.
+TEST_F(ContentScan, AgreesWithTheReferenceAtEveryBlockSize) {
+    const std::vector<std::string> pieces = {"a", "b", "A", "B", " ", ".", "ab", "é", "É", "€", "😀", "愀",
+                                             "\x80", "\xC3", "\xA9", "\x80\x80\x80\x80\x80"};
+    std::mt19937 random(20240611);
+    auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    for (int round = 0; round < 250; ++round) {
+        std::vector<std::string> textPieces(pick(24));
+        for (std::string& piece : textPieces) piece = pieces[pick(pieces.size())];
+        std::string text;
+        for (const std::string& piece : textPieces) text += piece;
+        // Half the phrases are taken from the text, so that many of them occur.
+        std::string phrase;
+        if (!textPieces.empty() && pick(2) == 0) {
+            const std::size_t first = pick(textPieces.size());
+            const std::size_t count = 1 + pick(std::min<std::size_t>(4, textPieces.size() - first));
+            for (std::size_t i = first; i < first + count; ++i) phrase += textPieces[i];
+        } else {
+            for (std::size_t i = 0, count = 1 + pick(3); i < count; ++i) phrase += pieces[pick(pieces.size())];
+        }
+        const TStringVariants variants = MakeStringVariants(phrase);
+        for (TextForm form : kForms) {
+            std::string bytes = encode(text, form);
+            if (unitBytes(form) == 2 && pick(3) == 0) bytes += 'z';
+            const std::string path = m_tree.File("r" + std::to_string(m_files++), bytes);
+            for (TContentSearchOptions options = 0; options < 8; ++options) {
+                const bool expected = referenceFound(form, bytes, variants, options);
+                for (std::size_t blockSize : {kScanBlockSize, std::size_t{1}, std::size_t{2}, std::size_t{3},
+                                              std::size_t{4}, std::size_t{5}, std::size_t{6}, std::size_t{7},
+                                              std::size_t{8}}) {
+                    ASSERT_EQ(ScanFile(path, variants, options, blockSize), expected)
+                        << "'" << hex(phrase) << "' in " << formName(form) << " " << hex(bytes) << ", options "
+                        << int(options) << ", blocks of " << blockSize;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvid

@@ -191,7 +191,7 @@ if ((disagreements)) && [ "${STRICT:-0}" = 1 ]; then
 fi
 
 # --- timing ------------------------------------------------------------------------------------
-declare -A median
+declare -A medians
 # POSIX single quotes where needed, which both hyperfine's own splitter and sh read back as one
 # word each.
 quote_cmd() {
@@ -217,15 +217,21 @@ else
     timer="bash loop with date +%s%N, $RUNS runs after 1 warm-up, median"
 fi
 
-# time_cmd NAME COMMAND...: the median wall time in seconds, output to /dev/null.
+# The first number under KEY in hyperfine's JSON (one command per file).
+json_number() { grep -o "\"$1\": *[0-9.eE+-]*" "$2" | sed -n 1p | awk '{ print $2 }'; }
+
+# time_cmd NAME COMMAND...: prints the median wall time in seconds (and the fastest and slowest
+# run) and keeps the median in medians[NAME]; the command's output goes to /dev/null.
 time_cmd() {
-    local name=$1
+    local name=$1 med min max
     shift
     if ((use_hyperfine)); then
         hyperfine "${hf_shell[@]}" --style basic --warmup 1 --runs "$RUNS" --output null \
             --export-json "$results/$name.json" --command-name "$name" "$(quote_cmd "$@")" >>"$results/hyperfine.log" 2>&1 ||
             die "hyperfine failed on $name; see $results/hyperfine.log"
-        median[$name]="$(grep -o '"median": *[0-9.eE+-]*' "$results/$name.json" | head -n 1 | awk '{ print $2 }')"
+        med="$(json_number median "$results/$name.json")"
+        min="$(json_number min "$results/$name.json")"
+        max="$(json_number max "$results/$name.json")"
     else
         local times=() i t0 t1
         "$@" >/dev/null 2>&1 || true
@@ -235,16 +241,18 @@ time_cmd() {
             t1=$(date +%s%N)
             times+=($((t1 - t0)))
         done
-        median[$name]="$(printf '%s\n' "${times[@]}" | sort -n |
-            awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2; printf "%.6f", m / 1e9 }')"
+        read -r med min max < <(printf '%s\n' "${times[@]}" | sort -n |
+            awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+                                      printf "%.6f %.6f %.6f\n", m / 1e9, t[1] / 1e9, t[NR] / 1e9 }')
     fi
-    printf '  %-12s %9.3f s   %s\n' "$name" "${median[$name]}" "$(quote_cmd "$@")"
+    medians[$name]=$med
+    printf '  %-12s %8.3f s  (%.3f .. %.3f)   %s\n' "$name" "$med" "$min" "$max" "$(quote_cmd "$@")"
 }
 
-ratio() { awk -v a="${median[$1]}" -v b="${median[$2]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+ratio() { awk -v a="${medians[$1]}" -v b="${medians[$2]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 
 say
-say "timing ($timer; cache warm):"
+say "timing ($timer (fastest .. slowest run); cache warm):"
 say " name search, mask $MASK:"
 ((have_corvid)) && time_cmd corvid-name "${name_corvid[@]}"
 time_cmd fd-name "${name_fd[@]}"

@@ -100,17 +100,24 @@ cpu="$(grep -m 1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
 mem="$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
 commit="$(git -C "$src" rev-parse --short HEAD 2>/dev/null || echo "none (no commit yet)")"
 if [ -n "$(git -C "$src" status --porcelain 2>/dev/null | sed -n 1p)" ]; then commit="$commit + uncommitted changes"; fi
-build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)"
+# The build type of the folder corvid-seek was built in (the binary sits at its top).
+corvid_cache="$(dirname "$CORVID")/CMakeCache.txt"
+if [ -f "$corvid_cache" ]; then
+    build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$corvid_cache")"
+    build_type="${build_type:-none set, so the project default}"
+else
+    build_type="unknown"
+fi
 tree_bytes="$(du -sb "$TREE" | cut -f1)"
 
 say "== corvid-seek find benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
 say "machine: $(nproc) cores, ${cpu:-unknown CPU}, $mem RAM, Linux $(uname -r), tree on $(stat -f -c %T "$TREE")"
-say "commit:  $commit (build type ${build_type:-unknown})"
+say "commit:  $commit (corvid-seek build type: $build_type)"
 say "tree:    $TREE, $tree_bytes bytes on disk, seed $SEED"
 say "         files: $(sed -n 's/^files: //p' "$stamp"); folders: $(sed -n 's/^folders: //p' "$stamp")"
 say "corvid:  $CORVID"
 # shellcheck disable=SC2185 # GNU find needs no path for --version
-say "peers:   $(find --version | head -n 1); $(fdfind --version); $(grep --version | head -n 1); $(rg --version | head -n 1)"
+say "peers:   $(find --version | sed -n 1p); $(fdfind --version); $(grep --version | sed -n 1p); $(rg --version | sed -n 1p)"
 if pgrep -x 'ninja|make|cc1plus|ld' >/dev/null 2>&1; then
     say "warning: a build is running on this machine; the figures will be noisy"
 fi

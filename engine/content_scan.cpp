@@ -5,16 +5,23 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/code_page.h"
 #include "platform/utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace corvid {
 namespace {
@@ -25,10 +32,10 @@ template <Encoding E>
 using UnitOf = std::conditional_t<E == Encoding::Utf16, char16_t, unsigned char>;
 
 // Grows, never shrinks, and is reused by every scan on its thread: a search scans file after file,
-// and a fresh 120 KB for each would bring page faults with it every time.
+// and a fresh block buffer for each would bring page faults with it every time.
 template <typename T>
 class ScratchBuffer {
-public:
+  public:
     T* Get(std::size_t count) {
         if (count > m_count) {
             m_data = std::make_unique_for_overwrite<T[]>(count);
@@ -37,23 +44,22 @@ public:
         return m_data.get();
     }
 
-private:
+  private:
     std::unique_ptr<T[]> m_data;
     std::size_t m_count = 0;
 };
 
 thread_local ScratchBuffer<unsigned char> t_rawBuffer;
-thread_local ScratchBuffer<unsigned char> t_foldedBytes;
 thread_local ScratchBuffer<char16_t> t_foldedUnits;
 
 class FdCloser {
-public:
+  public:
     explicit FdCloser(int fd) : m_fd(fd) {}
     ~FdCloser() { close(m_fd); }
     FdCloser(const FdCloser&) = delete;
     FdCloser& operator=(const FdCloser&) = delete;
 
-private:
+  private:
     int m_fd;
 };
 
@@ -65,7 +71,9 @@ ssize_t readSome(int fd, unsigned char* buf, std::size_t size) {
     }
 }
 
-bool isContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool isContinuationByte(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // A character of a UTF-8 file as a word neighbour: malformed bytes, and characters beyond the 16-bit
 // range, separate words.
@@ -75,41 +83,163 @@ bool utf8CharIsDelimiter(const unsigned char* p, std::size_t size, const TCodePa
     return tables.Delim16[c];
 }
 
-// True when the table folds exactly the ASCII letters, so the fold can be done by arithmetic the
-// compiler vectorises; a table lookup per byte costs several times more.
-bool fold8IsAsciiOnly() {
-    static const bool asciiOnly = [] {
-        const TCodePageTables& t = CodePage();
-        for (int b = 0; b < 256; ++b) {
-            int lower = (b >= 'A' && b <= 'Z') ? b + 32 : b;
-            if (t.Fold8[b] != lower) return false;
-        }
-        return true;
-    }();
-    return asciiOnly;
+// How common a byte is in typical text, most common first; bytes not listed are rarer still. 0 is
+// there because every ASCII character in UTF-16 has a zero byte.
+constexpr char kCommonBytesText[] =
+    "\0 etaoinsrhldcu\nmfpgwyb,.vk\r\t-_0123456789\"'()=;:/ETAOINSRHLDCUMFPGWYBVKxjqzXJQZ";
+constexpr std::string_view kCommonBytes{kCommonBytesText, sizeof kCommonBytesText - 1};
+
+int commonness(unsigned char b) {
+    const std::size_t at = kCommonBytes.find(static_cast<char>(b));
+    return at == std::string_view::npos ? 0 : static_cast<int>(kCommonBytes.size() - at);
 }
 
-void foldBytes(const unsigned char* __restrict in, unsigned char* __restrict out, std::size_t count,
-               const std::uint8_t* table) {
-    std::size_t i = 0;
-    if (fold8IsAsciiOnly()) {
-        // Fixed-size inner rounds: GCC's -O2 cost model vectorises only loops it can run whole.
-        constexpr std::size_t kRound = 32;
-        for (; i + kRound <= count; i += kRound) {
-            for (std::size_t k = 0; k < kRound; ++k) {
-                unsigned char c = in[i + k];
-                out[i + k] = static_cast<unsigned char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+// Finds where a phrase of bytes occurs. Two of its bytes, the rarest in typical text, are tested 16
+// starts at a time; the whole phrase is compared only where both fit. Without a fold table the bytes
+// are compared as they are; with one, each probe accepts every byte the table folds to its value,
+// which SSE2 can test when that is the byte alone or a pair differing in bit 0x20 (letter case).
+class PhraseFinder {
+  public:
+    PhraseFinder(const unsigned char* phrase, std::size_t size, const std::uint8_t* fold)
+        : m_phrase(phrase), m_size(size), m_fold(fold) {
+        std::size_t chosen = 0;
+        int chosenCommonness[2] = {0, 0};
+        for (std::size_t k = 0; k < size; ++k) {
+            Probe probe{k, phrase[k], 0};
+            if (fold && !probeFor(phrase[k], fold, probe)) continue;
+            const int c = commonness(phrase[k]);
+            // Keep the two rarest, the rarer first.
+            if (chosen < 2) {
+                m_probes[chosen] = probe;
+                chosenCommonness[chosen++] = c;
+                if (chosen == 2 && chosenCommonness[1] < chosenCommonness[0]) {
+                    std::swap(m_probes[0], m_probes[1]);
+                    std::swap(chosenCommonness[0], chosenCommonness[1]);
+                }
+            } else if (c < chosenCommonness[1]) {
+                m_probes[1] = probe;
+                chosenCommonness[1] = c;
+                if (c < chosenCommonness[0]) {
+                    std::swap(m_probes[0], m_probes[1]);
+                    std::swap(chosenCommonness[0], chosenCommonness[1]);
+                }
             }
         }
+        if (chosen == 1) m_probes[1] = m_probes[0];
+        m_hasProbes = chosen > 0;
     }
-    for (; i < count; ++i) out[i] = table[in[i]];
+
+    // The first start in [begin, end - size] where the phrase occurs, or nullptr.
+    const unsigned char* Find(const unsigned char* begin, const unsigned char* end) const {
+        if (static_cast<std::size_t>(end - begin) < m_size) return nullptr;
+        const std::size_t starts = static_cast<std::size_t>(end - begin) - m_size + 1;
+        std::size_t p = 0;
+        if (!m_hasProbes) {
+            for (; p < starts; ++p)
+                if (matchesAt(begin + p)) return begin + p;
+            return nullptr;
+        }
+        const Probe& a = m_probes[0];
+        const Probe& b = m_probes[1];
+#if defined(__SSE2__)
+        // The loads reach at most begin + p + 15 + (size - 1), inside the range for the starts tested.
+        const __m128i valueA = _mm_set1_epi8(static_cast<char>(a.value));
+        const __m128i maskA = _mm_set1_epi8(static_cast<char>(a.mask));
+        const __m128i valueB = _mm_set1_epi8(static_cast<char>(b.value));
+        const __m128i maskB = _mm_set1_epi8(static_cast<char>(b.mask));
+        for (; p + 16 <= starts; p += 16) {
+            const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + p + a.offset));
+            const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + p + b.offset));
+            unsigned bits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atA, maskA), valueA),
+                                                _mm_cmpeq_epi8(_mm_or_si128(atB, maskB), valueB))));
+            while (bits != 0) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctz(bits));
+                if (matchesAt(begin + p + bit)) return begin + p + bit;
+                bits &= bits - 1;
+            }
+        }
+#endif
+        for (; p < starts; ++p) {
+            if ((begin[p + a.offset] | a.mask) == a.value && (begin[p + b.offset] | b.mask) == b.value &&
+                matchesAt(begin + p))
+                return begin + p;
+        }
+        return nullptr;
+    }
+
+  private:
+    struct Probe {
+        std::size_t offset;
+        unsigned char value;
+        unsigned char mask;  // a byte x fits when (x | mask) == value
+    };
+
+    // The bytes the table folds to `folded`: the byte alone, or two that differ only in bit 0x20.
+    static bool probeFor(unsigned char folded, const std::uint8_t* fold, Probe& probe) {
+        int count = 0;
+        unsigned char first = 0;
+        unsigned char second = 0;
+        for (int x = 0; x < 256; ++x) {
+            if (fold[x] != folded) continue;
+            if (count == 0) first = static_cast<unsigned char>(x);
+            if (count == 1) second = static_cast<unsigned char>(x);
+            ++count;
+        }
+        if (count == 1) {
+            probe.value = first;
+            probe.mask = 0;
+            return true;
+        }
+        if (count == 2 && (first ^ second) == 0x20) {
+            probe.value = second;
+            probe.mask = 0x20;
+            return true;
+        }
+        return false;
+    }
+
+    bool matchesAt(const unsigned char* at) const {
+        if (!m_fold) return std::memcmp(at, m_phrase, m_size) == 0;
+        for (std::size_t k = 0; k < m_size; ++k)
+            if (m_fold[at[k]] != m_phrase[k]) return false;
+        return true;
+    }
+
+    const unsigned char* m_phrase;
+    std::size_t m_size;
+    const std::uint8_t* m_fold;
+    Probe m_probes[2] = {};
+    bool m_hasProbes = false;
+};
+
+// Assembles 16-bit units from file bytes and folds them, in separate simple loops: one loop doing
+// everything per unit ran at 1.4 instead of 2.2 GB/s ignoring case, 2.2 instead of 5 GB/s exact.
+void toUnits(const unsigned char* in, char16_t* out, std::size_t count, bool bigEndian,
+             const std::uint16_t* fold) {
+    std::memcpy(out, in, count * 2);
+    if (bigEndian != (std::endian::native == std::endian::big)) {
+        // Fixed-size inner rounds: GCC's -O2 cost model vectorises only loops it can run whole.
+        constexpr std::size_t kRound = 16;
+        std::size_t i = 0;
+        for (; i + kRound <= count; i += kRound) {
+            for (std::size_t k = 0; k < kRound; ++k)
+                out[i + k] = static_cast<char16_t>((out[i + k] >> 8) | (out[i + k] << 8));
+        }
+        for (; i < count; ++i) out[i] = static_cast<char16_t>((out[i] >> 8) | (out[i] << 8));
+    }
+    if (fold) {
+        for (std::size_t i = 0; i < count; ++i) out[i] = fold[out[i]];
+    }
 }
 
 // The three scans share this one: a unit is a byte (ANSI, UTF-8) or a 16-bit value (UTF-16).
 //
-// Candidates come from memmem over folded units, and the word and character-start rules are checked
-// only at those hits, so the cost per byte is a copy, a fold and a memmem. Every occurrence is tried,
-// also one that overlaps an earlier rejected one.
+// Candidates come from PhraseFinder, and the word and character-start rules are checked only at
+// those, so the cost per byte is a copy and a vector compare (plus a table fold of each 16-bit unit).
+// 500 MB of cached ANSI text ignoring case: about 6 GB/s, where reading alone runs at 7; memmem over
+// a folded copy of each block managed 1 to 3. Every occurrence is tried, also one that overlaps an
+// earlier rejected one.
 //
 // Blocks are read behind a carry: the units a later start may still need (the tail shorter than the
 // phrase, plus the neighbours a whole-word check looks at). A start is decided only once the units
@@ -139,27 +269,31 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
     }
     const std::size_t m = pattern.size();
 
-    // Neighbours a whole-word verdict needs: one unit each side, but in UTF-8 the whole character
-    // after the occurrence (up to 4 bytes) and 4 bytes before it, enough to see where the character
-    // before it starts unless a run of stray continuation bytes is longer (see prevBeforeBuffer).
+    // Neighbours a whole-word verdict needs: the unit before the occurrence (in UTF-8 the rest of the
+    // character before it is found backwards, see prevBeforeBuffer), and the unit after it, in UTF-8
+    // the whole character after it (up to 4 bytes).
     const std::size_t ahead = wholeWord ? (E == Encoding::Utf8 ? 4 : 1) : 0;
-    const std::size_t behind = wholeWord ? (E == Encoding::Utf8 ? 4 : 1) : 0;
+    const std::size_t behind = wholeWord ? 1 : 0;
     // At most carryUnits - 1 units stay between blocks, and one odd byte of a 16-bit unit.
     const std::size_t carryUnits = m + ahead + behind;
     const std::size_t rawSize = carryUnits * kUnitBytes + blockSize;
     unsigned char* raw = t_rawBuffer.Get(rawSize);
+    // 16-bit units are assembled (and folded) into a buffer of their own; bytes are searched in place.
     Unit* units = nullptr;
     if constexpr (E == Encoding::Utf16) {
         units = t_foldedUnits.Get(rawSize / 2 + 1);
     } else {
-        units = caseSensitive ? raw : t_foldedBytes.Get(rawSize);
+        units = raw;
     }
+    const PhraseFinder finder(reinterpret_cast<const unsigned char*>(pattern.data()), m * kUnitBytes,
+                              E == Encoding::Utf16 || caseSensitive ? nullptr : tables.Fold8);
 
-    std::size_t n = 0;           // whole units in the buffer
-    std::size_t odd = 0;         // bytes of an incomplete unit after them (UTF-16 only)
-    std::size_t from = 0;        // the first start not decided yet
-    bool atFileStart = true;     // units[0] is the first unit of the text
-    bool prevBeforeBuffer = true;  // UTF-8: is the character whose lead byte lies before the buffer a delimiter
+    std::size_t n = 0;     // whole units in the buffer
+    std::size_t odd = 0;   // bytes of an incomplete unit after them (UTF-16 only)
+    std::size_t from = 0;  // the first start not decided yet
+    // UTF-8: whether the character whose lead byte lies before the buffer is a delimiter; bytes with
+    // no lead byte before them since the start of the text are malformed, a delimiter too.
+    bool prevBeforeBuffer = tables.Delim16[0];
 
     auto rawUnit = [&](std::size_t i) -> char16_t {
         unsigned lo = raw[2 * i];
@@ -168,8 +302,8 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
         return static_cast<char16_t>(lo | (hi << 8));
     };
 
-    // Invariant used below: a start s > 0 always has its `behind` units in the buffer, and s == 0
-    // happens only at the start of the text.
+    // A start is 0 only at the start of the text; any other keeps the unit before it in the buffer
+    // (the carry holds `behind` units before the first undecided start).
     auto prevIsDelimiter = [&](std::size_t s) -> bool {
         if constexpr (E == Encoding::Ansi) {
             return tables.Delim8[s == 0 ? 0 : raw[s - 1]];
@@ -178,8 +312,7 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
         } else {
             std::size_t j = s;
             while (j > 0 && isContinuationByte(raw[j - 1])) --j;
-            if (j > 0) return utf8CharIsDelimiter(raw + j - 1, s - j + 1, tables);
-            return atFileStart ? tables.Delim16[0] : prevBeforeBuffer;
+            return j > 0 ? utf8CharIsDelimiter(raw + j - 1, s - j + 1, tables) : prevBeforeBuffer;
         }
     };
     // `e` is the unit after the occurrence; e == n only once the file has ended.
@@ -202,12 +335,11 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
     auto findAccepted = [&](std::size_t end) -> bool {
         const auto* hay = reinterpret_cast<const unsigned char*>(units + from);
         const std::size_t hayBytes = (end - 1 + m - from) * kUnitBytes;
-        const std::size_t patternBytes = m * kUnitBytes;
         std::size_t pos = 0;
-        while (hayBytes - pos >= patternBytes) {
-            const void* hit = memmem(hay + pos, hayBytes - pos, pattern.data(), patternBytes);
+        for (;;) {
+            const unsigned char* hit = finder.Find(hay + pos, hay + hayBytes);
             if (!hit) return false;
-            const auto off = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - hay);
+            const auto off = static_cast<std::size_t>(hit - hay);
             if (off % kUnitBytes != 0) {  // straddles two 16-bit units
                 pos = off + 1;
                 continue;
@@ -215,7 +347,6 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
             if (accepted(from + off / kUnitBytes)) return true;
             pos = off + kUnitBytes;
         }
-        return false;
     };
 
     for (;;) {
@@ -225,17 +356,9 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
 
         const std::size_t newBytes = odd + static_cast<std::size_t>(got);
         const std::size_t newUnits = newBytes / kUnitBytes;
-        const unsigned char* in = raw + n * kUnitBytes;
         if constexpr (E == Encoding::Utf16) {
-            for (std::size_t i = 0; i < newUnits; ++i) {
-                unsigned lo = in[2 * i];
-                unsigned hi = in[2 * i + 1];
-                if (bigEndian) std::swap(lo, hi);
-                const auto u = static_cast<char16_t>(lo | (hi << 8));
-                units[n + i] = caseSensitive ? u : tables.Fold16[u];
-            }
-        } else {
-            if (!caseSensitive) foldBytes(in, units + n, newUnits, tables.Fold8);
+            toUnits(raw + n * kUnitBytes, units + n, newUnits, bigEndian,
+                    caseSensitive ? nullptr : tables.Fold16);
         }
         n += newUnits;
         odd = newBytes % kUnitBytes;
@@ -252,17 +375,16 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
         const std::size_t drop = from > behind ? from - behind : 0;
         if (drop > 0) {
             if constexpr (E == Encoding::Utf8) {
-                // A start whose bytes back to the buffer start are all continuation bytes takes its
-                // previous character from before the buffer; that start lies at least `behind` bytes
-                // in, so the character's first 4 bytes are all still here to decode.
+                // A later start whose bytes back to the buffer start are all continuation bytes takes
+                // its previous character from before the buffer. Decoding that character with all the
+                // bytes here answers as decoding it up to the start would: the decoder reads at most 4
+                // bytes, and fails at the start's own byte, which begins a character. More than 4 bytes
+                // follow its lead byte, since the undecided tail is longer than that.
                 if (wholeWord) {
                     std::size_t j = drop;
                     while (j > 0 && isContinuationByte(raw[j - 1])) --j;
-                    if (j > 0) {
-                        prevBeforeBuffer = utf8CharIsDelimiter(raw + j - 1, n - (j - 1), tables);
-                    } else if (atFileStart) {
-                        prevBeforeBuffer = tables.Delim16[0];
-                    }
+                    // No lead byte here: the one found before (or none since the start of the text) stands.
+                    if (j > 0) prevBeforeBuffer = utf8CharIsDelimiter(raw + j - 1, n - (j - 1), tables);
                 }
             }
             std::memmove(raw, raw + drop * kUnitBytes, (n - drop) * kUnitBytes + odd);
@@ -271,30 +393,43 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
             }
             n -= drop;
             from -= drop;
-            atFileStart = false;
         }
+    }
+}
+
+// Memory for the phrase and the buffers is all that can run out: the file then counts as unreadable,
+// and nothing is thrown into the walk.
+template <Encoding E>
+std::optional<bool> guardedScan(int fd, const UnitOf<E>* phrase, std::size_t phraseSize, bool bigEndian,
+                                TContentSearchOptions options, std::size_t blockSize) noexcept {
+    try {
+        return scanText<E>(fd, phrase, phraseSize, bigEndian, options, blockSize);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
 }
 
 }  // namespace
 
-std::optional<bool> ScanAnsi(int fd, std::string_view phrase, TContentSearchOptions options, std::size_t blockSize) {
-    return scanText<Encoding::Ansi>(fd, reinterpret_cast<const unsigned char*>(phrase.data()), phrase.size(), false,
-                                    options, blockSize);
-}
-
-std::optional<bool> ScanUtf16(int fd, std::u16string_view phrase, bool bigEndian, TContentSearchOptions options,
-                              std::size_t blockSize) {
-    return scanText<Encoding::Utf16>(fd, phrase.data(), phrase.size(), bigEndian, options, blockSize);
-}
-
-std::optional<bool> ScanUtf8(int fd, std::string_view phrase, TContentSearchOptions options, std::size_t blockSize) {
-    return scanText<Encoding::Utf8>(fd, reinterpret_cast<const unsigned char*>(phrase.data()), phrase.size(), false,
-                                    options, blockSize);
-}
-
-std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase, TContentSearchOptions options,
+std::optional<bool> ScanAnsi(int fd, std::string_view phrase, TContentSearchOptions options,
                              std::size_t blockSize) {
+    return guardedScan<Encoding::Ansi>(fd, reinterpret_cast<const unsigned char*>(phrase.data()),
+                                       phrase.size(), false, options, blockSize);
+}
+
+std::optional<bool> ScanUtf16(int fd, std::u16string_view phrase, bool bigEndian,
+                              TContentSearchOptions options, std::size_t blockSize) {
+    return guardedScan<Encoding::Utf16>(fd, phrase.data(), phrase.size(), bigEndian, options, blockSize);
+}
+
+std::optional<bool> ScanUtf8(int fd, std::string_view phrase, TContentSearchOptions options,
+                             std::size_t blockSize) {
+    return guardedScan<Encoding::Utf8>(fd, reinterpret_cast<const unsigned char*>(phrase.data()),
+                                       phrase.size(), false, options, blockSize);
+}
+
+std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase,
+                             TContentSearchOptions options, std::size_t blockSize) {
     // stat before open: a FIFO, socket or device is never opened at all (opening some devices acts on
     // them). O_NONBLOCK covers a path that turns into a FIFO in between: its open returns at once.
     struct stat st {};
@@ -303,12 +438,14 @@ std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phr
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    // A larger read-ahead for a file read from start to end; not worth a system call for one block.
     if (static_cast<std::size_t>(st.st_size) > blockSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     unsigned char mark[3];
     std::size_t markBytes = 0;
     while (markBytes < sizeof mark) {
-        const ssize_t got = pread(fd, mark + markBytes, sizeof mark - markBytes, static_cast<off_t>(markBytes));
+        const ssize_t got =
+            pread(fd, mark + markBytes, sizeof mark - markBytes, static_cast<off_t>(markBytes));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return std::nullopt;
         if (got == 0) break;

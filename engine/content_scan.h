@@ -6,9 +6,11 @@
 // also one that begins inside an earlier partial or rejected match. With csoWholeWord the unit
 // before and the unit after the occurrence must be delimiters (start and end of file count as
 // delimiters). In a UTF-8 file a match starts only at the first byte of a character, and the
-// neighbours are whole characters. csoNegate inverts the answer.
+// neighbours are whole characters (malformed bytes, and characters beyond U+FFFF, count as
+// delimiters). csoNegate inverts the answer. An empty phrase counts as found.
 //
-// Thread-safe: reads only the shared, read-only code-page tables.
+// Never throws; running out of memory gives std::nullopt like a read error.
+// Thread-safe: each thread reuses buffers of its own, and the code-page tables are read-only.
 
 #include <cstddef>
 #include <optional>
@@ -27,6 +29,7 @@ std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phr
                              std::size_t blockSize = kScanBlockSize);
 
 // Each scan takes an open file positioned at its first text byte. std::nullopt on a read error.
+// blockSize is the size of each read (0 means kScanBlockSize); tests use tiny ones.
 std::optional<bool> ScanAnsi(int fd, std::string_view phrase, TContentSearchOptions options,
                              std::size_t blockSize = kScanBlockSize);
 std::optional<bool> ScanUtf16(int fd, std::u16string_view phrase, bool bigEndian, TContentSearchOptions options,

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config   # build
   libgtest-dev libgmock-dev                 # tests
+  qt6-base-dev qt6-qpa-plugins              # the window (and the offscreen platform for its tests)
 )
 
 missing=()

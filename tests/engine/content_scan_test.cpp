@@ -36,10 +36,14 @@ constexpr TextForm kForms[] = {TextForm::Ansi, TextForm::Utf8Mark, TextForm::Utf
 
 const char* formName(TextForm form) {
     switch (form) {
-        case TextForm::Ansi: return "ANSI";
-        case TextForm::Utf8Mark: return "UTF-8 with mark";
-        case TextForm::Utf16Le: return "UTF-16 LE";
-        case TextForm::Utf16Be: return "UTF-16 BE";
+        case TextForm::Ansi:
+            return "ANSI";
+        case TextForm::Utf8Mark:
+            return "UTF-8 with mark";
+        case TextForm::Utf16Le:
+            return "UTF-16 LE";
+        case TextForm::Utf16Be:
+            return "UTF-16 BE";
     }
     return "?";
 }
@@ -50,10 +54,14 @@ std::size_t unitBytes(TextForm form) {
 
 std::string markOf(TextForm form) {
     switch (form) {
-        case TextForm::Ansi: return "";
-        case TextForm::Utf8Mark: return "\xEF\xBB\xBF";
-        case TextForm::Utf16Le: return "\xFF\xFE";
-        case TextForm::Utf16Be: return "\xFE\xFF";
+        case TextForm::Ansi:
+            return "";
+        case TextForm::Utf8Mark:
+            return "\xEF\xBB\xBF";
+        case TextForm::Utf16Le:
+            return "\xFF\xFE";
+        case TextForm::Utf16Be:
+            return "\xFE\xFF";
     }
     return "";
 }
@@ -87,9 +95,9 @@ std::string hex(std::string_view bytes) {
 }
 
 class ContentScan : public ::testing::Test {
-protected:
-    std::optional<bool> scanBytes(std::string_view bytes, std::string_view phrase, TContentSearchOptions options,
-                                  std::size_t blockSize = kScanBlockSize) {
+  protected:
+    std::optional<bool> scanBytes(std::string_view bytes, std::string_view phrase,
+                                  TContentSearchOptions options, std::size_t blockSize = kScanBlockSize) {
         const std::string path = m_tree.File("f" + std::to_string(m_files++), bytes);
         return ScanFile(path, MakeStringVariants(phrase), options, blockSize);
     }
@@ -143,18 +151,18 @@ TEST_F(ContentScan, FindsTheSameInEveryEncodingAndBlockSize) {
     for (const TextCase& c : cases) {
         for (TextForm form : kForms) {
             for (std::size_t blockSize : kBlockSizes) {
-                SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in '" << c.text << "', options "
-                                                  << int(c.options) << ", " << formName(form) << ", blocks of "
-                                                  << blockSize);
+                SCOPED_TRACE(::testing::Message()
+                             << "'" << c.phrase << "' in '" << c.text << "', options " << int(c.options)
+                             << ", " << formName(form) << ", blocks of " << blockSize);
                 EXPECT_EQ(scanBytes(encode(c.text, form), c.phrase, c.options, blockSize), c.found);
             }
         }
     }
 }
 
-// Each character alone in a long line, where whole runs of bytes are folded at once: every ASCII
-// letter folds, and nothing else does ('@' and '`', '[' and '{', '_' and DEL differ in the same bit as
-// 'A' and 'a').
+// Each character alone in a long line, where many bytes are compared at once: every ASCII letter
+// matches its other case, and nothing else does ('@' and '`', '[' and '{', '_' and DEL differ in the
+// same bit as 'A' and 'a').
 TEST_F(ContentScan, FoldsExactlyTheAsciiLetters) {
     struct FoldPair {
         char text;
@@ -175,8 +183,8 @@ TEST_F(ContentScan, FoldsExactlyTheAsciiLetters) {
         const std::string text = filler + p.text + filler;
         for (TextForm form : kForms) {
             for (std::size_t blockSize : kBlockSizes) {
-                SCOPED_TRACE(::testing::Message() << "'" << p.phrase << "' in '" << p.text << "', " << formName(form)
-                                                  << ", blocks of " << blockSize);
+                SCOPED_TRACE(::testing::Message() << "'" << p.phrase << "' in '" << p.text << "', "
+                                                  << formName(form) << ", blocks of " << blockSize);
                 EXPECT_EQ(scanBytes(encode(text, form), std::string(1, p.phrase), kNone, blockSize), p.found);
             }
         }
@@ -221,19 +229,37 @@ TEST_F(ContentScan, FollowsTheRulesOfEachEncoding) {
         // Malformed UTF-8 around a word separates it, but a lead byte with extra continuation bytes
         // still decodes to its letter.
         {Utf8Mark, "abc\xC3", "abc", kWord, true},
-        {Utf8Mark, "\xA9" "abc", "abc", kWord, true},
-        {Utf8Mark, "\xC3" "abc", "abc", kWord, true},
-        {Utf8Mark, "\xC3\xA9\xA9" "abc", "abc", kWord, false},
-        {Utf8Mark, "\xC3\xA9\x80\x80\x80\x80\x80\x80" "abc", "abc", kWord, false},
-        {Utf8Mark, "\xF0\x9F\x98\x80\x80\x80\x80\x80\x80" "abc", "abc", kWord, true},
-        {Ansi, "\xA9" "abc", "abc", kWord, false},
+        {Utf8Mark,
+         "\xA9"
+         "abc",
+         "abc", kWord, true},
+        {Utf8Mark,
+         "\xC3"
+         "abc",
+         "abc", kWord, true},
+        {Utf8Mark,
+         "\xC3\xA9\xA9"
+         "abc",
+         "abc", kWord, false},
+        {Utf8Mark,
+         "\xC3\xA9\x80\x80\x80\x80\x80\x80"
+         "abc",
+         "abc", kWord, false},
+        {Utf8Mark,
+         "\xF0\x9F\x98\x80\x80\x80\x80\x80\x80"
+         "abc",
+         "abc", kWord, true},
+        {Ansi,
+         "\xA9"
+         "abc",
+         "abc", kWord, false},
     };
     for (const FormCase& c : cases) {
-        const std::string bytes =
-            unitBytes(c.form) == 1 ? markOf(c.form) + c.bytes : encode(c.bytes, c.form);
+        const std::string bytes = unitBytes(c.form) == 1 ? markOf(c.form) + c.bytes : encode(c.bytes, c.form);
         for (std::size_t blockSize : kBlockSizes) {
-            SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in " << formName(c.form) << " '" << c.bytes
-                                              << "', options " << int(c.options) << ", blocks of " << blockSize);
+            SCOPED_TRACE(::testing::Message()
+                         << "'" << c.phrase << "' in " << formName(c.form) << " '" << c.bytes << "', options "
+                         << int(c.options) << ", blocks of " << blockSize);
             EXPECT_EQ(scanBytes(bytes, c.phrase, c.options, blockSize), c.found);
         }
     }
@@ -249,25 +275,67 @@ TEST_F(ContentScan, TheMarkChoosesTheEncodingAndIsNotText) {
     const MarkCase cases[] = {
         {"a", "a", kNone, true},  // too short for a mark
         {"\xFF", "\xFF", kNone, true},
-        {std::string("\xFF\xFE" "a\0", 4), "a", kNone, true},
-        {"\xFF\xFE" "ab", "a", kNone, false},  // one unit, U+6261
+        {std::string("\xFF\xFE"
+                     "a\0",
+                     4),
+         "a", kNone, true},
+        {"\xFF\xFE"
+         "ab",
+         "a", kNone, false},  // one unit, U+6261
         {std::string("\xFE\xFF\0a", 4), "a", kNone, true},
-        {std::string("\xFE\xFF" "a\0", 4), "a", kNone, false},  // U+6100
+        {std::string("\xFE\xFF"
+                     "a\0",
+                     4),
+         "a", kNone, false},  // U+6100
         {"\xFF\xFE", "a", kNegate, true},
         // Without the mark the bytes before "x" would be part of its word.
-        {"\xEF\xBB\xBF" "x", "x", kWord, true},
-        {"\xEF\xBB" "x", "x", kWord, false},
+        {"\xEF\xBB\xBF"
+         "x",
+         "x", kWord, true},
+        {"\xEF\xBB"
+         "x",
+         "x", kWord, false},
         // A trailing odd byte is not a unit: not "c", and not a letter after "ab".
-        {std::string("\xFF\xFE" "a\0b\0c", 7), "abc", kNone, false},
-        {std::string("\xFF\xFE" "a\0b\0c", 7), "ab", kWord, true},
-        {std::string("\xFE\xFF\0a\0b" "c", 7), "ab", kWord, true},
-        {std::string("\xFE\xFF\0a\0b" "c", 7), "abc", kNone, false},
+        {std::string("\xFF\xFE"
+                     "a\0b\0c",
+                     7),
+         "abc", kNone, false},
+        {std::string("\xFF\xFE"
+                     "a\0b\0c",
+                     7),
+         "ab", kWord, true},
+        {std::string("\xFE\xFF\0a\0b"
+                     "c",
+                     7),
+         "ab", kWord, true},
+        {std::string("\xFE\xFF\0a\0b"
+                     "c",
+                     7),
+         "abc", kNone, false},
     };
     for (const MarkCase& c : cases) {
         for (std::size_t blockSize : kBlockSizes) {
             SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in " << hex(c.bytes) << ", options "
                                               << int(c.options) << ", blocks of " << blockSize);
             EXPECT_EQ(scanBytes(c.bytes, c.phrase, c.options, blockSize), c.found);
+        }
+    }
+}
+
+// Scans reuse their buffers: the end of a short file must not meet the bytes of a longer one scanned
+// before it.
+TEST_F(ContentScan, NeverSeesTheBytesOfAnEarlierFile) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (TextForm form : kForms) {
+            for (std::size_t blockSize : kBlockSizes) {
+                SCOPED_TRACE(::testing::Message()
+                             << length << " bytes before, " << formName(form) << ", blocks of " << blockSize);
+                const std::string before(length, 'x');
+                EXPECT_EQ(scanBytes(encode(before + "ab", form), "ab", kNone, blockSize), true);
+                EXPECT_EQ(scanBytes(encode(before + "a", form), "ab", kNone, blockSize), false);
+                EXPECT_EQ(scanBytes(encode(before + "ab", form), "a", kWord, blockSize), false);
+                EXPECT_EQ(scanBytes(encode(before + " a", form), "a", kWord, blockSize), true);
+            }
         }
     }
 }
@@ -309,9 +377,8 @@ TEST_F(ContentScan, DecidesAWholeWordEndingAtTheBlockBoundaryByWhatFollows) {
         bool foundInUnicode;
     };
     const After cases[] = {
-        {"", true, true},           {".", true, true},        {"s", false, false},
-        {"s cat", true, true},      {"s cats", false, false}, {"é", false, false},
-        {"€", false, true},         {"😀", false, true},
+        {"", true, true},         {".", true, true},   {"s", false, false}, {"s cat", true, true},
+        {"s cats", false, false}, {"é", false, false}, {"€", false, true},  {"😀", false, true},
     };
     for (TextForm form : kForms) {
         const std::size_t unitsPerBlock = kScanBlockSize / unitBytes(form);
@@ -346,7 +413,8 @@ TEST_F(ContentScan, FailsOnAFileWithoutReadPermission) {
     // 1: as expected; the readable file shows the child can scan at all.
     const int result = test::RunUnprivileged([&] {
         const TStringVariants phrase = MakeStringVariants("text");
-        const bool ok = ScanFile(readable, phrase, kNone) == true && ScanFile(unreadable, phrase, kNone) == std::nullopt &&
+        const bool ok = ScanFile(readable, phrase, kNone) == true &&
+                        ScanFile(unreadable, phrase, kNone) == std::nullopt &&
                         ScanFile(unreadable, phrase, kNegate) == std::nullopt;
         return ok ? 1 : 0;
     });
@@ -364,7 +432,8 @@ TEST_F(ContentScan, RefusesAFifoWithoutOpeningIt) {
     ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
     for (const std::string& path : {fifo, link}) {
         SCOPED_TRACE(path);
-        auto scan = std::async(std::launch::async, [&path] { return ScanFile(path, MakeStringVariants("a"), kNegate); });
+        auto scan = std::async(std::launch::async,
+                               [&path] { return ScanFile(path, MakeStringVariants("a"), kNegate); });
         if (scan.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             ADD_FAILURE() << "the scan blocked on the FIFO";
             // A writer coming and going releases the scan, so the test can end.
@@ -415,7 +484,8 @@ bool referenceFound(TextForm form, std::string_view file, const TStringVariants&
         };
         for (std::size_t s = 0; !found && s + p.size() <= text.size(); ++s) {
             bool same = true;
-            for (std::size_t k = 0; same && k < p.size(); ++k) same = fold[byte(text[s + k])] == fold[byte(p[k])];
+            for (std::size_t k = 0; same && k < p.size(); ++k)
+                same = fold[byte(text[s + k])] == fold[byte(p[k])];
             if (!same || (utf8 && continuation(text[s]))) continue;
             if (!wholeWord) {
                 found = true;
@@ -429,7 +499,8 @@ bool referenceFound(TextForm form, std::string_view file, const TStringVariants&
                 const bool nextDelim = e == text.size() || charIsDelimiter(e, text.size() - e);
                 found = prevDelim && nextDelim;
             } else {
-                found = t.Delim8[s == 0 ? 0 : byte(text[s - 1])] && t.Delim8[e == text.size() ? 0 : byte(text[e])];
+                found = t.Delim8[s == 0 ? 0 : byte(text[s - 1])] &&
+                        t.Delim8[e == text.size() ? 0 : byte(text[e])];
             }
         }
     }
@@ -440,11 +511,14 @@ bool referenceFound(TextForm form, std::string_view file, const TStringVariants&
 // astral characters, stray UTF-8 bytes, a unit that is "a" byte-swapped, an odd UTF-16 tail): every
 // block size must give the answer of the reference.
 TEST_F(ContentScan, AgreesWithTheReferenceAtEveryBlockSize) {
-    const std::vector<std::string> pieces = {"a", "b", "A", "B", " ", ".", "ab", "é", "É", "€", "😀", "愀",
-                                             "\x80", "\xC3", "\xA9", "\x80\x80\x80\x80\x80"};
+    const std::vector<std::string> pieces = {
+        "a", "b", "A", "B",  " ",    ".",    "ab",   "é",
+        "É", "€", "😀", "愀", "\x80", "\xC3", "\xA9", "\x80\x80\x80\x80\x80"};
     std::mt19937 random(20240611);
-    auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
-    for (int round = 0; round < 250; ++round) {
+    auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    for (int round = 0; round < 400; ++round) {
         std::vector<std::string> textPieces(pick(24));
         for (std::string& piece : textPieces) piece = pieces[pick(pieces.size())];
         std::string text;
@@ -456,7 +530,8 @@ TEST_F(ContentScan, AgreesWithTheReferenceAtEveryBlockSize) {
             const std::size_t count = 1 + pick(std::min<std::size_t>(4, textPieces.size() - first));
             for (std::size_t i = first; i < first + count; ++i) phrase += textPieces[i];
         } else {
-            for (std::size_t i = 0, count = 1 + pick(3); i < count; ++i) phrase += pieces[pick(pieces.size())];
+            for (std::size_t i = 0, count = 1 + pick(3); i < count; ++i)
+                phrase += pieces[pick(pieces.size())];
         }
         const TStringVariants variants = MakeStringVariants(phrase);
         for (TextForm form : kForms) {
@@ -465,12 +540,12 @@ TEST_F(ContentScan, AgreesWithTheReferenceAtEveryBlockSize) {
             const std::string path = m_tree.File("r" + std::to_string(m_files++), bytes);
             for (TContentSearchOptions options = 0; options < 8; ++options) {
                 const bool expected = referenceFound(form, bytes, variants, options);
-                for (std::size_t blockSize : {kScanBlockSize, std::size_t{1}, std::size_t{2}, std::size_t{3},
-                                              std::size_t{4}, std::size_t{5}, std::size_t{6}, std::size_t{7},
-                                              std::size_t{8}}) {
+                for (std::size_t blockSize :
+                     {kScanBlockSize, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
+                      std::size_t{5}, std::size_t{6}, std::size_t{7}, std::size_t{8}}) {
                     ASSERT_EQ(ScanFile(path, variants, options, blockSize), expected)
-                        << "'" << hex(phrase) << "' in " << formName(form) << " " << hex(bytes) << ", options "
-                        << int(options) << ", blocks of " << blockSize;
+                        << "'" << hex(phrase) << "' in " << formName(form) << " " << hex(bytes)
+                        << ", options " << int(options) << ", blocks of " << blockSize;
                 }
             }
         }

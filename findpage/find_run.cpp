@@ -1,0 +1,119 @@
+#include "findpage/find_run.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMimeDatabase>
+
+#include "engine/format_size.h"
+#include "findpage/found_files_model.h"
+#include "findpage/sort_keys.h"
+#include "platform/file_attributes.h"
+
+namespace corvid {
+namespace {
+
+QDateTime ToQDateTime(TDateTime value) {
+    TDateTimeFields f = DecodeDateTime(value);
+    return QDateTime(QDate(f.Year, f.Month, f.Day), QTime(f.Hour, f.Minute, f.Second));
+}
+
+// Type names by extension, looked up once per extension and search (the worker's own copy).
+QString TypeName(const QString& name, QHash<QString, QString>& cache) {
+    qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
+    auto it = cache.constFind(ext);
+    if (it != cache.constEnd()) return *it;
+    static const QMimeDatabase db;  // thread-safe
+    QString comment = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
+    if (comment.size() > 80) comment.truncate(80);
+    cache.insert(ext, comment);
+    return comment;
+}
+
+thread_local QHash<QString, QString> t_typeNames;
+
+}  // namespace
+
+QString FinishedStatusLine(int folders, int files, double seconds, bool cancelled) {
+    QString line = QString::asprintf("%d folder(s) searched and %d file(s) found - %.3f second(s)", folders, files,
+                                     seconds);
+    return cancelled ? QStringLiteral("Search cancelled - ") + line : line;
+}
+
+TFindRun::TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent)
+    : QObject(parent), m_model(model), m_engine(&queue) {
+    m_engine.Threaded = true;
+    m_drainTimer.setInterval(100);
+    connect(&m_drainTimer, &QTimer::timeout, this, &TFindRun::Drain);
+
+    m_engine.OnSearchBegin = [this](TFindFile&) {
+        m_model.Clear();
+        m_clock.start();
+        m_drainTimer.start();
+        emit searchBegan();
+    };
+    m_engine.OnFolderChange = [this](TFindFile&, const std::string& folder, TFolderIgnore& ignore) {
+        TFolderVisits::TVisit visit = m_visits.Enter(folder, m_ignoreJunctions);
+        ignore = visit.Answer;
+        if (visit.Counted) {
+            std::lock_guard lock(m_mutex);
+            m_lastFolder = QString::fromStdString(folder);
+        }
+    };
+    m_engine.OnFileMatch = [this](TFindFile&, const TFileDetails& info) {
+        TResultRow row = MakeRow(info);
+        std::lock_guard lock(m_mutex);
+        m_pending.push_back(std::move(row));
+    };
+    m_engine.OnSearchFinish = [this](TFindFile& engine) {
+        m_drainTimer.stop();
+        Drain();  // the finish comes after the worker's last match: nothing is left behind
+        double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
+        emit searchFinished(FinishedStatusLine(m_visits.FolderCount(), m_model.rowCount(), seconds, engine.Aborted()));
+    };
+}
+
+TFindRun::~TFindRun() = default;
+
+void TFindRun::Start(bool ignoreJunctions, bool drawIcons) {
+    if (m_engine.Busy()) return;
+    m_ignoreJunctions = ignoreJunctions;
+    m_drawIcons = drawIcons;
+    m_visits.Clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.clear();
+        m_lastFolder.clear();
+    }
+    m_shownFolder.clear();
+    m_engine.Execute();
+}
+
+TResultRow TFindRun::MakeRow(const TFileDetails& info) {
+    TResultRow row;
+    row.Caption = QString::fromStdString(info.Name);
+    const bool folder = (info.Attr & kAttrDirectory) != 0;
+    QString size = (folder && !m_drawIcons) ? QStringLiteral("Folder") : QString::fromStdString(FormatFileSize(info.FileSize));
+    QString type;
+    if (m_drawIcons) type = folder ? QStringLiteral("Directory") : TypeName(row.Caption, t_typeNames);
+    row.Cells = {QString::fromStdString(info.Folder), size, ModifiedText(ToQDateTime(info.ModifiedTime)), type};
+    row.ImageIndex = folder ? 1 : 0;
+    return row;
+}
+
+void TFindRun::Drain() {
+    TResultRows batch;
+    QString folder;
+    {
+        std::lock_guard lock(m_mutex);
+        batch.swap(m_pending);
+        folder = m_lastFolder;
+    }
+    m_model.AppendRows(std::move(batch));
+    if (folder != m_shownFolder) {
+        m_shownFolder = folder;
+        emit folderShown(folder);
+    }
+}
+
+}  // namespace corvid

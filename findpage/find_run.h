@@ -1,0 +1,66 @@
+#pragma once
+// A Find Files search as the window sees it: starts the engine on its worker, takes the matches the
+// worker turns into rows, and hands them to the list in walk order, in batches, every 100 ms. The
+// walk never waits for the window, so a search that lists 200,000 files costs little more than the
+// headless one and the window stays responsive.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <mutex>
+#include <string>
+
+#include "engine/find_file.h"
+#include "engine/folder_visits.h"
+#include "findpage/result_row.h"
+
+namespace corvid {
+
+class TFoundFilesModel;
+class TOwnerQueue;
+
+class TFindRun : public QObject {
+    Q_OBJECT
+public:
+    // `queue` posts to this object's thread (the window's); both must outlive the run.
+    TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent = nullptr);
+    ~TFindRun() override;
+
+    TFindFile& FindFile() { return m_engine; }
+    bool Busy() const { return m_engine.Busy(); }
+    int FolderCount() const { return m_visits.FolderCount(); }
+    const TFolderVisits& Visits() const { return m_visits; }
+
+    // Starts a search with the criteria already filled in FindFile().Criteria().
+    void Start(bool ignoreJunctions, bool drawIcons);
+    void Stop() { m_engine.Abort(); }
+
+signals:
+    void searchBegan();
+    // The folder being searched, for the status line (sampled, not every folder).
+    void folderShown(const QString& folder);
+    // "%d folder(s) searched and %d file(s) found - %.3f second(s)", after the last row.
+    void searchFinished(const QString& statusLine);
+
+private:
+    void Drain();
+    TResultRow MakeRow(const TFileDetails& info);
+
+    TFoundFilesModel& m_model;
+    TFindFile m_engine;
+    TFolderVisits m_visits;
+    QTimer m_drainTimer;
+    QElapsedTimer m_clock;
+    bool m_ignoreJunctions = true;
+    bool m_drawIcons = true;
+
+    std::mutex m_mutex;  // guards the two fields below, shared with the worker
+    TResultRows m_pending;
+    QString m_lastFolder;
+    QString m_shownFolder;  // window thread only
+};
+
+// The status line of a finished search.
+QString FinishedStatusLine(int folders, int files, double seconds, bool cancelled);
+
+}  // namespace corvid

@@ -1,0 +1,172 @@
+#include "findpage/found_files_model.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <algorithm>
+#include <numeric>
+
+#include "findpage/sort_keys.h"
+
+namespace corvid {
+
+TFoundFilesModel::TFoundFilesModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TFoundFilesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TFoundFilesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant TFoundFilesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const TResultRow& r = Row(index.row());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return index.column() == ColName ? r.Caption : r.Cells.value(index.column() - 1);
+        case Qt::DecorationRole:
+            if (index.column() == ColName && m_iconProvider) return m_iconProvider(r);
+            return {};
+        case Qt::ForegroundRole:
+            if (IsMarkedMissing(index.row())) return QBrush(QColor(Qt::red));
+            return {};
+        case Qt::FontRole:
+            if (IsMarkedMissing(index.row())) {
+                QFont f;
+                f.setStrikeOut(true);
+                return f;
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            if (index.column() == ColSize) return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant TFoundFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const kHeaders[] = {"Name", "Location", "Size", "Modified", "Type"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kHeaders[section]) : QVariant();
+}
+
+Qt::ItemFlags TFoundFilesModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == ColName) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TFoundFilesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || index.column() != ColName) return false;
+    emit nameEdited(index.row(), value.toString());
+    return true;
+}
+
+void TFoundFilesModel::AppendRows(TResultRows batch) {
+    if (batch.empty()) return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(batch.size()) - 1);
+    m_rows.reserve(m_rows.size() + batch.size());
+    for (TResultRow& r : batch) m_rows.push_back(std::move(r));
+    m_missingMarks.resize(m_rows.size(), 'p');
+    m_cutRows.resize(m_rows.size(), false);
+    endInsertRows();
+}
+
+void TFoundFilesModel::SetRows(TResultRows rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_missingMarks.assign(m_rows.size(), 'p');
+    m_cutRows.assign(m_rows.size(), false);
+    endResetModel();
+}
+
+void TFoundFilesModel::Clear() { SetRows({}); }
+
+int TFoundFilesModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
+    int removed = 0;
+    // From the last row to the first, so the indexes still to visit stay valid.
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        if (!remove(row)) continue;
+        int first = row;
+        while (first > 0 && remove(first - 1)) --first;
+        beginRemoveRows({}, first, row);
+        auto b = static_cast<std::ptrdiff_t>(first), e = static_cast<std::ptrdiff_t>(row) + 1;
+        m_rows.erase(m_rows.begin() + b, m_rows.begin() + e);
+        m_missingMarks.erase(m_missingMarks.begin() + b, m_missingMarks.begin() + e);
+        m_cutRows.erase(m_cutRows.begin() + b, m_cutRows.begin() + e);
+        endRemoveRows();
+        removed += row - first + 1;
+        row = first;
+    }
+    return removed;
+}
+
+void TFoundFilesModel::SetCaption(int row, const QString& caption) {
+    m_rows[static_cast<std::size_t>(row)].Caption = caption;
+    emit dataChanged(index(row, ColName), index(row, ColName));
+}
+
+void TFoundFilesModel::SetCell(int row, int cell, const QString& text) {
+    TResultRow& r = m_rows[static_cast<std::size_t>(row)];
+    while (r.Cells.size() <= cell) r.Cells << QString();
+    r.Cells[cell] = text;
+    emit dataChanged(index(row, cell + 1), index(row, cell + 1));
+}
+
+void TFoundFilesModel::napravifosl() {
+    m_missingMarks.resize(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        m_missingMarks[i] = m_rows[i].Cells.value(ColModified - 1).contains(kMissingMark) ? 'n' : 'p';
+    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+void TFoundFilesModel::SetMissingMarksOn(bool on) {
+    if (on == m_missingMarksOn) return;
+    m_missingMarksOn = on;
+    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+bool TFoundFilesModel::IsMarkedMissing(int row) const {
+    return m_missingMarksOn && static_cast<std::size_t>(row) < m_missingMarks.size() &&
+           m_missingMarks[static_cast<std::size_t>(row)] == 'n';
+}
+
+bool TFoundFilesModel::HasMarkedMissing() const {
+    return m_missingMarksOn && std::find(m_missingMarks.begin(), m_missingMarks.end(), 'n') != m_missingMarks.end();
+}
+
+void TFoundFilesModel::Sort(int column, bool descending) {
+    if (column < 0 || column >= ColumnCount) return;
+    auto text = [&](std::size_t i) { return column == ColName ? m_rows[i].Caption : m_rows[i].Cells.value(column - 1); };
+    std::vector<std::size_t> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto compare = column == ColSize ? CompareSizeTexts : column == ColModified ? CompareModifiedTexts : CompareText;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        int c = compare(text(a), text(b));
+        return descending ? c > 0 : c < 0;
+    });
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    TResultRows rows;
+    std::vector<char> marks;
+    std::vector<bool> cuts;
+    rows.reserve(order.size());
+    for (std::size_t i : order) {
+        rows.push_back(std::move(m_rows[i]));
+        marks.push_back(i < m_missingMarks.size() ? m_missingMarks[i] : 'p');
+        cuts.push_back(i < m_cutRows.size() && m_cutRows[i]);
+    }
+    QModelIndexList from = persistentIndexList(), to;
+    std::vector<int> newRowOf(order.size());
+    for (std::size_t pos = 0; pos < order.size(); ++pos) newRowOf[order[pos]] = static_cast<int>(pos);
+    for (const QModelIndex& idx : from) to << index(newRowOf[static_cast<std::size_t>(idx.row())], idx.column());
+    m_rows = std::move(rows);
+    m_missingMarks = std::move(marks);
+    m_cutRows = std::move(cuts);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+}  // namespace corvid

@@ -1,0 +1,66 @@
+#pragma once
+// The rows of a file result list: captions and cells as shown and saved, with the per-row marks the
+// actions need (missing, cut). Rows arrive in batches (one insert per batch); icons are resolved
+// lazily, for the rows a view asks for.
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <functional>
+#include <vector>
+
+#include "findpage/result_row.h"
+
+namespace corvid {
+
+class TFoundFilesModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColName, ColLocation, ColSize, ColModified, ColType, ColumnCount };
+
+    explicit TFoundFilesModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An edit of a name is not applied here: nameEdited lets the page rename the file first.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    const TResultRows& Rows() const { return m_rows; }
+    const TResultRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    void AppendRows(TResultRows batch);
+    void SetRows(TResultRows rows);
+    void Clear();
+    // Removes the rows for which `remove` says so (one reset-free removal per run of rows).
+    int RemoveRowsIf(const std::function<bool(int row)>& remove);
+    void SetCaption(int row, const QString& caption);
+    void SetCell(int row, int cell, const QString& text);
+
+    // Missing marks: "n" for a row whose Modified text carries the missing mark, "p" otherwise.
+    void napravifosl();
+    bool MissingMarksOn() const { return m_missingMarksOn; }
+    void SetMissingMarksOn(bool on);
+    bool IsMarkedMissing(int row) const;
+    bool HasMarkedMissing() const;
+
+    std::vector<bool>& CutRows() { return m_cutRows; }
+
+    // Sorts by a column's rule (see sort_keys.h), stable, descending when asked.
+    void Sort(int column, bool descending);
+
+    // Icons: none when "Don't draw icons" is on or no provider is set.
+    void SetIconProvider(std::function<QIcon(const TResultRow&)> provider) { m_iconProvider = std::move(provider); }
+
+signals:
+    void nameEdited(int row, const QString& newName);
+
+private:
+    TResultRows m_rows;
+    std::vector<char> m_missingMarks;
+    std::vector<bool> m_cutRows;
+    bool m_missingMarksOn = false;
+    std::function<QIcon(const TResultRow&)> m_iconProvider;
+};
+
+}  // namespace corvid

@@ -1,0 +1,170 @@
+#include "findpage/saved_list.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+#include "shell/dialogs.h"
+
+namespace corvid {
+
+namespace {
+
+constexpr char kMagic[3] = {'L', 'V', 'F'};
+constexpr qsizetype kMaxField = 65535;  // counts and lengths are 16-bit fields
+// Rows are gathered and handed to the file in pieces of about this size.
+constexpr qsizetype kFlushBytes = 1 << 20;
+
+const QString kIoError = QStringLiteral("I/O Error");
+
+QString BareName(const QString& path) { return QFileInfo(path).fileName(); }
+
+void AppendU16(QByteArray& out, qsizetype v) {
+    out.append(static_cast<char>(v & 0xFF));
+    out.append(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void AppendI32(QByteArray& out, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8) out.append(static_cast<char>((u >> shift) & 0xFF));
+}
+
+// A text as its 16-bit byte length and its UTF-8 bytes. A longer text is cut before the first
+// byte that would not fit, backing up over continuation bytes so no character is split.
+void AppendText(QByteArray& out, const QString& text) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kMaxField) {
+        qsizetype cut = kMaxField;
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+        bytes.truncate(cut);
+    }
+    AppendU16(out, bytes.size());
+    out.append(bytes);
+}
+
+// Reads the fixed-size fields of a saved list and notices when the file runs out.
+class Reader {
+public:
+    explicit Reader(QFile& file) : m_file(file) {}
+
+    bool Bytes(char* into, qint64 count) { return m_file.read(into, count) == count; }
+    bool U16(int& v) {
+        unsigned char b[2];
+        if (!Bytes(reinterpret_cast<char*>(b), 2)) return false;
+        v = b[0] | (b[1] << 8);
+        return true;
+    }
+    bool I32(std::int32_t& v) {
+        unsigned char b[4];
+        if (!Bytes(reinterpret_cast<char*>(b), 4)) return false;
+        const std::uint32_t u = b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24);
+        v = static_cast<std::int32_t>(u);
+        return true;
+    }
+    // A text takes its declared length in the file but ends at its first zero byte, if any.
+    bool Text(QString& text) {
+        int length = 0;
+        if (!U16(length)) return false;
+        m_buffer.resize(length);
+        if (!Bytes(m_buffer.data(), length)) return false;
+        const auto* zero = static_cast<const char*>(std::memchr(m_buffer.constData(), 0, length));
+        text = QString::fromUtf8(m_buffer.constData(), zero ? zero - m_buffer.constData() : length);
+        return true;
+    }
+
+private:
+    QFile& m_file;
+    QByteArray m_buffer;
+};
+
+}  // namespace
+
+bool SacuvajListView(const TResultRows& rows, const QString& path, Dialogs& dialogs) {
+    const qsizetype total = static_cast<qsizetype>(rows.size());
+    const qsizetype saved = std::min(total, kMaxField);
+
+    // Written beside the target and renamed over it: a failed save leaves the old list whole.
+    QSaveFile file(path);
+    const auto fail = [&](const QString& what) {
+        dialogs.Message(kIoError, QStringLiteral("%1 \"%2\": %3").arg(what, BareName(path), file.errorString()),
+                        TMessageIcon::Error);
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("Cannot create file"));
+
+    QByteArray out;
+    out.append(kMagic, sizeof kMagic);
+    AppendU16(out, saved);
+    for (qsizetype r = 0; r < saved; ++r) {
+        const TResultRow& row = rows[static_cast<std::size_t>(r)];
+        const qsizetype cells = std::min(row.Cells.size(), kMaxField);
+        AppendU16(out, cells);
+        AppendI32(out, row.ImageIndex);
+        AppendText(out, row.Caption);
+        for (qsizetype c = 0; c < cells; ++c) AppendText(out, row.Cells[c]);
+        if (out.size() >= kFlushBytes) {
+            if (file.write(out) != out.size()) return fail(QStringLiteral("Cannot write file"));
+            out.clear();
+        }
+    }
+    if (file.write(out) != out.size() || !file.commit()) return fail(QStringLiteral("Cannot write file"));
+
+    if (saved < total)
+        dialogs.Inform(QStringLiteral("Only the first %1 of %2 rows were saved: a saved list holds at most %1 rows.")
+                           .arg(saved)
+                           .arg(total));
+    return true;
+}
+
+bool PopuniListView(TResultRows& rows, const QString& path, Dialogs& dialogs) {
+    const QString name = BareName(path);
+    const auto report = [&](const QString& text) {
+        dialogs.Message(kIoError, text, TMessageIcon::Error);
+        return false;
+    };
+
+    const QFileInfo info(path);
+    // A folder is no file, as when a list was deleted and a folder took its name.
+    if (!info.exists() || info.isDir()) return report(QStringLiteral("File \"%1\" does not exist!").arg(name));
+    // FIFOs, devices and sockets are never opened: reading one could block for ever.
+    if (!info.isFile()) return report(QStringLiteral("\"%1\" is not a ListView file!").arg(name));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return report(QStringLiteral("Cannot open file \"%1\": %2").arg(name, file.errorString()));
+
+    Reader in(file);
+    char magic[sizeof kMagic];
+    if (!in.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0)
+        return report(QStringLiteral("\"%1\" is not a ListView file!").arg(name));
+
+    // Read into a list of its own: a file that breaks off part way leaves the shown rows alone.
+    TResultRows loaded;
+    int rowCount = 0;
+    bool whole = in.U16(rowCount);
+    if (whole) loaded.reserve(static_cast<std::size_t>(rowCount));
+    for (int r = 0; whole && r < rowCount; ++r) {
+        TResultRow row;
+        int cellCount = 0;
+        whole = in.U16(cellCount) && in.I32(row.ImageIndex) && in.Text(row.Caption);
+        for (int c = 0; whole && c < cellCount; ++c) {
+            QString cell;
+            whole = in.Text(cell);
+            if (whole) row.Cells << cell;
+        }
+        loaded.push_back(std::move(row));
+    }
+    if (!whole && file.error() != QFileDevice::NoError)
+        return report(QStringLiteral("Cannot read file \"%1\": %2").arg(name, file.errorString()));
+    if (!whole)
+        return report(QStringLiteral("\"%1\" is not a valid saved list: it ends before its last row.").arg(name));
+
+    rows.swap(loaded);
+    return true;
+}
+
+}  // namespace corvid

@@ -1,0 +1,91 @@
+#include "findpage/sort_keys.h"
+
+#include <cstring>
+
+namespace corvid {
+namespace {
+
+// Rows whose text stands for no value come first, in text order, then the values in order.
+template <typename T>
+int CompareKeys(const std::optional<T>& ka, const std::optional<T>& kb, const QString& a, const QString& b) {
+    if (ka && kb) return *ka < *kb ? -1 : *kb < *ka ? 1 : CompareText(a, b);
+    if (ka) return 1;
+    if (kb) return -1;
+    return CompareText(a, b);
+}
+
+}  // namespace
+
+int CompareText(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = a[i].unicode(), cb = b[i].unicode();
+        if (ca >= 'a' && ca <= 'z') ca = static_cast<char16_t>(ca - 32);
+        if (cb >= 'a' && cb <= 'z') cb = static_cast<char16_t>(cb - 32);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+std::optional<double> SizeTextValue(const QString& text) {
+    QString t = text.trimmed();
+    double unit = 0;
+    static const struct {
+        const char* suffix;
+        double unit;
+    } kUnits[] = {{" Bytes", 1.0}, {" KB", 1024.0}, {" MB", 1048576.0}, {" GB", 1073741824.0}};
+    for (const auto& u : kUnits) {
+        if (t.endsWith(QLatin1String(u.suffix))) {
+            t.chop(static_cast<qsizetype>(std::strlen(u.suffix)));
+            unit = u.unit;
+            break;
+        }
+    }
+    if (unit == 0 || t.isEmpty()) return std::nullopt;
+    // Grouping and decimal marks differ by locale: the last "." or "," followed by one digit is the
+    // decimal mark (sizes in KB and up have exactly one decimal), every other mark groups digits.
+    QString digits;
+    qsizetype decimal = -1;
+    if (unit > 1 && t.size() >= 3 && (t[t.size() - 2] == '.' || t[t.size() - 2] == ',')) decimal = t.size() - 2;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        QChar c = t[i];
+        if (c.isDigit())
+            digits += c;
+        else if (i == decimal)
+            digits += '.';
+        else if (c == '-' && i == 0)
+            digits += c;
+        else if (c != ',' && c != '.' && c != ' ' && c != QChar(0xA0) && c != QChar(0x202F) && c != '\'')
+            return std::nullopt;
+    }
+    bool ok = false;
+    double v = digits.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v * unit;
+}
+
+std::optional<QDateTime> ModifiedTextValue(const QString& text) {
+    QString t = text.trimmed();
+    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) {
+        QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+    }
+    if (!dt.isValid()) return std::nullopt;
+    return dt;
+}
+
+QString ModifiedText(const QDateTime& local) {
+    if (local.time() == QTime(0, 0)) return local.toString(QStringLiteral("yyyy-MM-dd"));
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+int CompareSizeTexts(const QString& a, const QString& b) {
+    return CompareKeys(SizeTextValue(a), SizeTextValue(b), a, b);
+}
+
+int CompareModifiedTexts(const QString& a, const QString& b) {
+    return CompareKeys(ModifiedTextValue(a), ModifiedTextValue(b), a, b);
+}
+
+}  // namespace corvid

@@ -1,0 +1,42 @@
+#pragma once
+// Every message box and file or folder dialog of the program goes through this interface: the
+// window shows real Qt dialogs (ui/qt_dialogs), tests answer through a recorder, so no test ever
+// waits on a modal box.
+
+#include <QString>
+#include <QStringList>
+
+namespace corvid {
+
+enum class TMessageIcon { Information, Warning, Error, Question };
+
+struct TFileDialogSpec {
+    QString Caption;
+    QString Filter;         // Qt form: "Save Search (*.cvq)"
+    QString DefaultSuffix;  // appended to a name typed without extension ("cvq")
+    QString Folder;         // where the dialog opens; empty: the dialog's own choice
+    bool ConfirmOverwrite = true;
+    bool ShowHidden = false;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A box with one OK button.
+    virtual void Message(const QString& title, const QString& text, TMessageIcon icon) = 0;
+    // Yes / No; true for Yes.
+    virtual bool Ask(const QString& title, const QString& text, TMessageIcon icon) = 0;
+    // The chosen path, or empty when cancelled.
+    virtual QString SaveFileName(const TFileDialogSpec& spec) = 0;
+    virtual QString OpenFileName(const TFileDialogSpec& spec) = 0;
+    virtual QString ExistingFolder(const QString& caption, const QString& folder) = 0;
+
+    // The program's plain message (title "Corvid Seek") and its warning dialog.
+    void PlainMessage(const QString& text) { Message(QStringLiteral("Corvid Seek"), text, TMessageIcon::Information); }
+    void Warning(const QString& text) { Message(QStringLiteral("Warning"), text, TMessageIcon::Warning); }
+    // The usual "Corvid" information box.
+    void Inform(const QString& text) { Message(QStringLiteral("Corvid"), text, TMessageIcon::Information); }
+};
+
+}  // namespace corvid

@@ -1,0 +1,64 @@
+#pragma once
+// Dialogs for tests: records every box shown and answers from scripted queues (cancel when empty).
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "shell/dialogs.h"
+
+namespace corvid::test {
+
+class RecordingDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString Kind;  // "message", "ask", "save", "open", "folder"
+        QString Title;
+        QString Text;
+        TMessageIcon Icon = TMessageIcon::Information;
+        TFileDialogSpec Spec;
+    };
+
+    void Message(const QString& title, const QString& text, TMessageIcon icon) override {
+        shown.push_back({"message", title, text, icon, {}});
+    }
+    bool Ask(const QString& title, const QString& text, TMessageIcon icon) override {
+        shown.push_back({"ask", title, text, icon, {}});
+        if (answers.empty()) return false;
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QString SaveFileName(const TFileDialogSpec& spec) override { return Next("save", spec); }
+    QString OpenFileName(const TFileDialogSpec& spec) override { return Next("open", spec); }
+    QString ExistingFolder(const QString& caption, const QString& folder) override {
+        TFileDialogSpec spec;
+        spec.Caption = caption;
+        spec.Folder = folder;
+        return Next("folder", spec);
+    }
+
+    // Texts of the message boxes shown, in order.
+    QStringList Messages() const {
+        QStringList m;
+        for (const Shown& s : shown)
+            if (s.Kind == "message") m << s.Text;
+        return m;
+    }
+
+    std::vector<Shown> shown;
+    std::deque<bool> answers;      // for Ask
+    std::deque<QString> paths;     // for the file and folder dialogs; empty string = cancel
+
+private:
+    QString Next(const QString& kind, const TFileDialogSpec& spec) {
+        shown.push_back({kind, spec.Caption, {}, TMessageIcon::Information, spec});
+        if (paths.empty()) return {};
+        QString p = paths.front();
+        paths.pop_front();
+        return p;
+    }
+};
+
+}  // namespace corvid::test

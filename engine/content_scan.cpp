@@ -94,6 +94,27 @@ int commonness(unsigned char b) {
     return at == std::string_view::npos ? 0 : static_cast<int>(kCommonBytes.size() - at);
 }
 
+// What comparing the phrase at candidates may cost a scan, in bytes compared, before the scan turns to
+// the linear matcher.
+class VerifyBudget {
+  public:
+    explicit VerifyBudget(TScanBudget budget) : m_perByte(budget.PerByte), m_slack(budget.Slack) {}
+
+    // `offset`: the candidate's byte in the text. A budget too large to count is never spent.
+    bool SpentAt(std::uint64_t offset) const {
+        std::uint64_t allowed = 0;
+        if (__builtin_mul_overflow(m_perByte, offset, &allowed) || __builtin_add_overflow(allowed, m_slack, &allowed))
+            return false;
+        return m_spent >= allowed;
+    }
+    void Spend(std::size_t bytes) { m_spent += bytes; }
+
+  private:
+    std::uint64_t m_perByte;
+    std::uint64_t m_slack;
+    std::uint64_t m_spent = 0;
+};
+
 // Finds where a phrase of bytes occurs. Two of its bytes, the rarest in typical text, are tested 16
 // starts at a time; the whole phrase is compared only where both fit. Without a fold table the bytes
 // are compared as they are; with one, each probe accepts every byte the table folds to its value,
@@ -129,15 +150,30 @@ class PhraseFinder {
         m_hasProbes = chosen > 0;
     }
 
-    // The first start in [begin, end - size] where the phrase occurs, or nullptr.
-    const unsigned char* Find(const unsigned char* begin, const unsigned char* end) const {
-        if (static_cast<std::size_t>(end - begin) < m_size) return nullptr;
+    enum class Verdict { None, Occurs, OverBudget };
+    struct Hit {
+        Verdict What;
+        const unsigned char* At;  // the start, or the candidate not compared
+    };
+
+    // The first start in [begin, end - size] where the phrase occurs, unless the budget is spent at a
+    // candidate before it: the starts before that candidate are decided, it and the rest are not.
+    // beginOffset is the byte of the text at `begin`, for the budget.
+    Hit Find(const unsigned char* begin, const unsigned char* end, std::uint64_t beginOffset,
+             VerifyBudget& budget) const {
+        if (static_cast<std::size_t>(end - begin) < m_size) return {Verdict::None, nullptr};
         const std::size_t starts = static_cast<std::size_t>(end - begin) - m_size + 1;
+        auto verify = [&](std::size_t p) -> Verdict {
+            if (budget.SpentAt(beginOffset + p)) return Verdict::OverBudget;
+            const std::size_t same = agreeing(begin + p);
+            budget.Spend(same < m_size ? same + 1 : m_size);
+            return same == m_size ? Verdict::Occurs : Verdict::None;
+        };
         std::size_t p = 0;
         if (!m_hasProbes) {
             for (; p < starts; ++p)
-                if (matchesAt(begin + p)) return begin + p;
-            return nullptr;
+                if (const Verdict v = verify(p); v != Verdict::None) return {v, begin + p};
+            return {Verdict::None, nullptr};
         }
         const Probe& a = m_probes[0];
         const Probe& b = m_probes[1];
@@ -154,18 +190,18 @@ class PhraseFinder {
                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(atA, maskA), valueA),
                                                 _mm_cmpeq_epi8(_mm_or_si128(atB, maskB), valueB))));
             while (bits != 0) {
-                const unsigned bit = static_cast<unsigned>(__builtin_ctz(bits));
-                if (matchesAt(begin + p + bit)) return begin + p + bit;
+                const std::size_t at = p + static_cast<unsigned>(__builtin_ctz(bits));
+                if (const Verdict v = verify(at); v != Verdict::None) return {v, begin + at};
                 bits &= bits - 1;
             }
         }
 #endif
         for (; p < starts; ++p) {
-            if ((begin[p + a.offset] | a.mask) == a.value && (begin[p + b.offset] | b.mask) == b.value &&
-                matchesAt(begin + p))
-                return begin + p;
+            if ((begin[p + a.offset] | a.mask) == a.value && (begin[p + b.offset] | b.mask) == b.value) {
+                if (const Verdict v = verify(p); v != Verdict::None) return {v, begin + p};
+            }
         }
-        return nullptr;
+        return {Verdict::None, nullptr};
     }
 
   private:
@@ -199,11 +235,24 @@ class PhraseFinder {
         return false;
     }
 
-    bool matchesAt(const unsigned char* at) const {
-        if (!m_fold) return std::memcmp(at, m_phrase, m_size) == 0;
-        for (std::size_t k = 0; k < m_size; ++k)
-            if (m_fold[at[k]] != m_phrase[k]) return false;
-        return true;
+    // How many bytes from `at` on agree with the phrase: its size where it occurs. The budget counts
+    // them: memcmp would only tell whether they differ.
+    std::size_t agreeing(const unsigned char* at) const {
+        std::size_t k = 0;
+        if (m_fold) {
+            while (k < m_size && m_fold[at[k]] == m_phrase[k]) ++k;
+            return k;
+        }
+#if defined(__SSE2__)
+        for (; k + 16 <= m_size; k += 16) {
+            const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k));
+            const __m128i phrase = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_phrase + k));
+            const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, phrase)));
+            if (same != 0xFFFF) return k + static_cast<unsigned>(__builtin_ctz(~same));
+        }
+#endif
+        while (k < m_size && at[k] == m_phrase[k]) ++k;
+        return k;
     }
 
     const unsigned char* m_phrase;
@@ -211,6 +260,61 @@ class PhraseFinder {
     const std::uint8_t* m_fold;
     Probe m_probes[2] = {};
     bool m_hasProbes = false;
+};
+
+// The matcher a scan turns to once its budget is spent: a Knuth-Morris-Pratt automaton over folded
+// units, fed each unit once. It reports every end of an occurrence, overlapping ones too, and follows
+// each mismatch at most as many times as units were fed before, so it is linear in the file size
+// whatever the phrase and the text.
+template <typename Unit>
+class LinearMatcher {
+  public:
+    LinearMatcher(const Unit* pattern, std::size_t size) : m_pattern(pattern), m_size(size), m_border(size, 0) {
+        // m_border[k]: the longest proper prefix of pattern[0..k] that is also its suffix.
+        for (std::size_t k = 1, b = 0; k < size; ++k) {
+            while (b > 0 && pattern[k] != pattern[b]) b = m_border[b - 1];
+            if (pattern[k] == pattern[b]) ++b;
+            m_border[k] = b;
+        }
+    }
+
+    // Feeds text[from, to), each unit folded by fold(unit), and asks accept(i) about every occurrence
+    // that ends at i. The first i accepted, or `to`. The state lives in a local: stored in the member
+    // it would go to memory at each unit, since the bytes of the text may alias it.
+    template <typename Fold, typename Accept>
+    std::size_t Feed(const Unit* text, std::size_t from, std::size_t to, Fold fold, Accept accept) {
+        const Unit* pattern = m_pattern;
+        const std::size_t* border = m_border.data();
+        const std::size_t last = m_size - 1;
+        std::size_t state = m_state;
+        for (std::size_t i = from; i < to; ++i) {
+            // Most of a text matches nothing: a loop without the automaton's chain of loads skips it.
+            if (state == 0) {
+                while (i < to && fold(text[i]) != pattern[0]) ++i;
+                if (i == to) break;
+            }
+            const Unit u = fold(text[i]);
+            while (state > 0 && pattern[state] != u) state = border[state - 1];
+            if (pattern[state] != u) continue;
+            if (state < last) {
+                ++state;
+                continue;
+            }
+            state = border[last];
+            if (accept(i)) {
+                m_state = state;
+                return i;
+            }
+        }
+        m_state = state;
+        return to;
+    }
+
+  private:
+    const Unit* m_pattern;
+    std::size_t m_size;
+    std::vector<std::size_t> m_border;
+    std::size_t m_state = 0;  // how many units of the phrase the text now ends with
 };
 
 // Assembles 16-bit units from file bytes and folds them, in separate simple loops: one loop doing
@@ -246,7 +350,7 @@ void toUnits(const unsigned char* in, char16_t* out, std::size_t count, bool big
 // after its occurrence are in the buffer, or the file has ended, so nothing is ever read twice.
 template <Encoding E>
 std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phraseSize, bool bigEndian,
-                             TContentSearchOptions options, std::size_t blockSize) {
+                             TContentSearchOptions options, std::size_t blockSize, TScanBudget scanBudget) {
     using Unit = UnitOf<E>;
     constexpr std::size_t kUnitBytes = sizeof(Unit);
     const bool negate = (options & csoNegate) != 0;
@@ -287,6 +391,14 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
     }
     const PhraseFinder finder(reinterpret_cast<const unsigned char*>(pattern.data()), m * kUnitBytes,
                               E == Encoding::Utf16 || caseSensitive ? nullptr : tables.Fold8);
+    VerifyBudget budget(scanBudget);
+    // Once the budget is spent, the automaton decides every start from `fed` - m + 1 on: the units
+    // before `fed` have been fed to it.
+    std::optional<LinearMatcher<Unit>> linear;
+    std::size_t fed = 0;
+    std::uint64_t dropped = 0;  // units dropped from the front of the buffer so far
+    // 16-bit units are folded in the buffer already; bytes are folded as they are fed.
+    const std::uint8_t* byteFold = caseSensitive ? tables.Same8 : tables.Fold8;
 
     std::size_t n = 0;     // whole units in the buffer
     std::size_t odd = 0;   // bytes of an incomplete unit after them (UTF-16 only)
@@ -331,15 +443,38 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
         }
         return !wholeWord || (prevIsDelimiter(s) && nextIsDelimiter(s + m));
     };
+    // Feeds the automaton up to the last unit of an occurrence that starts at end - 1.
+    auto feedLinear = [&](std::size_t end) -> bool {
+        const std::size_t last = end - 1 + m;
+        auto fold = [&](Unit u) -> Unit {
+            if constexpr (E == Encoding::Utf16) {
+                return u;
+            } else {
+                return byteFold[u];
+            }
+        };
+        const std::size_t stop = linear->Feed(units, fed, last, fold, [&](std::size_t i) { return accepted(i + 1 - m); });
+        fed = last;
+        return stop < last;
+    };
     // Tries every occurrence that starts in [from, end).
     auto findAccepted = [&](std::size_t end) -> bool {
+        if (linear) return feedLinear(end);
         const auto* hay = reinterpret_cast<const unsigned char*>(units + from);
         const std::size_t hayBytes = (end - 1 + m - from) * kUnitBytes;
         std::size_t pos = 0;
         for (;;) {
-            const unsigned char* hit = finder.Find(hay + pos, hay + hayBytes);
-            if (!hit) return false;
-            const auto off = static_cast<std::size_t>(hit - hay);
+            const PhraseFinder::Hit hit =
+                finder.Find(hay + pos, hay + hayBytes, (dropped + from) * kUnitBytes + pos, budget);
+            if (hit.What == PhraseFinder::Verdict::None) return false;
+            const auto off = static_cast<std::size_t>(hit.At - hay);
+            if (hit.What == PhraseFinder::Verdict::OverBudget) {
+                // Every start before the candidate is decided; the automaton starts at the first unit
+                // from it on, so it sees no occurrence that starts earlier.
+                linear.emplace(pattern.data(), m);
+                fed = from + (off + kUnitBytes - 1) / kUnitBytes;
+                return feedLinear(end);
+            }
             if (off % kUnitBytes != 0) {  // straddles two 16-bit units
                 pos = off + 1;
                 continue;
@@ -393,6 +528,8 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
             }
             n -= drop;
             from -= drop;
+            dropped += drop;
+            if (linear) fed -= drop;
         }
     }
 }
@@ -401,9 +538,9 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
 // and nothing is thrown into the walk.
 template <Encoding E>
 std::optional<bool> guardedScan(int fd, const UnitOf<E>* phrase, std::size_t phraseSize, bool bigEndian,
-                                TContentSearchOptions options, std::size_t blockSize) noexcept {
+                                TContentSearchOptions options, std::size_t blockSize, TScanBudget budget) noexcept {
     try {
-        return scanText<E>(fd, phrase, phraseSize, bigEndian, options, blockSize);
+        return scanText<E>(fd, phrase, phraseSize, bigEndian, options, blockSize, budget);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -412,24 +549,25 @@ std::optional<bool> guardedScan(int fd, const UnitOf<E>* phrase, std::size_t phr
 }  // namespace
 
 std::optional<bool> ScanAnsi(int fd, std::string_view phrase, TContentSearchOptions options,
-                             std::size_t blockSize) {
+                             std::size_t blockSize, TScanBudget budget) {
     return guardedScan<Encoding::Ansi>(fd, reinterpret_cast<const unsigned char*>(phrase.data()),
-                                       phrase.size(), false, options, blockSize);
+                                       phrase.size(), false, options, blockSize, budget);
 }
 
 std::optional<bool> ScanUtf16(int fd, std::u16string_view phrase, bool bigEndian,
-                              TContentSearchOptions options, std::size_t blockSize) {
-    return guardedScan<Encoding::Utf16>(fd, phrase.data(), phrase.size(), bigEndian, options, blockSize);
+                              TContentSearchOptions options, std::size_t blockSize, TScanBudget budget) {
+    return guardedScan<Encoding::Utf16>(fd, phrase.data(), phrase.size(), bigEndian, options, blockSize,
+                                        budget);
 }
 
 std::optional<bool> ScanUtf8(int fd, std::string_view phrase, TContentSearchOptions options,
-                             std::size_t blockSize) {
+                             std::size_t blockSize, TScanBudget budget) {
     return guardedScan<Encoding::Utf8>(fd, reinterpret_cast<const unsigned char*>(phrase.data()),
-                                       phrase.size(), false, options, blockSize);
+                                       phrase.size(), false, options, blockSize, budget);
 }
 
 std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase,
-                             TContentSearchOptions options, std::size_t blockSize) {
+                             TContentSearchOptions options, std::size_t blockSize, TScanBudget budget) {
     // stat before open: a FIFO, socket or device is never opened at all (opening some devices acts on
     // them). O_NONBLOCK covers a path that turns into a FIFO in between: its open returns at once.
     struct stat st {};
@@ -456,17 +594,17 @@ std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phr
     auto skip = [fd](off_t bytes) { return lseek(fd, bytes, SEEK_SET) == bytes; };
     if (markBytes >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
         if (!skip(2)) return std::nullopt;
-        return ScanUtf16(fd, phrase.WideText, false, options, blockSize);
+        return ScanUtf16(fd, phrase.WideText, false, options, blockSize, budget);
     }
     if (markBytes >= 2 && mark[0] == 0xFE && mark[1] == 0xFF) {
         if (!skip(2)) return std::nullopt;
-        return ScanUtf16(fd, phrase.WideText, true, options, blockSize);
+        return ScanUtf16(fd, phrase.WideText, true, options, blockSize, budget);
     }
     if (markBytes == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
         if (!skip(3)) return std::nullopt;
-        return ScanUtf8(fd, phrase.Utf8Text, options, blockSize);
+        return ScanUtf8(fd, phrase.Utf8Text, options, blockSize, budget);
     }
-    return ScanAnsi(fd, phrase.AnsiText, options, blockSize);
+    return ScanAnsi(fd, phrase.AnsiText, options, blockSize, budget);
 }
 
 }  // namespace corvid

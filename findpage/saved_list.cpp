@@ -6,7 +6,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "shell/dialogs.h"
 
@@ -21,7 +23,9 @@ constexpr qsizetype kFlushBytes = 1 << 20;
 
 const QString kIoError = QStringLiteral("I/O Error");
 
-QString BareName(const QString& path) { return QFileInfo(path).fileName(); }
+QString BareName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
 
 void AppendU16(QByteArray& out, qsizetype v) {
     out.append(static_cast<char>(v & 0xFF));
@@ -48,7 +52,7 @@ void AppendText(QByteArray& out, const QString& text) {
 
 // Reads the fixed-size fields of a saved list and notices when the file runs out.
 class Reader {
-public:
+  public:
     explicit Reader(QFile& file) : m_file(file) {}
 
     bool Bytes(char* into, qint64 count) { return m_file.read(into, count) == count; }
@@ -76,7 +80,7 @@ public:
         return true;
     }
 
-private:
+  private:
     QFile& m_file;
     QByteArray m_buffer;
 };
@@ -90,7 +94,8 @@ bool SacuvajListView(const TResultRows& rows, const QString& path, Dialogs& dial
     // Written beside the target and renamed over it: a failed save leaves the old list whole.
     QSaveFile file(path);
     const auto fail = [&](const QString& what) {
-        dialogs.Message(kIoError, QStringLiteral("%1 \"%2\": %3").arg(what, BareName(path), file.errorString()),
+        dialogs.Message(kIoError,
+                        QStringLiteral("%1 \"%2\": %3").arg(what, BareName(path), file.errorString()),
                         TMessageIcon::Error);
         return false;
     };
@@ -114,9 +119,10 @@ bool SacuvajListView(const TResultRows& rows, const QString& path, Dialogs& dial
     if (file.write(out) != out.size() || !file.commit()) return fail(QStringLiteral("Cannot write file"));
 
     if (saved < total)
-        dialogs.Inform(QStringLiteral("Only the first %1 of %2 rows were saved: a saved list holds at most %1 rows.")
-                           .arg(saved)
-                           .arg(total));
+        dialogs.Inform(
+            QStringLiteral("Only the first %1 of %2 rows were saved: a saved list holds at most %1 rows.")
+                .arg(saved)
+                .arg(total));
     return true;
 }
 
@@ -129,7 +135,8 @@ bool PopuniListView(TResultRows& rows, const QString& path, Dialogs& dialogs) {
 
     const QFileInfo info(path);
     // A folder is no file, as when a list was deleted and a folder took its name.
-    if (!info.exists() || info.isDir()) return report(QStringLiteral("File \"%1\" does not exist!").arg(name));
+    if (!info.exists() || info.isDir())
+        return report(QStringLiteral("File \"%1\" does not exist!").arg(name));
     // FIFOs, devices and sockets are never opened: reading one could block for ever.
     if (!info.isFile()) return report(QStringLiteral("\"%1\" is not a ListView file!").arg(name));
 
@@ -161,7 +168,8 @@ bool PopuniListView(TResultRows& rows, const QString& path, Dialogs& dialogs) {
     if (!whole && file.error() != QFileDevice::NoError)
         return report(QStringLiteral("Cannot read file \"%1\": %2").arg(name, file.errorString()));
     if (!whole)
-        return report(QStringLiteral("\"%1\" is not a valid saved list: it ends before its last row.").arg(name));
+        return report(
+            QStringLiteral("\"%1\" is not a valid saved list: it ends before its last row.").arg(name));
 
     rows.swap(loaded);
     return true;

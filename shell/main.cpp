@@ -1,22 +1,51 @@
-// The program's entry: a first argument that names a sub-command runs that engine headless.
+// The program's entry: a first argument that names a sub-command runs that engine headless;
+// anything else opens the window (with a folder to search or a saved list to reopen).
 
-#include <cstring>
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/find_command.h"
 #include "cli/output_sink.h"
+#include "shell/data_folder.h"
+#include "ui/desktop_file_operations.h"
+#include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
 
 namespace {
 
-const char* const kUsage = R"(Usage: corvid-seek COMMAND [OPTIONS] [ARGUMENTS]
+const char* const kUsage = R"(Usage: corvid-seek [FOLDER | FILE.cvq]
+       corvid-seek COMMAND [OPTIONS] [ARGUMENTS]
+
+Without a command, opens the window; a folder becomes the search location, a saved list (.cvq) is
+reopened.
 
 Commands:
   find    find files by name, place, attributes, size, dates and contents
 
 Run 'corvid-seek COMMAND --help' for the options of a command.
 )";
+
+int RunWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvid Seek"));
+    corvid::TQtDialogs dialogs;
+    // Moving to the trash goes wrong without it (the file lands in the current folder).
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    corvid::TDataFolder data = corvid::ResolveDataFolder();
+    corvid::TDesktopFileOperations files;
+    corvid::TMainForm window(dialogs, files);
+    dialogs.SetParent(&window);
+    if (!data.Error.empty()) dialogs.Message(QStringLiteral("Corvid Seek"), QString::fromStdString(data.Error),
+                                               corvid::TMessageIcon::Error);
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1) window.ApplyArgument(args.at(1));
+    window.show();
+    return QApplication::exec();
+}
 
 }  // namespace
 
@@ -32,9 +61,9 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    // The desktop window is not part of this build yet: only the headless commands are.
-    std::cerr << "corvid-seek: "
-              << (args.empty() ? std::string("no command given") : "unknown command '" + args[0] + "'")
-              << " (see 'corvid-seek --help')\n";
-    return 2;
+    if (args.size() > 1) {
+        std::cerr << "corvid-seek: unknown command '" << args[0] << "' (see 'corvid-seek --help')\n";
+        return 2;
+    }
+    return RunWindow(argc, argv);
 }

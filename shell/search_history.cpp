@@ -15,7 +15,7 @@ const QChar kDelimiter = u'>';
 
 // The history's home: the per-user settings of the program, in its own group.
 class HistorySettings {
-public:
+  public:
     HistorySettings() : m_settings(QStringLiteral("Tarnwick"), QStringLiteral("rookery")) {
         m_settings.beginGroup(kGroup);
     }
@@ -29,7 +29,7 @@ public:
         return v.toString();
     }
 
-private:
+  private:
     QSettings m_settings;
 };
 
@@ -76,7 +76,9 @@ bool TSearchHistory::popunaffhistory(const QString& text, Dialogs& dialogs) {
     // Overwritten in place rather than deleted first: a failed write leaves the old history.
     settings->setValue(kKey, value);
     settings->sync();
-    if (settings->status() == QSettings::NoError) return true;
+    // Only an access error is about writing: a format error comes from reading a damaged line
+    // elsewhere in the file, and the value is written all the same.
+    if (settings->status() != QSettings::AccessError) return true;
 
     // Settings files are cached per process: without this the unsaved value would be read back
     // by the next recording as if it had been stored, and a repeated name would pass unrecorded.
@@ -86,7 +88,9 @@ bool TSearchHistory::popunaffhistory(const QString& text, Dialogs& dialogs) {
     return false;
 }
 
-int TSearchHistory::brojdelimitera(const QString& text) { return static_cast<int>(text.count(kDelimiter)); }
+int TSearchHistory::brojdelimitera(const QString& text) {
+    return static_cast<int>(text.count(kDelimiter));
+}
 
 QStringList TSearchHistory::SplitEntries(const QString& value) {
     QStringList entries;

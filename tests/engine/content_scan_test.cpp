@@ -31,6 +31,14 @@ constexpr TContentSearchOptions kNegate = csoNegate;
 // Small blocks put a boundary at every few bytes, inside phrases and between a match and its neighbours.
 constexpr std::size_t kBlockSizes[] = {kScanBlockSize, 1, 2, 3, 7};
 
+// The usual one, and none at all: the linear matcher decides from the first candidate on.
+constexpr TScanBudget kLinearAtOnce{0, 0};
+constexpr TScanBudget kBudgets[] = {TScanBudget{}, kLinearAtOnce};
+
+const char* budgetName(const TScanBudget& budget) {
+    return budget.PerByte == 0 && budget.Slack == 0 ? "linear matcher" : "candidates";
+}
+
 enum class TextForm { Ansi, Utf8Mark, Utf16Le, Utf16Be };
 constexpr TextForm kForms[] = {TextForm::Ansi, TextForm::Utf8Mark, TextForm::Utf16Le, TextForm::Utf16Be};
 
@@ -97,9 +105,10 @@ std::string hex(std::string_view bytes) {
 class ContentScan : public ::testing::Test {
   protected:
     std::optional<bool> scanBytes(std::string_view bytes, std::string_view phrase,
-                                  TContentSearchOptions options, std::size_t blockSize = kScanBlockSize) {
+                                  TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
+                                  TScanBudget budget = {}) {
         const std::string path = m_tree.File("f" + std::to_string(m_files++), bytes);
-        return ScanFile(path, MakeStringVariants(phrase), options, blockSize);
+        return ScanFile(path, MakeStringVariants(phrase), options, blockSize, budget);
     }
 
     TempTree m_tree;
@@ -151,10 +160,13 @@ TEST_F(ContentScan, FindsTheSameInEveryEncodingAndBlockSize) {
     for (const TextCase& c : cases) {
         for (TextForm form : kForms) {
             for (std::size_t blockSize : kBlockSizes) {
-                SCOPED_TRACE(::testing::Message()
-                             << "'" << c.phrase << "' in '" << c.text << "', options " << int(c.options)
-                             << ", " << formName(form) << ", blocks of " << blockSize);
-                EXPECT_EQ(scanBytes(encode(c.text, form), c.phrase, c.options, blockSize), c.found);
+                for (const TScanBudget& budget : kBudgets) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "'" << c.phrase << "' in '" << c.text << "', options " << int(c.options)
+                                 << ", " << formName(form) << ", blocks of " << blockSize << ", "
+                                 << budgetName(budget));
+                    EXPECT_EQ(scanBytes(encode(c.text, form), c.phrase, c.options, blockSize, budget), c.found);
+                }
             }
         }
     }
@@ -183,9 +195,13 @@ TEST_F(ContentScan, FoldsExactlyTheAsciiLetters) {
         const std::string text = filler + p.text + filler;
         for (TextForm form : kForms) {
             for (std::size_t blockSize : kBlockSizes) {
-                SCOPED_TRACE(::testing::Message() << "'" << p.phrase << "' in '" << p.text << "', "
-                                                  << formName(form) << ", blocks of " << blockSize);
-                EXPECT_EQ(scanBytes(encode(text, form), std::string(1, p.phrase), kNone, blockSize), p.found);
+                for (const TScanBudget& budget : kBudgets) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "'" << p.phrase << "' in '" << p.text << "', " << formName(form)
+                                 << ", blocks of " << blockSize << ", " << budgetName(budget));
+                    EXPECT_EQ(scanBytes(encode(text, form), std::string(1, p.phrase), kNone, blockSize, budget),
+                              p.found);
+                }
             }
         }
     }
@@ -257,10 +273,13 @@ TEST_F(ContentScan, FollowsTheRulesOfEachEncoding) {
     for (const FormCase& c : cases) {
         const std::string bytes = unitBytes(c.form) == 1 ? markOf(c.form) + c.bytes : encode(c.bytes, c.form);
         for (std::size_t blockSize : kBlockSizes) {
-            SCOPED_TRACE(::testing::Message()
-                         << "'" << c.phrase << "' in " << formName(c.form) << " '" << c.bytes << "', options "
-                         << int(c.options) << ", blocks of " << blockSize);
-            EXPECT_EQ(scanBytes(bytes, c.phrase, c.options, blockSize), c.found);
+            for (const TScanBudget& budget : kBudgets) {
+                SCOPED_TRACE(::testing::Message()
+                             << "'" << c.phrase << "' in " << formName(c.form) << " '" << c.bytes
+                             << "', options " << int(c.options) << ", blocks of " << blockSize << ", "
+                             << budgetName(budget));
+                EXPECT_EQ(scanBytes(bytes, c.phrase, c.options, blockSize, budget), c.found);
+            }
         }
     }
 }
@@ -315,9 +334,12 @@ TEST_F(ContentScan, TheMarkChoosesTheEncodingAndIsNotText) {
     };
     for (const MarkCase& c : cases) {
         for (std::size_t blockSize : kBlockSizes) {
-            SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in " << hex(c.bytes) << ", options "
-                                              << int(c.options) << ", blocks of " << blockSize);
-            EXPECT_EQ(scanBytes(c.bytes, c.phrase, c.options, blockSize), c.found);
+            for (const TScanBudget& budget : kBudgets) {
+                SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in " << hex(c.bytes) << ", options "
+                                                  << int(c.options) << ", blocks of " << blockSize << ", "
+                                                  << budgetName(budget));
+                EXPECT_EQ(scanBytes(c.bytes, c.phrase, c.options, blockSize, budget), c.found);
+            }
         }
     }
 }
@@ -347,11 +369,15 @@ TEST_F(ContentScan, Utf8MatchStartsOnlyAtTheFirstByteOfACharacter) {
         SCOPED_TRACE(blockSize);
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        EXPECT_EQ(ScanUtf8(fd, "\xA9y", kNone, blockSize), false);
-        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-        EXPECT_EQ(ScanAnsi(fd, "\xA9y", kNone, blockSize), true);
-        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-        EXPECT_EQ(ScanUtf8(fd, "\xC3\xA9y", kNone, blockSize), true);
+        for (const TScanBudget& budget : kBudgets) {
+            SCOPED_TRACE(budgetName(budget));
+            ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+            EXPECT_EQ(ScanUtf8(fd, "\xA9y", kNone, blockSize, budget), false);
+            ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+            EXPECT_EQ(ScanAnsi(fd, "\xA9y", kNone, blockSize, budget), true);
+            ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+            EXPECT_EQ(ScanUtf8(fd, "\xC3\xA9y", kNone, blockSize, budget), true);
+        }
         close(fd);
     }
 }
@@ -363,8 +389,11 @@ TEST_F(ContentScan, FindsAPhraseAcrossTheFirstBlockBoundary) {
         for (std::size_t start = unitsPerBlock - 6; start <= unitsPerBlock + 1; ++start) {
             SCOPED_TRACE(::testing::Message() << formName(form) << ", phrase at unit " << start);
             const std::string text = std::string(start, 'x') + "NEEDLE" + std::string(8, 'x');
-            EXPECT_EQ(scanBytes(encode(text, form), "needle", kNone), true);
-            EXPECT_EQ(scanBytes(encode(text, form), "needles", kNone), false);
+            for (const TScanBudget& budget : kBudgets) {
+                SCOPED_TRACE(budgetName(budget));
+                EXPECT_EQ(scanBytes(encode(text, form), "needle", kNone, kScanBlockSize, budget), true);
+                EXPECT_EQ(scanBytes(encode(text, form), "needles", kNone, kScanBlockSize, budget), false);
+            }
         }
     }
 }
@@ -385,8 +414,11 @@ TEST_F(ContentScan, DecidesAWholeWordEndingAtTheBlockBoundaryByWhatFollows) {
         for (const After& c : cases) {
             SCOPED_TRACE(::testing::Message() << formName(form) << ", followed by '" << c.text << "'");
             const std::string text = std::string(unitsPerBlock - 3, ' ') + "cat" + c.text;
-            EXPECT_EQ(scanBytes(encode(text, form), "cat", kWord),
-                      form == TextForm::Ansi ? c.foundInAnsi : c.foundInUnicode);
+            for (const TScanBudget& budget : kBudgets) {
+                SCOPED_TRACE(budgetName(budget));
+                EXPECT_EQ(scanBytes(encode(text, form), "cat", kWord, kScanBlockSize, budget),
+                          form == TextForm::Ansi ? c.foundInAnsi : c.foundInUnicode);
+            }
         }
     }
 }
@@ -509,7 +541,8 @@ bool referenceFound(TextForm form, std::string_view file, const TStringVariants&
 
 // Random small texts from pieces that matter (letters in both cases, delimiters, multi-byte and
 // astral characters, stray UTF-8 bytes, a unit that is "a" byte-swapped, an odd UTF-16 tail): every
-// block size must give the answer of the reference.
+// block size must give the answer of the reference, comparing at candidates, with the linear matcher
+// from the first candidate on, and turning to it after a random number of bytes compared.
 TEST_F(ContentScan, AgreesWithTheReferenceAtEveryBlockSize) {
     const std::vector<std::string> pieces = {
         "a", "b", "A", "B",  " ",    ".",    "ab",   "é",
@@ -543,10 +576,67 @@ TEST_F(ContentScan, AgreesWithTheReferenceAtEveryBlockSize) {
                 for (std::size_t blockSize :
                      {kScanBlockSize, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4},
                       std::size_t{5}, std::size_t{6}, std::size_t{7}, std::size_t{8}}) {
-                    ASSERT_EQ(ScanFile(path, variants, options, blockSize), expected)
-                        << "'" << hex(phrase) << "' in " << formName(form) << " " << hex(bytes)
-                        << ", options " << int(options) << ", blocks of " << blockSize;
+                    const TScanBudget midway{0, pick(3 * bytes.size() + 2)};
+                    for (const TScanBudget& budget : {TScanBudget{}, kLinearAtOnce, midway}) {
+                        ASSERT_EQ(ScanFile(path, variants, options, blockSize, budget), expected)
+                            << "'" << hex(phrase) << "' in " << formName(form) << " " << hex(bytes)
+                            << ", options " << int(options) << ", blocks of " << blockSize
+                            << ", budget " << budget.PerByte << " per byte + " << budget.Slack;
+                    }
                 }
+            }
+        }
+    }
+}
+
+// A phrase that nearly occurs at every position: each start is a candidate, and comparing it runs
+// most of the phrase before it fails. Comparing every candidate in full takes seconds on these few
+// MB (hours on a large file); the scan must turn to its linear matcher and still find what is there,
+// at the very end of the file too.
+TEST_F(ContentScan, StaysFastWhenThePhraseNearlyOccursEverywhere) {
+    constexpr std::size_t kUnits = 1u << 20;
+    constexpr std::size_t kRun = 3000;
+    const std::string run(kRun, 'b');
+    const std::string phrase = run + "a";
+    struct Text {
+        std::string text;
+        struct Search {
+            std::string phrase;
+            TContentSearchOptions options;
+            bool found;
+        };
+        std::vector<Search> searches;
+    };
+    const Text texts[] = {
+        // Also every start an occurrence, none of them a whole word.
+        {std::string(kUnits, 'b'), {{phrase, kNone, false}, {phrase, kCase, false}, {run, kWord, false}}},
+        {std::string(kUnits, 'B') + "a",
+         {{phrase, kNone, true}, {phrase, kCase, false}, {phrase, kWord, false}}},
+        {std::string(kUnits, 'b') + " " + phrase, {{phrase, kWord, true}, {phrase, kWord | kNegate, false}}},
+        // A period of two units: every other start a candidate, also for the probes of 16-bit units.
+        [] {
+            std::string periodic;
+            for (std::size_t i = 0; i < kUnits / 2; ++i) periodic += "ab";
+            std::string shortPeriodic;
+            for (std::size_t i = 0; i < kRun / 2; ++i) shortPeriodic += "ab";
+            std::string upper = shortPeriodic;
+            for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+            return Text{periodic + "c",
+                        {{upper + "C", kNone, true}, {shortPeriodic + "d", kNone, false},
+                         {shortPeriodic + "d", kCase, false}}};
+        }(),
+        {std::string(kUnits, 'a'), {{std::string(kRun, 'a') + "b", kNone, false}}},
+    };
+    for (TextForm form : kForms) {
+        for (const Text& t : texts) {
+            const std::string path = m_tree.File("p" + std::to_string(m_files++), encode(t.text, form));
+            for (const Text::Search& search : t.searches) {
+                SCOPED_TRACE(::testing::Message()
+                             << formName(form) << ", " << t.text.size() << " units from '" << t.text.substr(0, 2)
+                             << "', phrase of " << search.phrase.size() << " ending '"
+                             << search.phrase.substr(search.phrase.size() - 2) << "', options "
+                             << int(search.options));
+                EXPECT_EQ(ScanFile(path, MakeStringVariants(search.phrase), search.options), search.found);
             }
         }
     }

@@ -1,0 +1,22 @@
+#pragma once
+// What the result actions ask of the desktop: open, show in the file manager, the trash and the
+// clipboard. The window uses the desktop's real services (ui/desktop_file_operations); tests use a
+// recording stand-in.
+
+#include <QString>
+#include <QStringList>
+
+namespace corvid {
+
+class TFileOperations {
+public:
+    virtual ~TFileOperations() = default;
+    virtual void Open(const QString& path) = 0;
+    virtual void ShowInFolder(const QString& path) = 0;
+    // Moves a file or folder to the trash; false with a reason when it could not.
+    virtual bool MoveToTrash(const QString& path, QString& reason) = 0;
+    virtual bool DeletePermanently(const QString& path, QString& reason) = 0;
+    virtual void PutOnClipboard(const QStringList& paths, bool cut) = 0;
+};
+
+}  // namespace corvid

@@ -1,0 +1,203 @@
+#include "findpage/result_actions.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "findpage/file_operations.h"
+#include "findpage/found_files_model.h"
+#include "shell/dialogs.h"
+
+namespace corvid {
+namespace {
+
+const QString kNoLongerExistsAt = QStringLiteral("Selected File No Longer Exists at This Location.");
+const QString kNoLongerExistsOn = QStringLiteral("Selected File No Longer Exists on This Location.");
+constexpr int kModifiedCell = TFoundFilesModel::ColModified - 1;
+constexpr int kSizeCell = TFoundFilesModel::ColSize - 1;
+
+bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
+
+}  // namespace
+
+bool IsMissingPath(const QString& path) { return !QFileInfo::exists(path); }
+
+TResultActions::TResultActions(TFoundFilesModel& model, Dialogs& dialogs, TFileOperations& files)
+    : m_model(model), m_dialogs(dialogs), m_files(files) {}
+
+void TResultActions::OpenRow(int row) {
+    if (row < 0 || row >= m_model.rowCount()) return;
+    const QString path = m_model.Row(row).FullPath();
+    if (IsMissingPath(path)) {
+        m_dialogs.Inform(kNoLongerExistsAt);
+        return;
+    }
+    m_files.Open(path);
+}
+
+void TResultActions::OpenLocation(int row) {
+    if (row < 0 || row >= m_model.rowCount()) return;
+    const QString path = m_model.Row(row).FullPath();
+    if (IsMissingPath(path)) {
+        m_dialogs.Inform(kNoLongerExistsOn);
+        return;
+    }
+    m_files.ShowInFolder(path);
+}
+
+QStringList TResultActions::MenuPaths(const std::vector<int>& selectedRows) const {
+    QStringList folders, files;
+    for (int row : selectedRows) {
+        const TResultRow& r = m_model.Row(row);
+        if (r.Cells.value(kModifiedCell).contains(kMissingMark)) continue;
+        const QString path = r.FullPath();
+        QFileInfo info(path);
+        if (info.isDir())
+            folders << path;
+        else if (info.exists())
+            files << path;
+    }
+    return folders + files;
+}
+
+bool TResultActions::PrepareMenu(const std::vector<int>& selectedRows) {
+    std::fill(m_model.CutRows().begin(), m_model.CutRows().end(), false);
+    if (selectedRows.size() == 1 && IsMissingPath(m_model.Row(selectedRows[0]).FullPath())) {
+        m_dialogs.Inform(kNoLongerExistsAt);
+        return false;
+    }
+    return m_model.rowCount() > 0;
+}
+
+bool TResultActions::ApplyVerb(const QString& verb, const std::vector<int>& selectedRows) {
+    const QStringList paths = MenuPaths(selectedRows);
+    if (verb == QLatin1String("delete")) {
+        if (paths.isEmpty()) return false;
+        const QString question = paths.size() == 1
+                                     ? QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(paths[0]).fileName())
+                                     : QStringLiteral("Move these %1 items to the trash?").arg(paths.size());
+        if (!m_dialogs.Ask(QStringLiteral("Corvid"), question, TMessageIcon::Question)) return false;
+        for (const QString& path : paths) {
+            QString reason;
+            if (m_files.MoveToTrash(path, reason)) continue;
+            // A file on another device may have no trash of its own: offer the real thing instead.
+            const QString ask = QStringLiteral("\"%1\" could not be moved to the trash: %2\n\nDelete it permanently?")
+                                    .arg(path, reason);
+            if (m_dialogs.Ask(QStringLiteral("Corvid"), ask, TMessageIcon::Warning) &&
+                !m_files.DeletePermanently(path, reason)) {
+                m_dialogs.Inform(QStringLiteral("\"%1\" could not be deleted: %2").arg(path, reason));
+            }
+        }
+        if (KeepMissingRows)
+            MarkMissingRows();
+        else
+            RemoveMissingRows();
+        return false;
+    }
+    if (verb == QLatin1String("cut") || verb == QLatin1String("copy")) {
+        const bool cut = verb == QLatin1String("cut");
+        if (cut) {
+            for (int row : selectedRows)
+                if (!m_model.Row(row).Cells.value(kModifiedCell).contains(kMissingMark))
+                    m_model.CutRows()[static_cast<std::size_t>(row)] = true;
+        }
+        if (!paths.isEmpty()) m_files.PutOnClipboard(paths, cut);
+        return cut;
+    }
+    return false;
+}
+
+void TResultActions::RemoveMissingRows() {
+    m_model.RemoveRowsIf([this](int row) { return IsMissingPath(m_model.Row(row).FullPath()); });
+}
+
+void TResultActions::MarkMissingRows() {
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        const TResultRow& r = m_model.Row(row);
+        if (IsMissingPath(r.FullPath())) m_model.SetCell(row, kModifiedCell, r.Cells.value(kModifiedCell) + kMissingMark);
+    }
+    m_model.napravifosl();
+    // As two clicks on the Modified header: sorted by Modified, the direction as it was.
+    SortColumn = TFoundFilesModel::ColModified;
+    m_model.Sort(SortColumn, SortDescending);
+}
+
+int TResultActions::Timer2Timer() {
+    int removed = m_model.RemoveRowsIf([this](int row) {
+        return m_model.CutRows()[static_cast<std::size_t>(row)] && IsMissingPath(m_model.Row(row).FullPath());
+    });
+    if (removed > 0) removed += m_model.RemoveRowsIf([this](int row) { return IsMissingPath(m_model.Row(row).FullPath()); });
+    return removed;
+}
+
+QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
+    const TResultRow& r = m_model.Row(row);
+    const QString oldName = r.Caption;
+    const QString location = r.Location();
+    static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
+    bool forbidden = newName.isEmpty();  // an empty name can only fail on disk: refuse it here
+    for (QChar c : newName)
+        if (kForbidden.contains(c)) forbidden = true;
+    if (forbidden) {
+        m_dialogs.PlainMessage(QStringLiteral("A filename cannot contain any of the following characters:  \\ / : * ? \" < > |"));
+        return oldName;
+    }
+    if (newName == oldName) return oldName;
+    const QString oldPath = location + oldName;
+    const QString newPath = location + newName;
+    if (QFileInfo::exists(newPath)) {
+        m_dialogs.Warning(QStringLiteral("Can not Rename ") + oldName +
+                          QStringLiteral(". A File with the same name already exists. Enter a different filename "));
+        return oldName;
+    }
+    if (!QFile::rename(oldPath, newPath)) {
+        // The row must not claim a name the file does not have.
+        QString reason = QFileInfo::exists(oldPath) ? QStringLiteral("the file system refused the new name")
+                                                    : QStringLiteral("the file no longer exists");
+        m_dialogs.Inform(QStringLiteral("Can not rename \"%1\" to \"%2\": %3.").arg(oldName, newName, reason));
+        return oldName;
+    }
+    m_model.SetCaption(row, newName);
+    std::vector<TFoundFilesModel*> lists{&m_model};
+    lists.insert(lists.end(), OtherLists.begin(), OtherLists.end());
+    if (IsFolder(newPath)) {
+        const QString oldPrefix = oldPath + QLatin1Char('/');
+        const QString newPrefix = newPath + QLatin1Char('/');
+        for (TFoundFilesModel* list : lists)
+            for (int i = 0; i < list->rowCount(); ++i) {
+                const QString loc = list->Row(i).Location();
+                if (loc.startsWith(oldPrefix)) list->SetCell(i, 0, newPrefix + loc.mid(oldPrefix.size()));
+            }
+    } else {
+        for (TFoundFilesModel* list : OtherLists)
+            for (int i = 0; i < list->rowCount(); ++i)
+                if (list->Row(i).FullPath() == oldPath) list->SetCaption(i, newName);
+    }
+    return newName;
+}
+
+void TResultActions::exmisClick() {
+    TFileDialogSpec spec;
+    spec.Caption = QStringLiteral("Export List of Missing Files");
+    spec.Filter = QStringLiteral("*.txt (*.txt)");
+    spec.DefaultSuffix = QStringLiteral("txt");
+    spec.ShowHidden = true;
+    const QString target = m_dialogs.SaveFileName(spec);
+    if (target.isEmpty()) return;
+    QByteArray text;
+    for (const TResultRow& r : m_model.Rows()) {
+        const QString path = r.FullPath();
+        if (IsMissingPath(path)) text += path.toUtf8() + "\r\n";
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        m_dialogs.Message(QStringLiteral("I/O Error"), QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()),
+                          TMessageIcon::Error);
+}
+
+void TResultActions::suiGroupBox1DblClick() {
+    for (int row = 0; row < m_model.rowCount(); ++row)
+        if (IsMissingPath(m_model.Row(row).FullPath())) m_model.SetCell(row, kSizeCell, QStringLiteral("Deleted"));
+}
+
+}  // namespace corvid

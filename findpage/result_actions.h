@@ -1,0 +1,66 @@
+#pragma once
+// What the user does with the rows of a file result list: open, show, the context menu's verbs
+// (delete, cut, copy, rename), the cut watch, renaming in place, exporting and marking missing rows.
+// Widget-free: the window passes the selection and the chosen verb.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace corvid {
+
+class Dialogs;
+class TFileOperations;
+class TFoundFilesModel;
+
+// A row whose full path is neither an existing file nor an existing folder.
+bool IsMissingPath(const QString& path);
+
+class TResultActions {
+public:
+    TResultActions(TFoundFilesModel& model, Dialogs& dialogs, TFileOperations& files);
+
+    // While set (a reopened saved list), a delete marks rows missing instead of removing them.
+    bool KeepMissingRows = false;
+    // The sort of the list, kept so a delete on a reopened list can re-sort by Modified.
+    int SortColumn = -1;
+    bool SortDescending = false;
+
+    void OpenRow(int row);
+    void OpenLocation(int row);
+
+    // The paths the context menu acts on: the selected rows without the missing mark, folders first,
+    // then files, each group in list order; rows that are neither are dropped.
+    QStringList MenuPaths(const std::vector<int>& selectedRows) const;
+    // Before the menu shows: false (after the message) when the one selected row is missing.
+    bool PrepareMenu(const std::vector<int>& selectedRows);
+    // After the menu: carries out "delete", "cut" or "copy" on the menu's paths. Returns true when
+    // the cut watch must start. "rename" is the window's (it opens the in-place editor).
+    bool ApplyVerb(const QString& verb, const std::vector<int>& selectedRows);
+
+    // The cut watch tick: cut rows whose files have gone leave the list, and then every missing row.
+    // Returns the number of rows removed.
+    int Timer2Timer();
+
+    // The in-place edit of a name ended; returns the name the row keeps.
+    QString FoundFilesEdited(int row, const QString& newName);
+
+    // Writes the full paths of the missing rows (CR LF) to a file the user chooses.
+    void exmisClick();
+    // "Deleted" into the Size column of every missing row.
+    void suiGroupBox1DblClick();
+
+    // Rows of another list whose Location starts with a renamed folder follow it (the duplicate list
+    // registers here when it exists).
+    std::vector<TFoundFilesModel*> OtherLists;
+
+private:
+    void RemoveMissingRows();
+    void MarkMissingRows();
+
+    TFoundFilesModel& m_model;
+    Dialogs& m_dialogs;
+    TFileOperations& m_files;
+};
+
+}  // namespace corvid

@@ -1,0 +1,56 @@
+#include "platform/desktop/file_manager.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
+namespace corvid {
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.FileManager1");
+
+bool OpenContainingFolder(const QString& path) {
+    // cleanPath drops a trailing "/", so a folder's container is its parent, not itself.
+    const QString folder = QFileInfo(QDir::cleanPath(path)).path();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+bool FileManagerAvailable(const QDBusConnection& bus) {
+    if (!bus.isConnected()) return false;
+    const QDBusConnectionInterface* names = bus.interface();
+    if (names == nullptr) return false;
+    if (names->isServiceRegistered(kService).value()) return true;
+    // Not running yet: the bus starts it on the call when it knows how.
+    return names->activatableServiceNames().value().contains(kService);
+}
+
+}  // namespace
+
+bool OpenWithDefaultApplication(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool ShowInFileManager(const QString& path) { return ShowInFileManager(path, QDBusConnection::sessionBus()); }
+
+bool ShowInFileManager(const QString& path, const QDBusConnection& bus) {
+    if (!FileManagerAvailable(bus)) return OpenContainingFolder(path);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       kService, QStringLiteral("ShowItems"));
+    const QStringList uris{QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())};
+    call << uris << QString();  // no start-up notification id
+    // Asynchronous: a file manager being started by the bus may take seconds to answer.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher* done) {
+        if (done->isError()) OpenContainingFolder(path);
+        done->deleteLater();
+    });
+    return true;
+}
+
+}  // namespace corvid

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "findpage/file_operations.h"
+
+namespace corvid {
+
+// The result actions' file operations on the real desktop: the default application, the file
+// manager, the trash and the clipboard.
+class TDesktopFileOperations : public TFileOperations {
+public:
+    void Open(const QString& path) override;
+    void ShowInFolder(const QString& path) override;
+    bool MoveToTrash(const QString& path, QString& reason) override;
+    bool DeletePermanently(const QString& path, QString& reason) override;
+    void PutOnClipboard(const QStringList& paths, bool cut) override;
+};
+
+}  // namespace corvid

@@ -1,0 +1,185 @@
+#include "ui/main_window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "findpage/result_actions.h"
+#include "platform/desktop/owner_queue_qt.h"
+#include "shell/search_history.h"
+#include "ui/about_box.h"
+#include "ui/find_files_page.h"
+
+#include <QTreeView>
+
+namespace corvid {
+namespace {
+
+QWidget* EmptyPage(const char* name) {
+    auto* w = new QWidget;
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_files(files) {
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("Corvid Seek"));
+    setMinimumSize(788, 500);
+    resize(800, 550);
+
+    m_queue = std::make_unique<TQtOwnerQueue>();
+    m_history = std::make_unique<TSearchHistory>();
+    m_history->akonepostojieve();
+    const QStringList historyEntries = m_history->popuniFindFile();
+
+    auto* central = new QWidget;
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(4, 4, 4, 0);
+    v->setSpacing(4);
+
+    auto* bar = new QWidget;
+    bar->setObjectName(QStringLiteral("suiPanel14"));
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    const char* names[] = {"suiPanel15", "suiPanel16", "suiPanel20", "suiPanel21", "suiPanel13", "suiPanel11"};
+    const QString captions[] = {QStringLiteral("        Find Files"), QStringLiteral("Find Duplicate Files"),
+                                QStringLiteral("  Search Registry"), QStringLiteral("  Registry Bookmarks"),
+                                QStringLiteral("     Help"), QStringLiteral("    About")};
+    for (int i = 0; i < 6; ++i) {
+        m_topBar[static_cast<std::size_t>(i)] = new QPushButton(captions[i]);
+        m_topBar[static_cast<std::size_t>(i)]->setObjectName(QLatin1String(names[i]));
+        barLayout->addWidget(m_topBar[static_cast<std::size_t>(i)]);
+        if (i < 5) connect(m_topBar[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { ShowPage(i); });
+    }
+    connect(m_topBar[5], &QPushButton::clicked, this, [this] {
+        auto* about = new TAboutBox(this);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->show();  // does not block the main window
+    });
+    barLayout->addStretch();
+    v->addWidget(bar);
+
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("suiGroupBox1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(4, 4, 4, 4);
+    auto* headingRow = new QHBoxLayout;
+    const char* headingNames[] = {"ffi", "fdf", "lr", "rf", "lh"};
+    const QString headingTexts[] = {QStringLiteral("Find Files"), QStringLiteral("Find Duplicate Files"),
+                                    QStringLiteral("Registry Search"), QStringLiteral("Registry Bookmarks"),
+                                    QStringLiteral("Help")};
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(headingTexts[i]);
+        label->setObjectName(QLatin1String(headingNames[i]));
+        QFont f = label->font();
+        f.setBold(true);
+        f.setPointSizeF(f.pointSizeF() * 1.3);
+        label->setFont(f);
+        m_headings[static_cast<std::size_t>(i)] = label;
+        headingRow->addWidget(label);
+    }
+    headingRow->addStretch();
+    m_ikone = new QCheckBox(QStringLiteral("Don't draw icons"));
+    m_ikone->setObjectName(QStringLiteral("ikone"));
+    headingRow->addWidget(m_ikone);
+    frameLayout->addLayout(headingRow);
+
+    m_pages = new QStackedWidget;
+    m_pages->setObjectName(QStringLiteral("suiPageControl1"));
+    m_findPage = new TFindFilesPage(m_dialogs, m_files, *m_history, *m_queue);
+    m_pages->addWidget(m_findPage);
+    m_pages->addWidget(EmptyPage("FindDuplicateFilesPage"));
+    m_pages->addWidget(EmptyPage("SearchRegistryPage"));
+    m_pages->addWidget(EmptyPage("RegistryBookmarksPage"));
+    m_pages->addWidget(EmptyPage("HelpPage"));
+    frameLayout->addWidget(m_pages, 1);
+    v->addWidget(frame, 1);
+    setCentralWidget(central);
+
+    m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->addWidget(m_status, 1);
+
+    connect(m_ikone, &QCheckBox::toggled, this, [this](bool on) { m_findPage->SetDrawIcons(!on); });
+    connect(m_findPage, &TFindFilesPage::statusText, this, &TMainForm::SetStatus);
+    m_findPage->FillHistory(historyEntries);
+    ShowPage(0);
+    qApp->installEventFilter(this);
+}
+
+TMainForm::~TMainForm() = default;
+
+QString TMainForm::StatusText() const { return m_status->text(); }
+
+void TMainForm::SetStatus(const QString& text) { m_status->setText(text); }
+
+void TMainForm::ShowPage(int index) {
+    m_pages->setCurrentIndex(index);
+    suiPageControl1Change();
+    if (index == 0) {
+        m_findPage->ShowPanel(0);
+        if (QWidget* name = m_findPage->findChild<QWidget*>(QStringLiteral("Filename"))) name->setFocus();
+    }
+}
+
+void TMainForm::suiPageControl1Change() {
+    const int page = m_pages->currentIndex();
+    for (std::size_t i = 0; i < m_headings.size(); ++i) m_headings[i]->setVisible(static_cast<int>(i) == page);
+    m_ikone->setVisible(page == 0);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !widget || widget->window() != this)
+        return false;
+    // Enter in the list's name editor ends the rename; in an open drop-down it picks the entry.
+    if (m_findPage->FoundFiles()->isAncestorOf(widget)) return false;
+    if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->view()->isVisible())
+        return false;
+    if (m_pages->currentIndex() != 0) return false;
+    QPushButton* find = m_findPage->FindButton();
+    if (!find->isVisible() || !find->isEnabled()) return false;
+    find->click();
+    return true;
+}
+
+void TMainForm::ApplyArgument(const QString& argument) {
+    if (argument.isEmpty()) return;
+    if (argument.endsWith(QLatin1String(".cvq"))) {
+        m_pendingList = argument;
+        return;
+    }
+    m_findPage->SetLocation(QFileInfo(argument).absoluteFilePath());
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_pendingList.isEmpty()) return;
+    const QString list = m_pendingList;
+    m_pendingList.clear();
+    // After the window is on screen, so a message about the file has a window to sit on.
+    QTimer::singleShot(0, this, [this, list] {
+        ShowPage(0);
+        m_findPage->Actions().KeepMissingRows = true;
+        m_findPage->OpenSavedList(list);
+    });
+}
+
+}  // namespace corvid

@@ -103,7 +103,8 @@ class VerifyBudget {
     // `offset`: the candidate's byte in the text. A budget too large to count is never spent.
     bool SpentAt(std::uint64_t offset) const {
         std::uint64_t allowed = 0;
-        if (__builtin_mul_overflow(m_perByte, offset, &allowed) || __builtin_add_overflow(allowed, m_slack, &allowed))
+        if (__builtin_mul_overflow(m_perByte, offset, &allowed) ||
+            __builtin_add_overflow(allowed, m_slack, &allowed))
             return false;
         return m_spent >= allowed;
     }
@@ -269,7 +270,8 @@ class PhraseFinder {
 template <typename Unit>
 class LinearMatcher {
   public:
-    LinearMatcher(const Unit* pattern, std::size_t size) : m_pattern(pattern), m_size(size), m_border(size, 0) {
+    LinearMatcher(const Unit* pattern, std::size_t size)
+        : m_pattern(pattern), m_size(size), m_border(size, 0) {
         // m_border[k]: the longest proper prefix of pattern[0..k] that is also its suffix.
         for (std::size_t k = 1, b = 0; k < size; ++k) {
             while (b > 0 && pattern[k] != pattern[b]) b = m_border[b - 1];
@@ -344,6 +346,10 @@ void toUnits(const unsigned char* in, char16_t* out, std::size_t count, bool big
 // 500 MB of cached ANSI text ignoring case: about 6 GB/s, where reading alone runs at 7; memmem over
 // a folded copy of each block managed 1 to 3. Every occurrence is tried, also one that overlaps an
 // earlier rejected one.
+//
+// Comparing at candidates can cost up to the phrase length at every start, when the file makes each
+// start a candidate that nearly matches. Once those comparisons exceed the budget, the rest of the
+// file goes through LinearMatcher instead, with the same rules applied to each occurrence it reports.
 //
 // Blocks are read behind a carry: the units a later start may still need (the tail shorter than the
 // phrase, plus the neighbours a whole-word check looks at). A start is decided only once the units
@@ -453,7 +459,8 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
                 return byteFold[u];
             }
         };
-        const std::size_t stop = linear->Feed(units, fed, last, fold, [&](std::size_t i) { return accepted(i + 1 - m); });
+        const std::size_t stop =
+            linear->Feed(units, fed, last, fold, [&](std::size_t i) { return accepted(i + 1 - m); });
         fed = last;
         return stop < last;
     };
@@ -538,7 +545,8 @@ std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phrase
 // and nothing is thrown into the walk.
 template <Encoding E>
 std::optional<bool> guardedScan(int fd, const UnitOf<E>* phrase, std::size_t phraseSize, bool bigEndian,
-                                TContentSearchOptions options, std::size_t blockSize, TScanBudget budget) noexcept {
+                                TContentSearchOptions options, std::size_t blockSize,
+                                TScanBudget budget) noexcept {
     try {
         return scanText<E>(fd, phrase, phraseSize, bigEndian, options, blockSize, budget);
     } catch (const std::bad_alloc&) {

@@ -23,12 +23,11 @@ namespace corvid {
 
 inline constexpr std::size_t kScanBlockSize = 61440;
 
-// Candidates are found a vector at a time and the phrase is compared in full only at those: fast on
-// text, but a file can make every position a candidate whose comparison runs nearly the whole phrase
-// (2,000 'b' then 'a' against a file of 'b'), which would take hours on a large file. Once the
-// comparisons of a scan have covered more than PerByte bytes for each byte scanned, plus Slack, the
-// scan goes on to the end of the file with a matcher linear in the file size. The answer is the
-// same either way; tests lower the budget to run both matchers (PerByte 0 and Slack 0: the linear
+// How much comparing the phrase at its candidates may cost a scan. Cheap on text, but a file can make
+// every start a candidate whose comparison runs nearly the whole phrase (2,000 'b' then 'a' against
+// a file of 'b'): hours on a large file. Once a scan has compared more than PerByte bytes for each
+// byte scanned, plus Slack, it goes on to the end of the file with a matcher linear in the file size.
+// The answer is the same either way; tests lower the budget to run both matchers ({0, 0}: the linear
 // one from the first candidate on).
 struct TScanBudget {
     std::size_t PerByte = 8;
@@ -37,15 +36,17 @@ struct TScanBudget {
 
 // The whole test. std::nullopt when the file cannot be opened or read, or is not a regular file
 // (a FIFO, socket or device is never opened: it could block the walk for ever).
-std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase, TContentSearchOptions options,
-                             std::size_t blockSize = kScanBlockSize, TScanBudget budget = {});
+std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase,
+                             TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
+                             TScanBudget budget = {});
 
 // Each scan takes an open file positioned at its first text byte. std::nullopt on a read error.
 // blockSize is the size of each read (0 means kScanBlockSize); tests use tiny ones.
 std::optional<bool> ScanAnsi(int fd, std::string_view phrase, TContentSearchOptions options,
                              std::size_t blockSize = kScanBlockSize, TScanBudget budget = {});
-std::optional<bool> ScanUtf16(int fd, std::u16string_view phrase, bool bigEndian, TContentSearchOptions options,
-                              std::size_t blockSize = kScanBlockSize, TScanBudget budget = {});
+std::optional<bool> ScanUtf16(int fd, std::u16string_view phrase, bool bigEndian,
+                              TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
+                              TScanBudget budget = {});
 std::optional<bool> ScanUtf8(int fd, std::string_view phrase, TContentSearchOptions options,
                              std::size_t blockSize = kScanBlockSize, TScanBudget budget = {});
 

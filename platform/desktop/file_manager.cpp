@@ -36,12 +36,14 @@ bool OpenWithDefaultApplication(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-bool ShowInFileManager(const QString& path) { return ShowInFileManager(path, QDBusConnection::sessionBus()); }
+bool ShowInFileManager(const QString& path) {
+    return ShowInFileManager(path, QDBusConnection::sessionBus());
+}
 
 bool ShowInFileManager(const QString& path, const QDBusConnection& bus) {
     if (!FileManagerAvailable(bus)) return OpenContainingFolder(path);
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                       kService, QStringLiteral("ShowItems"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kService, QStringLiteral("/org/freedesktop/FileManager1"), kService, QStringLiteral("ShowItems"));
     const QStringList uris{QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())};
     call << uris << QString();  // no start-up notification id
     // Asynchronous: a file manager being started by the bus may take seconds to answer.

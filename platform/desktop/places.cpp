@@ -40,7 +40,9 @@ QString DriveLines(const std::vector<QString>& paths) {
     return text;
 }
 
-bool IsComputerMount(const TMountPoint& m) { return !IsPseudoFileSystemType(m.FileSystemType); }
+bool IsComputerMount(const TMountPoint& m) {
+    return !IsPseudoFileSystemType(m.FileSystemType);
+}
 
 bool IsFixedMount(const TMountPoint& m) {
     return IsBlockDeviceFileSystemType(m.FileSystemType) && !IsPseudoFileSystemType(m.FileSystemType);
@@ -65,13 +67,17 @@ QString AllDrivesText(const std::vector<TMountPoint>& mounts) {
     return DriveLines(MountPaths(mounts, IsComputerMount));
 }
 
-QString AllDrivesText() { return AllDrivesText(MountedVolumes()); }
+QString AllDrivesText() {
+    return AllDrivesText(MountedVolumes());
+}
 
 QString FixedDrivesText(const std::vector<TMountPoint>& mounts) {
     return DriveLines(MountPaths(mounts, IsFixedMount));
 }
 
-QString FixedDrivesText() { return FixedDrivesText(MountedVolumes()); }
+QString FixedDrivesText() {
+    return FixedDrivesText(MountedVolumes());
+}
 
 QString TrashFilesFolder() {
     return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -86,16 +92,20 @@ QString NetworkFolder() {
     return QFileInfo(gvfs).isDir() ? gvfs : QStringLiteral("/mnt");
 }
 
-QList<TPlace> ChooserPlaces() { return ChooserPlaces(MountedVolumes()); }
+QList<TPlace> ChooserPlaces() {
+    return ChooserPlaces(MountedVolumes());
+}
 
 QList<TPlace> ChooserPlaces(const std::vector<TMountPoint>& mounts) {
     QList<TPlace> places;
     QStringList seen;
-    for (auto location : {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
-                          QStandardPaths::DocumentsLocation}) {
+    for (auto location :
+         {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation}) {
         const QString folder = QDir::cleanPath(QStandardPaths::writableLocation(location));
         // user-dirs.dirs may point Desktop or Documents at the home folder itself.
-        if (folder.isEmpty() || folder == QLatin1String(".") || seen.contains(folder) || !QFileInfo(folder).isDir()) continue;
+        if (folder.isEmpty() || seen.contains(folder) ||
+            !QFileInfo(folder).isDir())
+            continue;
         seen.append(folder);
         places.append({QStandardPaths::displayName(location), folder, TPlace::Kind::Folder});
     }

@@ -14,7 +14,15 @@ struct TPlace {
     QString Caption;   // the text shown, and compared with by the page ("Computer", "Browse...")
     QString Location;  // a folder path without a trailing "/" (except "/"); "Browse" for Browse; empty
                        // for Computer and Local Hard Drives, whose drive lists are built when chosen
-    enum class Kind { Folder, Computer, LocalHardDrives, Mount, RecycleBin, Network, Browse } Kind = Kind::Folder;
+    enum class Kind {
+        Folder,
+        Computer,
+        LocalHardDrives,
+        Mount,
+        RecycleBin,
+        Network,
+        Browse
+    } Kind = Kind::Folder;
 };
 // The member hides the type's name inside TPlace: TPlace::Kind::Mount works, a variable of the type is
 // declared with this name.

@@ -9,18 +9,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/desktop/places.h"
+
 namespace corvid {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path NativePath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+fs::path NativePath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
 
-QString ErrorText(const std::error_code& ec) { return QString::fromLocal8Bit(ec.message()); }
-
-QString HomeTrashFiles() {
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/Trash/files"));
+QString ErrorText(const std::error_code& ec) {
+    return QString::fromLocal8Bit(ec.message());
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ bool IsInTrashFiles(const QString& path) {
     const QFileInfo entry(QDir::cleanPath(path));
     if (entry.fileName().isEmpty()) return false;
     const QString filesFolder = entry.path();
-    if (filesFolder == HomeTrashFiles()) return true;
+    if (filesFolder == TrashFilesFolder()) return true;
     const QFileInfo files(filesFolder);
     if (files.fileName() != QLatin1String("files")) return false;
     // The two forms a device's own trash may take.
@@ -67,7 +68,9 @@ TTrashResult MoveToTrash(const QString& path) {
     QFile::remove(QFileInfo(movedInfo.path()).path() + QStringLiteral("/info/") + movedInfo.fileName() +
                   QStringLiteral(".trashinfo"));
     result.Reason = QStringLiteral("No trash folder could take the entry");
-    if (ec) result.Reason += QStringLiteral("; it was left at ") + moved + QStringLiteral(" (") + ErrorText(ec) + ')';
+    if (ec)
+        result.Reason +=
+            QStringLiteral("; it was left at ") + moved + QStringLiteral(" (") + ErrorText(ec) + ')';
     return result;
 }
 

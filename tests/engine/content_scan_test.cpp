@@ -165,7 +165,8 @@ TEST_F(ContentScan, FindsTheSameInEveryEncodingAndBlockSize) {
                                  << "'" << c.phrase << "' in '" << c.text << "', options " << int(c.options)
                                  << ", " << formName(form) << ", blocks of " << blockSize << ", "
                                  << budgetName(budget));
-                    EXPECT_EQ(scanBytes(encode(c.text, form), c.phrase, c.options, blockSize, budget), c.found);
+                    EXPECT_EQ(scanBytes(encode(c.text, form), c.phrase, c.options, blockSize, budget),
+                              c.found);
                 }
             }
         }
@@ -199,8 +200,9 @@ TEST_F(ContentScan, FoldsExactlyTheAsciiLetters) {
                     SCOPED_TRACE(::testing::Message()
                                  << "'" << p.phrase << "' in '" << p.text << "', " << formName(form)
                                  << ", blocks of " << blockSize << ", " << budgetName(budget));
-                    EXPECT_EQ(scanBytes(encode(text, form), std::string(1, p.phrase), kNone, blockSize, budget),
-                              p.found);
+                    EXPECT_EQ(
+                        scanBytes(encode(text, form), std::string(1, p.phrase), kNone, blockSize, budget),
+                        p.found);
                 }
             }
         }
@@ -335,9 +337,9 @@ TEST_F(ContentScan, TheMarkChoosesTheEncodingAndIsNotText) {
     for (const MarkCase& c : cases) {
         for (std::size_t blockSize : kBlockSizes) {
             for (const TScanBudget& budget : kBudgets) {
-                SCOPED_TRACE(::testing::Message() << "'" << c.phrase << "' in " << hex(c.bytes) << ", options "
-                                                  << int(c.options) << ", blocks of " << blockSize << ", "
-                                                  << budgetName(budget));
+                SCOPED_TRACE(::testing::Message()
+                             << "'" << c.phrase << "' in " << hex(c.bytes) << ", options " << int(c.options)
+                             << ", blocks of " << blockSize << ", " << budgetName(budget));
                 EXPECT_EQ(scanBytes(c.bytes, c.phrase, c.options, blockSize, budget), c.found);
             }
         }
@@ -580,8 +582,8 @@ TEST_F(ContentScan, AgreesWithTheReferenceAtEveryBlockSize) {
                     for (const TScanBudget& budget : {TScanBudget{}, kLinearAtOnce, midway}) {
                         ASSERT_EQ(ScanFile(path, variants, options, blockSize, budget), expected)
                             << "'" << hex(phrase) << "' in " << formName(form) << " " << hex(bytes)
-                            << ", options " << int(options) << ", blocks of " << blockSize
-                            << ", budget " << budget.PerByte << " per byte + " << budget.Slack;
+                            << ", options " << int(options) << ", blocks of " << blockSize << ", budget "
+                            << budget.PerByte << " per byte + " << budget.Slack;
                     }
                 }
             }
@@ -622,7 +624,8 @@ TEST_F(ContentScan, StaysFastWhenThePhraseNearlyOccursEverywhere) {
             std::string upper = shortPeriodic;
             for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
             return Text{periodic + "c",
-                        {{upper + "C", kNone, true}, {shortPeriodic + "d", kNone, false},
+                        {{upper + "C", kNone, true},
+                         {shortPeriodic + "d", kNone, false},
                          {shortPeriodic + "d", kCase, false}}};
         }(),
         {std::string(kUnits, 'a'), {{std::string(kRun, 'a') + "b", kNone, false}}},
@@ -632,8 +635,8 @@ TEST_F(ContentScan, StaysFastWhenThePhraseNearlyOccursEverywhere) {
             const std::string path = m_tree.File("p" + std::to_string(m_files++), encode(t.text, form));
             for (const Text::Search& search : t.searches) {
                 SCOPED_TRACE(::testing::Message()
-                             << formName(form) << ", " << t.text.size() << " units from '" << t.text.substr(0, 2)
-                             << "', phrase of " << search.phrase.size() << " ending '"
+                             << formName(form) << ", " << t.text.size() << " units from '"
+                             << t.text.substr(0, 2) << "', phrase of " << search.phrase.size() << " ending '"
                              << search.phrase.substr(search.phrase.size() - 2) << "', options "
                              << int(search.options));
                 EXPECT_EQ(ScanFile(path, MakeStringVariants(search.phrase), search.options), search.found);

@@ -1,0 +1,75 @@
+#include "findpage/found_files_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+
+#include "findpage/sort_keys.h"
+
+namespace corvid {
+namespace {
+
+TResultRow Row(const char* name, const char* size, const char* modified, const char* type = "") {
+    return TResultRow{QString::fromUtf8(name),
+                      {QStringLiteral("/d/"), QString::fromUtf8(size), QString::fromUtf8(modified), QString::fromUtf8(type)},
+                      0};
+}
+
+QStringList Names(const TFoundFilesModel& m) {
+    QStringList n;
+    for (const TResultRow& r : m.Rows()) n << r.Caption;
+    return n;
+}
+
+TEST(SortKeys, SizeAndModifiedTextsStandForValues) {
+    EXPECT_EQ(SizeTextValue(QStringLiteral("1,023 Bytes")), 1023.0);
+    EXPECT_EQ(SizeTextValue(QStringLiteral("1.5 KB")), 1536.0);
+    EXPECT_EQ(SizeTextValue(QStringLiteral("1.024,0 KB")), 1024.0 * 1024);  // a German list
+    EXPECT_EQ(SizeTextValue(QStringLiteral("2,0 GB")), 2.0 * 1073741824);
+    EXPECT_FALSE(SizeTextValue(QStringLiteral("Folder")));
+    EXPECT_FALSE(SizeTextValue(QStringLiteral("Deleted")));
+    EXPECT_LT(CompareSizeTexts(QStringLiteral("9.0 KB"), QStringLiteral("10.0 KB")), 0);
+    EXPECT_LT(CompareSizeTexts(QStringLiteral("1,023 Bytes"), QStringLiteral("1.0 KB")), 0);
+    EXPECT_LT(CompareModifiedTexts(QStringLiteral("2024-03-09 23:59:59"), QStringLiteral("2024-03-10")), 0);
+    EXPECT_EQ(ModifiedTextValue(QStringLiteral("2024-03-10 08:00:00    ")),
+              QDateTime(QDate(2024, 3, 10), QTime(8, 0)));
+    EXPECT_LT(CompareText(QStringLiteral("apple"), QStringLiteral("Banana")), 0);  // ASCII case folded
+}
+
+TEST(FoundFilesModel, SortsEachColumnByItsRuleAndToggles) {
+    TFoundFilesModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m.AppendRows({Row("b", "10.0 KB", "2024-01-02"), Row("a", "9.0 KB", "2024-01-03"),
+                  Row("C", "1,000 Bytes", "2023-12-31 10:00:00")});
+    m.AppendRows({Row("d", "Folder", "2024-01-01")});
+    m.Sort(TFoundFilesModel::ColSize, false);
+    EXPECT_EQ(Names(m), (QStringList{"d", "C", "a", "b"}));
+    m.Sort(TFoundFilesModel::ColSize, true);
+    EXPECT_EQ(Names(m), (QStringList{"b", "a", "C", "d"}));
+    m.Sort(TFoundFilesModel::ColModified, false);
+    EXPECT_EQ(Names(m), (QStringList{"C", "d", "b", "a"}));
+    m.Sort(TFoundFilesModel::ColName, false);
+    EXPECT_EQ(Names(m), (QStringList{"a", "b", "C", "d"}));
+}
+
+TEST(FoundFilesModel, MissingMarksFollowRowsThroughSortAndRemoval) {
+    TFoundFilesModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m.SetRows({Row("x", "1 Bytes", "2024-01-02    "), Row("y", "2 Bytes", "2024-01-01"), Row("z", "3 Bytes", "2024-01-03    ")});
+    m.napravifosl();
+    EXPECT_FALSE(m.IsMarkedMissing(0));  // drawn only while marks are on
+    m.SetMissingMarksOn(true);
+    EXPECT_TRUE(m.IsMarkedMissing(0));
+    EXPECT_FALSE(m.IsMarkedMissing(1));
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_TRUE(m.data(m.index(0, 0), Qt::FontRole).value<QFont>().strikeOut());
+    m.Sort(TFoundFilesModel::ColModified, false);
+    EXPECT_EQ(Names(m), (QStringList{"y", "x", "z"}));
+    EXPECT_FALSE(m.IsMarkedMissing(0));
+    EXPECT_TRUE(m.IsMarkedMissing(1));
+    EXPECT_EQ(m.RemoveRowsIf([&](int row) { return m.IsMarkedMissing(row); }), 2);
+    EXPECT_EQ(Names(m), QStringList{"y"});
+}
+
+}  // namespace
+}  // namespace corvid

@@ -1,0 +1,202 @@
+#include "findpage/result_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "findpage/file_operations.h"
+#include "findpage/found_files_model.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/temp_tree.h"
+
+namespace corvid {
+namespace {
+
+// Carries out trash moves for real (by deleting, as far as the list can tell) and records the rest.
+class FakeFiles : public TFileOperations {
+public:
+    void Open(const QString& path) override { opened << path; }
+    void ShowInFolder(const QString& path) override { shown << path; }
+    bool MoveToTrash(const QString& path, QString& reason) override {
+        trashed << path;
+        if (refuseTrash) {
+            reason = QStringLiteral("no trash on that device");
+            return false;
+        }
+        return QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    }
+    bool DeletePermanently(const QString& path, QString&) override {
+        deleted << path;
+        return QFile::remove(path);
+    }
+    void PutOnClipboard(const QStringList& paths, bool cut) override {
+        clipboard = paths;
+        clipboardCut = cut;
+    }
+    QStringList opened, shown, trashed, deleted, clipboard;
+    bool clipboardCut = false, refuseTrash = false;
+};
+
+class ResultActionsTest : public testing::Test {
+protected:
+    void Fill(std::initializer_list<const char*> rel) {
+        TResultRows rows;
+        for (const char* r : rel) {
+            QFileInfo info(QString::fromStdString(tree.Path(r)));
+            rows.push_back({info.fileName(), {info.path() + QLatin1Char('/'), QStringLiteral("1 Bytes"),
+                                              QStringLiteral("2024-01-01"), QString()}, 0});
+        }
+        model.SetRows(std::move(rows));
+    }
+    QStringList Names() const {
+        QStringList n;
+        for (const TResultRow& r : model.Rows()) n << r.Caption;
+        return n;
+    }
+    QString P(const char* rel) const { return QString::fromStdString(tree.Path(rel)); }
+
+    test::TempTree tree;
+    TFoundFilesModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    test::RecordingDialogs dialogs;
+    FakeFiles files;
+    TResultActions actions{model, dialogs, files};
+};
+
+TEST_F(ResultActionsTest, OpenAndShowRefuseMissingRows) {
+    tree.File("here.txt");
+    Fill({"here.txt", "gone.txt"});
+    actions.OpenRow(0);
+    actions.OpenRow(1);
+    actions.OpenLocation(1);
+    EXPECT_EQ(files.opened, QStringList{P("here.txt")});
+    EXPECT_EQ(dialogs.Messages(), (QStringList{"Selected File No Longer Exists at This Location.",
+                                               "Selected File No Longer Exists on This Location."}));
+}
+
+TEST_F(ResultActionsTest, MenuPathsPutFoldersFirstAndDropMissing) {
+    tree.File("a.txt");
+    tree.Dir("folder");
+    Fill({"a.txt", "gone.txt", "folder"});
+    EXPECT_EQ(actions.MenuPaths({0, 1, 2}), (QStringList{P("folder"), P("a.txt")}));
+    EXPECT_FALSE(actions.PrepareMenu({1}));  // the one selected row is missing
+    EXPECT_EQ(dialogs.Messages().last(), "Selected File No Longer Exists at This Location.");
+}
+
+TEST_F(ResultActionsTest, DeleteRemovesRowsOrMarksThemInAReopenedList) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        tree.File("a.txt");
+        tree.File("b.txt");
+        tree.File("c.txt");
+        Fill({"a.txt", "b.txt", "c.txt", "vanished.txt"});
+        actions.KeepMissingRows = keep;
+        dialogs.answers = {false};  // the confirmation declined: nothing happens
+        actions.ApplyVerb(QStringLiteral("delete"), {0, 1});
+        EXPECT_EQ(model.rowCount(), 4);
+        dialogs.answers = {true};
+        actions.ApplyVerb(QStringLiteral("delete"), {0, 1});
+        if (!keep) {
+            EXPECT_EQ(Names(), QStringList{"c.txt"});  // the vanished row goes too
+        } else {
+            EXPECT_EQ(model.rowCount(), 4);
+            model.SetMissingMarksOn(true);
+            int marked = 0;
+            for (int row = 0; row < model.rowCount(); ++row) marked += model.IsMarkedMissing(row);
+            EXPECT_EQ(marked, 3);
+        }
+        tree.File("c.txt");
+    }
+}
+
+TEST_F(ResultActionsTest, TrashRefusedOffersPermanentDeletion) {
+    tree.File("a.txt");
+    Fill({"a.txt"});
+    files.refuseTrash = true;
+    dialogs.answers = {true, true};
+    actions.ApplyVerb(QStringLiteral("delete"), {0});
+    EXPECT_EQ(files.deleted, QStringList{P("a.txt")});
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(ResultActionsTest, CutRowsLeaveWhenTheirFilesMove) {
+    tree.File("a.txt");
+    tree.File("b.txt");
+    tree.File("c.txt");
+    Fill({"a.txt", "b.txt", "c.txt"});
+    EXPECT_TRUE(actions.ApplyVerb(QStringLiteral("cut"), {0, 2}));
+    EXPECT_TRUE(files.clipboardCut);
+    EXPECT_EQ(files.clipboard, (QStringList{P("a.txt"), P("c.txt")}));
+    EXPECT_EQ(actions.Timer2Timer(), 0);  // nothing moved yet
+    QFile::rename(P("a.txt"), P("moved-a.txt"));
+    QFile::remove(P("b.txt"));  // not cut, but gone: leaves with the cut rows
+    EXPECT_EQ(actions.Timer2Timer(), 2);
+    EXPECT_EQ(Names(), QStringList{"c.txt"});
+
+    EXPECT_FALSE(actions.ApplyVerb(QStringLiteral("copy"), {0}));
+    EXPECT_FALSE(files.clipboardCut);
+}
+
+TEST_F(ResultActionsTest, RenameRules) {
+    tree.File("a.txt", "A");
+    tree.File("b.txt", "B");
+    tree.File("sub/old/in.txt");
+    tree.File("sub/older/in.txt");
+    Fill({"a.txt", "sub/old", "sub/old/in.txt", "sub/older/in.txt"});
+
+    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("x?.txt")), "a.txt");
+    EXPECT_EQ(dialogs.Messages().last(),
+              "A filename cannot contain any of the following characters:  \\ / : * ? \" < > |");
+    EXPECT_EQ(actions.FoundFilesEdited(0, QString()), "a.txt");  // an empty name is refused the same way
+
+    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("b.txt")), "a.txt");
+    EXPECT_EQ(dialogs.shown.back().Text,
+              "Can not Rename a.txt. A File with the same name already exists. Enter a different filename ");
+    EXPECT_EQ(dialogs.shown.back().Icon, TMessageIcon::Warning);
+
+    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("c.txt")), "c.txt");
+    EXPECT_TRUE(QFileInfo::exists(P("c.txt")));
+    EXPECT_EQ(model.Row(0).Caption, "c.txt");
+
+    // A folder renamed: rows below it follow, a folder of a similar name does not.
+    EXPECT_EQ(actions.FoundFilesEdited(1, QStringLiteral("new")), "new");
+    EXPECT_EQ(model.Row(2).Location(), P("sub/new/"));
+    EXPECT_EQ(model.Row(3).Location(), P("sub/older/"));
+}
+
+TEST_F(ResultActionsTest, RefusedRenameIsReportedAndTheRowKeepsItsName) {
+    tree.File("locked/a.txt");
+    Fill({"locked/a.txt"});
+    tree.Unreadable("locked");  // root ignores permissions: the file's disappearance stands in there
+    QFile::remove(P("locked/a.txt"));
+    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("b.txt")), "a.txt");
+    EXPECT_EQ(model.Row(0).Caption, "a.txt");
+    EXPECT_TRUE(dialogs.Messages().last().startsWith("Can not rename \"a.txt\" to \"b.txt\""));
+    EXPECT_EQ(dialogs.shown.back().Title, "Corvid");
+}
+
+TEST_F(ResultActionsTest, ExportAndMarkMissingRows) {
+    tree.File("here.txt");
+    tree.Dir("folder");
+    Fill({"here.txt", "gone.txt", "folder", "gone-folder"});
+    dialogs.paths = {P("out.txt")};
+    actions.exmisClick();
+    QFile out(P("out.txt"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), (P("gone.txt") + "\r\n" + P("gone-folder") + "\r\n").toUtf8());
+    actions.suiGroupBox1DblClick();
+    EXPECT_EQ(model.Row(1).Cells[1], "Deleted");
+    EXPECT_EQ(model.Row(0).Cells[1], "1 Bytes");
+
+    // Nothing missing: an empty file.
+    Fill({"here.txt"});
+    dialogs.paths = {P("empty.txt")};
+    actions.exmisClick();
+    EXPECT_EQ(QFileInfo(P("empty.txt")).size(), 0);
+}
+
+}  // namespace
+}  // namespace corvid

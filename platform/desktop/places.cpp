@@ -103,9 +103,7 @@ QList<TPlace> ChooserPlaces(const std::vector<TMountPoint>& mounts) {
          {QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation}) {
         const QString folder = QDir::cleanPath(QStandardPaths::writableLocation(location));
         // user-dirs.dirs may point Desktop or Documents at the home folder itself.
-        if (folder.isEmpty() || seen.contains(folder) ||
-            !QFileInfo(folder).isDir())
-            continue;
+        if (folder.isEmpty() || seen.contains(folder) || !QFileInfo(folder).isDir()) continue;
         seen.append(folder);
         places.append({QStandardPaths::displayName(location), folder, TPlace::Kind::Folder});
     }

@@ -1,0 +1,88 @@
+// Times a search started from the Find Files page of a real main window (offscreen, or a display
+// when one is set), the way a user starts it: location, Find, wait for the status line. Prints the
+// status line, the rows listed, the wall time and the longest stall of the window's event loop.
+//
+//   bench_window_search FOLDER [RUNS]
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "findpage/file_operations.h"
+#include "findpage/find_run.h"
+#include "findpage/found_files_model.h"
+#include "shell/dialogs.h"
+#include "ui/find_files_page.h"
+#include "ui/main_window.h"
+
+namespace {
+
+class SilentDialogs : public corvid::Dialogs {
+public:
+    void Message(const QString&, const QString& text, corvid::TMessageIcon) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    bool Ask(const QString&, const QString&, corvid::TMessageIcon) override { return false; }
+    QString SaveFileName(const corvid::TFileDialogSpec&) override { return {}; }
+    QString OpenFileName(const corvid::TFileDialogSpec&) override { return {}; }
+    QString ExistingFolder(const QString&, const QString&) override { return {}; }
+};
+
+class NoFiles : public corvid::TFileOperations {
+public:
+    void Open(const QString&) override {}
+    void ShowInFolder(const QString&) override {}
+    bool MoveToTrash(const QString&, QString&) override { return false; }
+    bool DeletePermanently(const QString&, QString&) override { return false; }
+    void PutOnClipboard(const QStringList&, bool) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_window_search FOLDER [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    SilentDialogs dialogs;
+    NoFiles files;
+    corvid::TMainForm window(dialogs, files);
+    window.show();
+    window.FindPage().SetLocation(QString::fromLocal8Bit(argv[1]));
+
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        // The event loop's longest gap between two ticks of a 10 ms timer: how long the window froze.
+        QElapsedTimer tickClock;
+        qint64 longestStall = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, tickClock.restart());
+        });
+        QSignalSpy finished(&window.FindPage().Run(), &corvid::TFindRun::searchFinished);
+        QElapsedTimer clock;
+        clock.start();
+        tickClock.start();
+        ticker.start();
+        window.FindPage().FindButton()->click();
+        if (!finished.wait(600000)) return 1;
+        ticker.stop();
+        times.push_back(static_cast<double>(clock.elapsed()) / 1000.0);
+        std::printf("run %d: %.3f s, %d rows, longest stall %lld ms: %s\n", run + 1, times.back(),
+                    window.FindPage().Model().rowCount(), static_cast<long long>(longestStall),
+                    qPrintable(window.StatusText()));
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("median %.3f s\n", times[times.size() / 2]);
+    return 0;
+}

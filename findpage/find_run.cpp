@@ -1,6 +1,7 @@
 #include "findpage/find_run.h"
 
 #include <QDateTime>
+#include <cstdio>
 #include <QHash>
 #include <QMimeDatabase>
 
@@ -12,9 +13,15 @@
 namespace corvid {
 namespace {
 
-QDateTime ToQDateTime(TDateTime value) {
+// The Modified text without QDateTime's formatter, which cost a tenth of a large search.
+QString ModifiedTextOf(TDateTime value) {
     TDateTimeFields f = DecodeDateTime(value);
-    return QDateTime(QDate(f.Year, f.Month, f.Day), QTime(f.Hour, f.Minute, f.Second));
+    char buf[32];
+    int n = (f.Hour == 0 && f.Minute == 0 && f.Second == 0)
+                ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", f.Year, f.Month, f.Day)
+                : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour,
+                                f.Minute, f.Second);
+    return QString::fromLatin1(buf, n);
 }
 
 // Type names by extension, looked up once per extension and search (the worker's own copy).
@@ -86,17 +93,24 @@ void TFindRun::Start(bool ignoreJunctions, bool drawIcons) {
         m_lastFolder.clear();
     }
     m_shownFolder.clear();
+    m_lastFolderStd.clear();
+    m_lastFolderText.clear();
     m_engine.Execute();
 }
 
 TResultRow TFindRun::MakeRow(const TFileDetails& info) {
     TResultRow row;
     row.Caption = QString::fromStdString(info.Name);
+    // Rows of one folder share one copy of its path.
+    if (info.Folder != m_lastFolderStd) {
+        m_lastFolderStd = info.Folder;
+        m_lastFolderText = QString::fromStdString(info.Folder);
+    }
     const bool folder = (info.Attr & kAttrDirectory) != 0;
     QString size = (folder && !m_drawIcons) ? QStringLiteral("Folder") : QString::fromStdString(FormatFileSize(info.FileSize));
     QString type;
     if (m_drawIcons) type = folder ? QStringLiteral("Directory") : TypeName(row.Caption, t_typeNames);
-    row.Cells = {QString::fromStdString(info.Folder), size, ModifiedText(ToQDateTime(info.ModifiedTime)), type};
+    row.Cells = {m_lastFolderText, size, ModifiedTextOf(info.ModifiedTime), type};
     row.ImageIndex = folder ? 1 : 0;
     return row;
 }

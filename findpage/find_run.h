@@ -58,6 +58,8 @@ private:
     TResultRows m_pending;
     QString m_lastFolder;
     QString m_shownFolder;  // window thread only
+    std::string m_lastFolderStd;  // worker only, while a search runs
+    QString m_lastFolderText;
 };
 
 // The status line of a finished search.

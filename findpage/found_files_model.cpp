@@ -68,7 +68,7 @@ void TFoundFilesModel::AppendRows(TResultRows batch) {
     if (batch.empty()) return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(batch.size()) - 1);
-    m_rows.reserve(m_rows.size() + batch.size());
+    // No exact reserve here: it would move every row again for each batch of a long search.
     for (TResultRow& r : batch) m_rows.push_back(std::move(r));
     m_missingMarks.resize(m_rows.size(), 'p');
     m_cutRows.resize(m_rows.size(), false);

@@ -1,6 +1,7 @@
 #include "platform/file_time.h"
 
 #include <cmath>
+#include <climits>
 #include <ctime>
 
 namespace corvid {
@@ -70,10 +71,56 @@ TDateTimeFields DecodeDateTime(TDateTime value) {
     return f;
 }
 
-TDateTime FileTimeToLocalDateTime(TFileTime t) {
-    time_t secs = static_cast<time_t>(t.Sec);
+namespace {
+
+// localtime_r takes a lock and walks the zone's rules for every call, a fifth of a large search's
+// time. A zone changes its offset at most once in a quarter hour, so when both ends of a quarter
+// hour share an offset, every second in it does; such quarters are remembered per thread.
+struct OffsetCache {
+    std::int64_t Quarter = INT64_MIN;
+    long Offset = 0;
+    // The zone the offset came from: tzset() with another TZ changes these.
+    const char* Zone0 = nullptr;
+    const char* Zone1 = nullptr;
+    long Timezone = 0;
+};
+thread_local OffsetCache t_offset;
+
+bool OffsetAt(time_t secs, long& offset) {
     struct tm local {};
-    if (!localtime_r(&secs, &local)) return 0;
+    if (!localtime_r(&secs, &local)) return false;
+    offset = local.tm_gmtoff;
+    return true;
+}
+
+}  // namespace
+
+TDateTime FileTimeToLocalDateTime(TFileTime t) {
+    const std::int64_t quarter = t.Sec >= 0 ? t.Sec / 900 : (t.Sec - 899) / 900;
+    if (t_offset.Zone0 != tzname[0] || t_offset.Zone1 != tzname[1] || t_offset.Timezone != timezone) {
+        t_offset = OffsetCache{};
+    }
+    if (quarter != t_offset.Quarter) {
+        long first = 0, last = 0;
+        const auto start = static_cast<time_t>(quarter * 900);
+        if (OffsetAt(start, first) && OffsetAt(start + 899, last) && first == last) {
+            t_offset.Quarter = quarter;
+            t_offset.Offset = first;
+            t_offset.Zone0 = tzname[0];
+            t_offset.Zone1 = tzname[1];
+            t_offset.Timezone = timezone;
+        } else {
+            t_offset.Quarter = INT64_MIN;
+        }
+    }
+    struct tm local {};
+    if (t_offset.Quarter == quarter) {
+        const auto shifted = static_cast<time_t>(t.Sec + t_offset.Offset);
+        if (!gmtime_r(&shifted, &local)) return 0;
+    } else {
+        time_t secs = static_cast<time_t>(t.Sec);
+        if (!localtime_r(&secs, &local)) return 0;
+    }
     TDateTimeFields f;
     f.Year = local.tm_year + 1900;
     f.Month = local.tm_mon + 1;

@@ -153,6 +153,25 @@ TEST_F(DateTimeCriteriaTest, LocalTimeUsesTheZoneRulesOfTheFilesOwnDate) {
     EXPECT_EQ(summer.Month, 7);
 }
 
+TEST_F(DateTimeCriteriaTest, LocalTimeAgreesWithTheCLibraryAcrossSummerTimeChanges) {
+    // Every 7 min 13 s over a year that holds both changes, and the seconds around them.
+    const std::time_t start = test::LocalTime(2024, 1, 1), end = test::LocalTime(2025, 1, 1);
+    std::vector<std::time_t> times;
+    for (std::time_t t = start; t < end; t += 433) times.push_back(t);
+    for (std::time_t change : {std::time_t(1711846800), std::time_t(1729990800)})  // 2024-03-31, 2024-10-27 01:00 UTC
+        for (std::time_t t = change - 3; t <= change + 3; ++t) times.push_back(t);
+    for (std::time_t t : times) {
+        struct tm local {};
+        localtime_r(&t, &local);
+        TDateTimeFields want{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                             local.tm_sec, 0};
+        TDateTimeFields got = DecodeDateTime(FileTimeToLocalDateTime(TFileTime{t, 0}));
+        ASSERT_TRUE(got.Year == want.Year && got.Month == want.Month && got.Day == want.Day && got.Hour == want.Hour &&
+                    got.Minute == want.Minute && got.Second == want.Second)
+            << "at " << t;
+    }
+}
+
 TEST(FormatFileSize, Steps) {
     TNumberFormat english;
     struct Case {

@@ -74,6 +74,7 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     v->addWidget(bar);
 
     auto* frame = new QFrame;
+    m_frame = frame;
     frame->setObjectName(QStringLiteral("suiGroupBox1"));
     frame->setFrameShape(QFrame::StyledPanel);
     auto* frameLayout = new QVBoxLayout(frame);
@@ -144,6 +145,11 @@ void TMainForm::suiPageControl1Change() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // A double-click on the frame around the pages marks the rows whose files have gone.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_frame) {
+        if (m_pages->currentIndex() == 0) m_findPage->Actions().suiGroupBox1DblClick();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -55,6 +55,7 @@ private:
     std::array<QWidget*, 5> m_headings{};
     QCheckBox* m_ikone = nullptr;
     QLabel* m_status = nullptr;
+    QWidget* m_frame = nullptr;
     QString m_pendingList;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/file_icons_provider.h"
 
+#include <QFileIconProvider>
 #include <memory>
 
 #include "platform/desktop/file_icons.h"
@@ -7,13 +8,20 @@
 namespace corvid {
 
 std::function<QIcon(const TResultRow&)> FileIconProvider() {
-    auto types = std::make_shared<TFileTypes>();
-    return [types](const TResultRow& row) -> QIcon {
+    struct Icons {
+        TFileTypes Types;
+        QFileIconProvider Fallback;  // the style's own icons, where the desktop has no icon theme
+    };
+    auto icons = std::make_shared<Icons>();
+    return [icons](const TResultRow& row) -> QIcon {
         // A folder row says so in its Type or Size text; the name alone cannot tell.
         const QString type = row.Cells.value(3), size = row.Cells.value(1);
-        if (type == QLatin1String("Directory") || size == QLatin1String("Folder") || row.ImageIndex == 1)
-            return types->FolderIcon();
-        return types->ForPath(row.Caption).Icon;
+        if (type == QLatin1String("Directory") || size == QLatin1String("Folder") || row.ImageIndex == 1) {
+            QIcon folder = icons->Types.FolderIcon();
+            return folder.isNull() ? icons->Fallback.icon(QFileIconProvider::Folder) : folder;
+        }
+        QIcon icon = icons->Types.ForPath(row.Caption).Icon;
+        return icon.isNull() ? icons->Fallback.icon(QFileIconProvider::File) : icon;
     };
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/output_sink.h"
+#include "cli/search_options.h"
 #include "engine/search_criteria.h"
 
 namespace corvid {
@@ -18,13 +19,6 @@ struct TFindCommand {
 
 // Fills `command` from the arguments after "find". False with a one-line `error` on bad usage.
 bool ParseFindArguments(const std::vector<std::string>& args, TFindCommand& command, std::string& error);
-
-// Parses a bound of --modified-after and the like: "YYYY-MM-DD" (a whole day), "HH:MM[:SS]" (a time
-// of day) or both, separated by a space or "T". False when the text is none of these.
-bool ParseDateBound(const std::string& text, double& value);
-
-// Parses a byte count with an optional K, M or G suffix (powers of 1,024).
-bool ParseByteCount(const std::string& text, long long& value);
 
 extern const char* const kFindHelp;
 

@@ -149,7 +149,10 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
         return;
     }
     ++m_level;
+    m_currentFolderOpen = listed;
+    m_currentFolderId = {static_cast<std::uint64_t>(listing.Device()), static_cast<std::uint64_t>(listing.Inode())};
     const TFolderIgnore answer = DoFolderChange(folder);
+    m_currentFolderOpen = false;
     const TTargetPath& target = *m_currentTarget;
 
     if ((answer == fiNone || answer == fiJustSubfolders) && m_level >= target.MinLevel && listed) {

@@ -74,6 +74,15 @@ public:
     void Abort();
     bool Busy() const { return m_busy; }
     bool Aborted() const { return m_aborted.load(std::memory_order_relaxed); }
+    // The folder being entered, as the walk has it open: device and inode, one identity per
+    // physical folder whichever path led to it. Valid inside OnFolderChange; nullptr when the
+    // folder could not be opened.
+    struct TFolderId {
+        std::uint64_t Device = 0;
+        std::uint64_t Inode = 0;
+    };
+    const TFolderId* CurrentFolderId() const { return m_currentFolderOpen ? &m_currentFolderId : nullptr; }
+
     // What went wrong inside the last threaded walk, empty when nothing did.
     const std::string& LastError() const { return m_lastError; }
 
@@ -102,6 +111,8 @@ private:
     std::uint16_t m_level = 0;
     std::uint32_t m_excludedFolderAttributes = 0;
     bool m_needStat = false;
+    TFolderId m_currentFolderId;
+    bool m_currentFolderOpen = false;
     TPseudoMounts m_pseudoMounts;
     std::vector<std::unique_ptr<TFolderListing>> m_listings;  // one per level, reused
 

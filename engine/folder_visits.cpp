@@ -9,11 +9,15 @@ void TFolderVisits::Clear() {
     m_folderCount = 0;
 }
 
-TFolderVisits::TVisit TFolderVisits::Enter(const std::string& folder, bool ignoreJunctions) {
+TFolderVisits::TVisit TFolderVisits::Enter(const std::string& folder, bool ignoreJunctions, const TFindFile* engine) {
     std::string resolved;
-    // A resolved path always names an existing folder (it came from opening one); on failure the
-    // folder stands for itself.
-    if (!ResolveFolderTarget(folder, resolved)) {
+    const TFindFile::TFolderId* id = engine ? engine->CurrentFolderId() : nullptr;
+    if (id) {
+        // Not a path, so it never equals one: "@" cannot start a resolved path.
+        resolved = "@" + std::to_string(id->Device) + ":" + std::to_string(id->Inode);
+    } else if (!ResolveFolderTarget(folder, resolved)) {
+        // A resolved path always names an existing folder (it came from opening one); on failure
+        // the folder stands for itself.
         resolved = folder;
         if (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
     }

@@ -59,8 +59,8 @@ TFindRun::TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent)
         m_drainTimer.start();
         emit searchBegan();
     };
-    m_engine.OnFolderChange = [this](TFindFile&, const std::string& folder, TFolderIgnore& ignore) {
-        TFolderVisits::TVisit visit = m_visits.Enter(folder, m_ignoreJunctions);
+    m_engine.OnFolderChange = [this](TFindFile& engine, const std::string& folder, TFolderIgnore& ignore) {
+        TFolderVisits::TVisit visit = m_visits.Enter(folder, m_ignoreJunctions, &engine);
         ignore = visit.Answer;
         if (visit.Counted) {
             std::lock_guard lock(m_mutex);

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QTimer>
 #include <algorithm>
 #include <numeric>
 
@@ -77,6 +78,12 @@ void TFoundFilesModel::AppendRows(TResultRows batch) {
 
 void TFoundFilesModel::SetRows(TResultRows rows) {
     beginResetModel();
+    // Freeing a list of 200,000 rows takes the window's thread a tenth of a second; the old rows are
+    // freed in slices between events instead, so a new search starts without a stall.
+    if (m_rows.size() > kFreeSlice) {
+        m_discarded.push_back(std::move(m_rows));
+        if (m_discarded.size() == 1) QTimer::singleShot(0, this, &TFoundFilesModel::FreeDiscardedSlice);
+    }
     m_rows = std::move(rows);
     m_missingMarks.assign(m_rows.size(), 'p');
     m_cutRows.assign(m_rows.size(), false);
@@ -84,6 +91,15 @@ void TFoundFilesModel::SetRows(TResultRows rows) {
 }
 
 void TFoundFilesModel::Clear() { SetRows({}); }
+
+void TFoundFilesModel::FreeDiscardedSlice() {
+    if (m_discarded.empty()) return;
+    TResultRows& oldest = m_discarded.front();
+    const std::size_t keep = oldest.size() > kFreeSlice ? oldest.size() - kFreeSlice : 0;
+    oldest.erase(oldest.begin() + static_cast<std::ptrdiff_t>(keep), oldest.end());
+    if (oldest.empty()) m_discarded.erase(m_discarded.begin());
+    if (!m_discarded.empty()) QTimer::singleShot(0, this, &TFoundFilesModel::FreeDiscardedSlice);
+}
 
 int TFoundFilesModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
     int removed = 0;

@@ -56,7 +56,11 @@ signals:
     void nameEdited(int row, const QString& newName);
 
 private:
+    static constexpr std::size_t kFreeSlice = 20000;
+    void FreeDiscardedSlice();
+
     TResultRows m_rows;
+    std::vector<TResultRows> m_discarded;  // old rows still to be freed
     std::vector<char> m_missingMarks;
     std::vector<bool> m_cutRows;
     bool m_missingMarksOn = false;

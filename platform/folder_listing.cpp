@@ -60,7 +60,10 @@ bool TFolderListing::ReadOpened() {
     m_names.clear();
     if (m_fd < 0) return false;
     struct stat st {};
-    if (fstat(m_fd, &st) == 0) m_device = st.st_dev;
+    if (fstat(m_fd, &st) == 0) {
+        m_device = st.st_dev;
+        m_inode = st.st_ino;
+    }
 
     // getdents64 straight on our descriptor: opendir would add a dup, two fcntl and an fstat per
     // folder, a third of the system calls of a name search.

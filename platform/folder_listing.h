@@ -36,6 +36,7 @@ public:
 
     // The device the open folder lives on (to keep a walk out of pseudo file systems).
     dev_t Device() const { return m_device; }
+    ino_t Inode() const { return m_inode; }
     // statfs's f_type of the open folder, 0 when unknown.
     std::int64_t FileSystemMagic() const;
 
@@ -64,6 +65,7 @@ private:
 
     int m_fd = -1;
     dev_t m_device = 0;
+    ino_t m_inode = 0;
     std::vector<char> m_buffer;
     std::vector<Entry> m_entries;
     std::vector<char> m_names;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/dups_command.h"
 #include "cli/find_command.h"
 #include "cli/output_sink.h"
 #include "shell/data_folder.h"
@@ -25,6 +26,7 @@ reopened.
 
 Commands:
   find    find files by name, place, attributes, size, dates and contents
+  dups    find identical files (equal size and contents) and print them in groups
 
 Run 'corvid-seek COMMAND --help' for the options of a command.
 )";
@@ -54,6 +56,12 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "find") {
         corvid::TFdSink out(1);
         int status = corvid::RunFindCommand({args.begin() + 1, args.end()}, out, std::cerr);
+        out.Flush();
+        return out.Good() ? status : 1;
+    }
+    if (!args.empty() && args[0] == "dups") {
+        corvid::TFdSink out(1);
+        int status = corvid::RunDupsCommand({args.begin() + 1, args.end()}, out, std::cerr);
         out.Flush();
         return out.Good() ? status : 1;
     }

@@ -463,7 +463,7 @@ void TFindFilesPage::vratiparametre() {
     m_fileName->setCurrentText(QString());
     m_phrase->clear();
     m_jsc->setCurrentIndex(0);
-    m_selectedLocations = {m_jsc->itemData(0, LocationRole).toString()};
+    m_selectedLocations = ChooserLocations();
     m_subfolders->setChecked(true);
     m_wholeWord->setChecked(false);
     m_caseSensitive->setChecked(false);
@@ -486,7 +486,7 @@ void TFindFilesPage::RadioButton1Click() {
     m_fileName->setCurrentText(QString());
     m_phrase->clear();
     m_jsc->setCurrentIndex(0);
-    m_selectedLocations = {m_jsc->itemData(0, LocationRole).toString()};
+    m_selectedLocations = ChooserLocations();
 }
 
 void TFindFilesPage::RadioButton2Click() {
@@ -581,6 +581,20 @@ void TFindFilesPage::JscChange() {
     }
 }
 
+QStringList TFindFilesPage::ChooserLocations() const {
+    if (m_jsc->currentIndex() < 0) return {};
+    switch (static_cast<PlaceKind>(m_jsc->currentData(KindRole).toInt())) {
+        case PlaceKind::Computer: return {AllDrivesText()};
+        case PlaceKind::LocalHardDrives: return {FixedDrivesText()};
+        case PlaceKind::RecycleBin: return {TrashFilesFolder()};
+        case PlaceKind::Folder:
+        case PlaceKind::Mount: return {m_jsc->currentData(LocationRole).toString()};
+        case PlaceKind::Network:
+        case PlaceKind::Browse: break;  // a folder chosen there became a chooser entry of its own
+    }
+    return {};
+}
+
 void TFindFilesPage::ToggleOption(QAction* action) {
     m_optionCount += action->isChecked() ? 1 : -1;
     m_discardAll->setEnabled(m_optionCount > 1);
@@ -608,11 +622,7 @@ void TFindFilesPage::SetButtons(const QString& caption) {
 
 void TFindFilesPage::pripremazanovfind() {
     m_inPripremazanovfind = true;
-    if (m_locationMode->isChecked() && m_jsc->currentIndex() >= 0) {
-        const auto kind = static_cast<PlaceKind>(m_jsc->currentData(KindRole).toInt());
-        if (kind == PlaceKind::Folder || kind == PlaceKind::Mount)
-            m_selectedLocations = {m_jsc->currentData(LocationRole).toString()};
-    }
+    if (m_locationMode->isChecked()) m_selectedLocations = ChooserLocations();
     ShowPanel(0);
     for (QPushButton* h : m_headers) h->setEnabled(true);
     odbrana();
@@ -628,11 +638,7 @@ void TFindFilesPage::FindClicked() {
     }
     m_actions->KeepMissingRows = false;
     const bool single = m_locationMode->isChecked();
-    if (single) {
-        const auto kind = static_cast<PlaceKind>(m_jsc->currentData(KindRole).toInt());
-        if (kind == PlaceKind::Computer) m_selectedLocations = {AllDrivesText()};
-        if (kind == PlaceKind::LocalHardDrives) m_selectedLocations = {FixedDrivesText()};
-    }
+    if (single) m_selectedLocations = ChooserLocations();
     const TFindRequest request = Request();
     const QString categoryMasks = CategoryMasks(request);
     if (!m_history.popunaffhistory(request.FileName, m_dialogs)) return;

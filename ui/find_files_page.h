@@ -80,6 +80,8 @@ private:
     QWidget* BuildResults();
 
     void JscChange();
+    // What the chooser's entry means as search locations (single-location mode).
+    QStringList ChooserLocations() const;
     void RadioButton1Click();
     void RadioButton2Click();
     void AddLocationRow(const QString& caption, const QString& pathToLocation, const QString& entry);

@@ -273,14 +273,16 @@ TEST_F(FindFileTest, SymlinkLoopEndsWithFolderVisits) {
     tree.File("a/one.txt");
     tree.Symlink("a/back", "..");   // back to the root
     tree.Symlink("again", "a");     // the same folder by a second path
-    for (bool ignoreJunctions : {true, false}) {
-        SCOPED_TRACE(ignoreJunctions);
+    for (int mode = 0; mode < 4; ++mode) {
+        const bool ignoreJunctions = mode % 2 == 0;
+        const bool byIdentity = mode >= 2;  // the engine's open folder, or the final path
+        SCOPED_TRACE(mode);
         TFolderVisits visits;
         Strings matches;
         TFindFile engine;
         engine.Criteria().Files.SetLocation(tree.Root());
-        engine.OnFolderChange = [&](TFindFile&, const std::string& folder, TFolderIgnore& ignore) {
-            ignore = visits.Enter(folder, ignoreJunctions).Answer;
+        engine.OnFolderChange = [&](TFindFile& sender, const std::string& folder, TFolderIgnore& ignore) {
+            ignore = visits.Enter(folder, ignoreJunctions, byIdentity ? &sender : nullptr).Answer;
         };
         engine.OnFileMatch = [&](TFindFile&, const TFileDetails& d) { matches.push_back(d.Folder + d.Name); };
         int depthLimit = 0;

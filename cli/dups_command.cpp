@@ -1,0 +1,200 @@
+#include "cli/dups_command.h"
+
+#include <QString>
+#include <chrono>
+#include <cstdio>
+
+#include "duplicates/detection.h"
+#include "duplicates/dup_collect.h"
+#include "duplicates/dup_request.h"
+#include "duplicates/dup_row.h"
+#include "findpage/saved_list.h"
+#include "shell/dialogs.h"
+
+namespace corvid {
+
+const char* const kDupsHelp = R"(Usage: corvid-seek dups [OPTIONS] [LOCATION ...]
+
+Finds identical files: collects the files the options describe, keeps those whose size another
+file shares, reads each of them once and groups the files with equal size and equal contents
+(CRC-32, confirmed by a 128-bit hash from the same read). Prints each file of each group as
+"<bytes> <crc-32> <full path>", a blank line between groups; groups are ordered by their CRC-32
+as text. The summary lines go to standard error.
+
+One file reached under two paths (a symbolic link, a hard link, two masks matching one name) is
+listed once, and is not its own duplicate. Files that cannot be read are left out. Empty files
+form one group of their own (see --no-zero).
+
+Locations (default: the current folder). Each one may carry a prefix:
+  /data            the folder and its subfolders (unless --no-subfolders)
+  '</data'         the folder only
+  '>/data'         the folder and all its subfolders
+  '3>/data'        down to level 3 (the folder itself is level 1)
+  '2-4>/data'      levels 2 to 4
+  A location cannot contain ";" (it separates locations).
+
+Names and places:
+  --name MASKS          name masks separated by ";", e.g. '*.jpg;*.png' (default: every name);
+                        "*" and "?" match, letter case is ignored
+  --no-subfolders       do not enter subfolders
+  --min-level N         collect nothing above level N
+  --max-level N         walk no deeper than level N (0: no limit)
+  --filter PATTERN      include (">PATTERN") or exclude ("<PATTERN" or "PATTERN") rule tested on the
+                        full path, first match decides; repeatable, tried in order
+
+Contents:
+  --contains PHRASE     collect only files that contain PHRASE
+  --case-sensitive      letter case must match
+  --whole-word          the phrase must stand as a whole word
+  --not-containing      collect only files that do NOT contain the phrase
+
+Size (bytes; suffixes K, M, G are powers of 1,024; 0 means no bound):
+  --min-size N, --max-size N
+
+Dates (VALUE: "YYYY-MM-DD" a whole day, "HH:MM[:SS]" a time of day on any date, or
+"YYYY-MM-DD HH:MM[:SS]"; local time):
+  --created-before VALUE   --created-after VALUE
+  --modified-before VALUE  --modified-after VALUE
+  --accessed-before VALUE  --accessed-after VALUE
+
+Attributes (default: every file, hidden ones included, and hidden folders are entered: Directory
+must be clear, and at least one of the other fourteen attributes set, which every file has):
+  --all                 ignore every attribute; applied before any --attr or --hidden
+  --hidden              ignore Hidden
+  --attr NAME=STATUS    NAME one of Readonly, Hidden, System, Directory, Archive, Device, Normal,
+                        Temporary, SparseFile, ReparsePoint, Compressed, Offline,
+                        NotContentIndexed, Encrypted, Virtual; STATUS one of set, unset, anyset,
+                        anyunset, ignore; repeatable, applied in order
+
+Result:
+  --no-zero             leave out empty files ("Don't show Zero Size Files")
+  --save FILE           also write the list as a saved duplicate list (".cvqq" is added to a name
+                        without extension); the window reopens it
+  -h, --help            show this help
+
+A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
+Exit status: 0 when the search completed (also when nothing was found), 1 on failure (the list
+could not be saved whole, or the walk failed), 2 on bad usage.
+)";
+
+namespace {
+
+// The saved-list writer reports through message boxes; here they become lines on standard error.
+class TStderrDialogs : public Dialogs {
+public:
+    explicit TStderrDialogs(std::ostream& err) : m_err(err) {}
+    void Message(const QString&, const QString& text, TMessageIcon) override {
+        m_err << "corvid-seek dups: " << text.toStdString() << "\n";
+        Told = true;
+    }
+    bool Ask(const QString&, const QString&, TMessageIcon) override { return false; }
+    QString SaveFileName(const TFileDialogSpec&) override { return {}; }
+    QString OpenFileName(const TFileDialogSpec&) override { return {}; }
+    QString ExistingFolder(const QString&, const QString&) override { return {}; }
+
+    bool Told = false;  // the list was not saved, or not whole
+
+private:
+    std::ostream& m_err;
+};
+
+// As the page's save dialog does: a name typed without extension gets ".cvqq".
+std::string WithListExtension(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name.find('.') != std::string::npos) return path;
+    return path + ".cvqq";
+}
+
+}  // namespace
+
+TDupsCommand::TDupsCommand() { SetDupStartupAttributes(Criteria.Attributes); }
+
+bool ParseDupsArguments(const std::vector<std::string>& args, TDupsCommand& command, std::string& error) {
+    return ParseSearchArguments(
+        args, command.Criteria,
+        [&command](TOptionArgument& option) {
+            const std::string& name = option.Name();
+            if (name == "-h" || name == "--help") {
+                command.Help = true;
+                return TOptionUse::Finish;
+            }
+            if (name == "--no-zero") {
+                if (!option.NoValue()) return TOptionUse::Failed;
+                command.HideZeroSize = true;
+                return TOptionUse::Taken;
+            }
+            if (name == "--save") {
+                std::string path;
+                if (!option.Value(path)) return TOptionUse::Failed;
+                if (path.empty()) {
+                    option.Fail("--save wants a file name");
+                    return TOptionUse::Failed;
+                }
+                command.SavePath = WithListExtension(path);
+                return TOptionUse::Taken;
+            }
+            return TOptionUse::NotMine;
+        },
+        error);
+}
+
+int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::ostream& err) {
+    TDupsCommand command;
+    std::string error;
+    if (!ParseDupsArguments(args, command, error)) {
+        err << "corvid-seek dups: " << error << " (see 'corvid-seek dups --help')\n";
+        return 2;
+    }
+    if (command.Help) {
+        out.Write(kDupsHelp);
+        out.Flush();
+        return 0;
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    TDupCollection collected = CollectDupRows(command.Criteria, true);
+
+    TFileCrc32Reader reader;
+    TCompareCancel cancel;
+    TDetectionOptions options;
+    options.HideZeroSize = command.HideZeroSize;
+    const TDetection found = sortiranja(std::move(collected.Rows), reader, options, cancel);
+
+    std::string line;
+    for (std::size_t i = 0; i < found.Rows.size(); ++i) {
+        const TResultRow& row = found.Rows[i];
+        line.clear();
+        if (i > 0 && found.Groups[i] != found.Groups[i - 1]) line += '\n';
+        line += row.Cells[kDupBytes].toStdString();
+        line += ' ';
+        line += row.Cells[kDupCrc].toStdString();
+        line += ' ';
+        line += row.FullPath().toStdString();
+        line += '\n';
+        out.Write(line);
+        out.EndRecord();
+    }
+    out.Flush();
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "%d folder(s) searched and %zu file(s) found - %.3f second(s)",
+                  collected.FolderCount, found.Rows.size(), seconds);
+    err << summary << "\n" << DupResultLine(found.Rows.size(), found.Cancelled).toStdString() << "\n";
+
+    int status = 0;
+    if (!collected.Error.empty()) {
+        err << "corvid-seek dups: " << collected.Error << "\n";
+        status = 1;
+    }
+    if (!command.SavePath.empty()) {
+        TStderrDialogs dialogs(err);
+        // Not all rows fit in a saved list (at most 65,535): the file holds fewer than were found.
+        if (!SacuvajListView(found.Rows, QString::fromStdString(command.SavePath), dialogs) || dialogs.Told)
+            status = 1;
+    }
+    return status;
+}
+
+}  // namespace corvid

@@ -1,0 +1,107 @@
+#pragma once
+// The duplicate detection: reduces the collected rows to groups of identical files and orders them
+// so that each group stands together, sorted by the Crc text.
+//
+// A group is two or more different files with equal size, equal CRC-32 and equal 128-bit hash (both
+// from one read of each file). A file that could not be read whole has no checksum and is never
+// grouped; one physical file (the same path twice, or the same device and inode reached through a
+// link or a hard link) counts once. Only files that share their size with another are read.
+
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "duplicates/file_crc32.h"
+#include "findpage/result_row.h"
+
+namespace corvid {
+
+// CompareCancel, shared with the thread that runs the detection.
+struct TCompareCancel {
+    // " Cancel": the checksum pass stops before its next row; the file being read is finished.
+    std::atomic<bool> Stop{false};
+    // The window closes: the file being read is abandoned as well, so closing never waits for a
+    // large file.
+    std::atomic<bool> Quit{false};
+
+    bool Requested() const { return Stop.load() || Quit.load(); }
+};
+
+// Reads a file's checksum; tests put in a reader of their own (forged checksums, a cancel part way).
+class TChecksumReader {
+public:
+    virtual ~TChecksumReader() = default;
+    virtual std::optional<TFileChecksum> Read(const std::string& path, const TReadProgress& progress) = 0;
+};
+
+// The reader of the program: FileCrc32.
+class TFileCrc32Reader final : public TChecksumReader {
+public:
+    std::optional<TFileChecksum> Read(const std::string& path, const TReadProgress& progress) override {
+        return FileCrc32(path, progress);
+    }
+};
+
+// One row of the checksum pass, reported before its file is read: the gauge, the caption and the
+// memo of files being compared are made from it.
+struct TComparingStep {
+    std::size_t Index = 0;
+    std::size_t Count = 0;
+    QString Path;
+    QString Bytes;
+};
+using TComparingProgress = std::function<void(const TComparingStep&)>;
+
+struct TDetectionOptions {
+    bool HideZeroSize = false;  // "Don't show Zero Size Files"
+};
+
+struct TDetection {
+    TResultRows Rows;
+    // The group of each row, numbered from 0 in row order. Two groups can share size and Crc text
+    // (a CRC-32 collision that the hash told apart): the numbers still keep them apart.
+    std::vector<std::uint32_t> Groups;
+    bool Cancelled = false;  // CompareCancel was set when the passes ended
+};
+
+// sortiranja: the passes, in order, on a list of collected rows (see dup_row.h):
+//  1. sort by the Bytes text (text order: "10" before "9"); rows whose size no other row has go.
+//     Before that, a path met a second time is dropped.
+//  2. in the new order, read each row's file and write its CRC-32 to the Crc cell; `cancel` is
+//     checked before each row, `progress` called before each read. A file that cannot be read, is
+//     gone, or no longer has the size of its Bytes text has no checksum (its Crc stays "0"); a
+//     file already read under another path is dropped.
+//  3. rows without a checksum go; sort by the Crc text and drop every row whose size, CRC-32 and
+//     hash no other row shares.
+//  4. with HideZeroSize, rows whose Bytes text is "0" go.
+//  5. after a cancel, rows whose Crc text is "0" go.
+// Runs on the calling thread, any thread: it touches nothing but its arguments, and calls `reader`
+// and `progress` on that thread. Throws nothing of its own.
+TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
+                      const TCompareCancel& cancel, const TComparingProgress& progress = {});
+
+// The group shades, one per row in row order: "crvena" for the first group, then alternating with
+// "zuta" at each change of group. Groups as `groups` numbers them when it has one entry per row
+// (rows removed since: remove the same entries); otherwise a group is a run of rows with equal Crc
+// and Bytes texts (a list reopened from a file).
+std::vector<QString> napravibosl(const TResultRows& rows, const std::vector<std::uint32_t>& groups = {});
+
+// The other shade.
+QString promenaboje(const QString& shade);
+
+// The page's result line: "Found 4 Identical Files", or after a cancel
+// "Cancelled by User, so far  Found 2 Identical Files". The count is of rows, not groups.
+QString DupResultLine(std::size_t rows, bool cancelled);
+
+// The gauge during the checksum pass: index / count * 100 rounded to the nearest, halves to even.
+int ComparingGauge(std::size_t index, std::size_t count);
+
+// The overlay caption for a file of that Bytes text, by its last digit: "Comparing Files" and up to
+// three dots.
+QString ComparingCaption(const QString& bytes);
+
+}  // namespace corvid

@@ -1,0 +1,32 @@
+#include "duplicates/dup_collect.h"
+
+#include <exception>
+
+#include "duplicates/dup_row.h"
+#include "engine/find_file.h"
+#include "engine/folder_visits.h"
+
+namespace corvid {
+
+TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions) {
+    TDupCollection result;
+    TFindFile engine;
+    TFolderVisits visits;
+    engine.Threaded = false;
+    engine.DetailsWanted = true;  // sizes and times for every row
+    engine.SetCriteria(criteria);
+    engine.OnFolderChange = [&](TFindFile&, const std::string& folder, TFolderIgnore& ignore) {
+        ignore = visits.Enter(folder, ignoreJunctions).Answer;
+    };
+    engine.OnFileMatch = [&](TFindFile&, const TFileDetails& info) { result.Rows.push_back(MakeDupRow(info)); };
+    visits.Clear();
+    try {
+        engine.Execute();
+    } catch (const std::exception& e) {
+        result.Error = e.what();
+    }
+    result.FolderCount = visits.FolderCount();
+    return result;
+}
+
+}  // namespace corvid

@@ -1,0 +1,22 @@
+#pragma once
+// Collecting the candidates of a duplicate search without a window: the engine walks, the folder
+// handler counts each folder once, each match becomes one row in walk order. The window collects
+// on the engine's worker instead and adds the rows in batches; the rows are the same.
+
+#include "engine/search_criteria.h"
+#include "findpage/result_row.h"
+
+namespace corvid {
+
+struct TDupCollection {
+    TResultRows Rows;
+    int FolderCount = 0;
+    std::string Error;  // what stopped the walk, empty when nothing did
+};
+
+// Walks on the calling thread and returns when the walk is over. With `ignoreJunctions` a folder
+// reached a second time (through a link or a bind mount) is not walked again; without it, it is,
+// and its files are collected again under the second path.
+TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions);
+
+}  // namespace corvid

@@ -1,0 +1,92 @@
+#include "duplicates/file_crc32.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include <libdeflate.h>
+#define XXH_STATIC_LINKING_ONLY  // the streaming state on the stack instead of the heap
+#include <xxhash.h>
+
+namespace corvid {
+namespace {
+
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : m_fd(fd) {}
+    ~FdCloser() { ::close(m_fd); }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+
+private:
+    int m_fd;
+};
+
+// One block buffer per thread: a fresh 256 KiB buffer per file would be mapped and unmapped by
+// malloc every time, which costs more than reading a small file.
+unsigned char* BlockBuffer() {
+    thread_local const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kCrcBlockSize);
+    return buffer.get();
+}
+
+TContentHash ToHash(XXH128_hash_t h) { return {h.low64, h.high64}; }
+
+}  // namespace
+
+std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress) {
+    // Looked at before it is opened: opening a FIFO or a device can block or have effects.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    FdCloser closer(fd);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto expected = static_cast<std::uint64_t>(st.st_size);
+    if (expected > kCrcBlockSize) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    unsigned char* buffer = BlockBuffer();
+    TFileChecksum sum;
+    sum.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    XXH3_state_t state;
+    bool streaming = false;
+    bool hashed = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, kCrcBlockSize);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        const auto got = static_cast<std::size_t>(n);
+        sum.Crc32 = libdeflate_crc32(sum.Crc32, buffer, got);
+        sum.Size += got;
+        // A short read that reaches the size fstat gave is the end: no extra read just to see 0.
+        const bool end = got < kCrcBlockSize && sum.Size >= expected;
+        if (!streaming && end) {
+            // Most files fit in one block, and the one-shot hash is faster on small inputs.
+            sum.Hash = ToHash(XXH3_128bits(buffer, got));
+            hashed = true;
+        } else {
+            if (!streaming) {
+                XXH3_128bits_reset(&state);
+                streaming = true;
+            }
+            XXH3_128bits_update(&state, buffer, got);
+        }
+        if (progress && !progress(sum.Size)) return std::nullopt;
+        if (end) break;
+    }
+    if (streaming)
+        sum.Hash = ToHash(XXH3_128bits_digest(&state));
+    else if (!hashed) {
+        sum.Hash = ToHash(XXH3_128bits(buffer, 0));
+        if (progress && !progress(0)) return std::nullopt;
+    }
+    return sum;
+}
+
+}  // namespace corvid

@@ -1,0 +1,45 @@
+#pragma once
+// The checksum of a whole file: its CRC-32 (the one of ZIP, PNG and zlib: reflected polynomial
+// 0xEDB88320, initial and final value 0xFFFFFFFF; 0 for an empty file) and, from the same single
+// read, a 128-bit XXH3 hash that confirms two files with equal size and CRC-32 really are equal.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace corvid {
+
+// Which physical file was read: two paths with the same identity are one file.
+struct TFileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const TFileIdentity&) const = default;
+};
+
+struct TContentHash {
+    std::uint64_t Low = 0;
+    std::uint64_t High = 0;
+    bool operator==(const TContentHash&) const = default;
+};
+
+struct TFileChecksum {
+    std::uint32_t Crc32 = 0;
+    TContentHash Hash;       // XXH3-128 of the bytes read
+    std::uint64_t Size = 0;  // bytes read
+    TFileIdentity Identity;  // of the file opened, not of the path looked at before
+};
+
+inline constexpr std::size_t kCrcBlockSize = 262144;
+
+// Called after every block with the bytes read so far; returning false stops the reading.
+using TReadProgress = std::function<bool(std::uint64_t bytesRead)>;
+
+// Reads the file at `path` once, in blocks of kCrcBlockSize bytes, to its end. Only regular files (or
+// links to them) are opened: a FIFO, socket or device is never opened, since it could block or never
+// end. Nothing (nullopt) when the file is not a regular file, cannot be opened, a read fails part
+// way (a checksum of part of a file would call different files equal), or `progress` stopped it.
+// Safe on any thread; each thread reads into a buffer of its own.
+std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress = {});
+
+}  // namespace corvid

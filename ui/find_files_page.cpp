@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimeEdit>
@@ -367,6 +368,20 @@ QWidget* TFindFilesPage::BuildResults() {
     });
     connect(m_foundFiles, &QTreeView::customContextMenuRequested, this, &TFindFilesPage::ShowListMenu);
     v->addWidget(m_foundFiles, 1);
+    // The menu's verbs from the keyboard, on the selected rows.
+    const std::pair<QKeySequence, QString> keys[] = {{QKeySequence::Delete, QStringLiteral("delete")},
+                                                     {QKeySequence::Cut, QStringLiteral("cut")},
+                                                     {QKeySequence::Copy, QStringLiteral("copy")}};
+    for (const auto& [sequence, verb] : keys) {
+        auto* shortcut = new QShortcut(sequence, m_foundFiles, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, verb = verb] {
+            m_timer2->stop();
+            const std::vector<int> rows = SelectedRows();
+            if (rows.empty() || !m_actions->PrepareMenu(rows)) return;
+            if (m_actions->ApplyVerb(verb, rows)) m_timer2->start();
+            m_exmis->setVisible(m_model->HasMarkedMissing());
+        });
+    }
 
     m_listMenu = new QMenu(this);
     QAction* showMenu = m_listMenu->addAction(QStringLiteral("Show Context Menu"));

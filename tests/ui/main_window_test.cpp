@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,11 +32,12 @@
 namespace corvid {
 namespace {
 
+// Moving to the trash removes the file, as far as the list can tell.
 class NoFiles : public TFileOperations {
 public:
     void Open(const QString&) override {}
     void ShowInFolder(const QString&) override {}
-    bool MoveToTrash(const QString&, QString&) override { return false; }
+    bool MoveToTrash(const QString& path, QString&) override { return QFile::remove(path); }
     bool DeletePermanently(const QString&, QString&) override { return false; }
     void PutOnClipboard(const QStringList&, bool) override {}
 };
@@ -174,6 +176,25 @@ TEST_F(MainWindowTest, ReopenedListMarksMissingRows) {
     EXPECT_FALSE(Page().Model().IsMarkedMissing(0));
     EXPECT_TRUE(Page().Model().IsMarkedMissing(1));
     EXPECT_TRUE(Page().Model().Row(1).Cells[2].endsWith("    "));
+}
+
+TEST_F(MainWindowTest, DeleteKeyTrashesTheSelectedRowsAfterAsking) {
+    tree.File("data-tree/a.txt");
+    tree.File("data-tree/b.txt");
+    Page().SetLocation(QString::fromStdString(Data("")));
+    Search();
+    ASSERT_EQ(Page().Model().rowCount(), 2);
+    QTreeView* list = Page().FoundFiles();
+    list->setFocus();
+    list->selectionModel()->select(Page().Model().index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QString first = Page().Model().Row(0).FullPath();
+    dialogs.answers = {false};
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Page().Model().rowCount(), 2);  // declined
+    dialogs.answers = {true};
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Page().Model().rowCount(), 1);
+    EXPECT_FALSE(QFile::exists(first));
 }
 
 TEST_F(MainWindowTest, OptionsMenuCountsAndDiscards) {

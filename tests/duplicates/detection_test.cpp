@@ -1,0 +1,3 @@
+#include "duplicates/detection.h"
+#include <gtest/gtest.h>
+namespace corvid { namespace { TEST(Placeholder, X) {} } }

@@ -1,0 +1,1 @@
+#include "duplicates/dup_row.h"

@@ -36,13 +36,13 @@ std::vector<Candidate> ToCandidates(TResultRows& rows) {
 // is the downward walk that removes a row unlike both the row before and the row after it.
 template <typename SameKey>
 void KeepRuns(std::vector<Candidate>& list, SameKey same) {
+    std::vector<char> keep(list.size(), 0);
+    for (std::size_t i = 0; i + 1 < list.size(); ++i)
+        if (same(list[i], list[i + 1])) keep[i] = keep[i + 1] = 1;
     std::vector<Candidate> kept;
     kept.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const bool withPrevious = i > 0 && same(list[i - 1], list[i]);
-        const bool withNext = i + 1 < list.size() && same(list[i], list[i + 1]);
-        if (withPrevious || withNext) kept.push_back(std::move(list[i]));
-    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (keep[i]) kept.push_back(std::move(list[i]));
     list.swap(kept);
 }
 
@@ -135,8 +135,8 @@ TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectio
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i > 0 && !SameContent(list[i - 1], list[i])) ++group;
         result.Groups.push_back(group);
-        result.Rows.push_back(std::move(list[i].Row));
     }
+    for (Candidate& c : list) result.Rows.push_back(std::move(c.Row));
     return result;
 }
 

@@ -36,6 +36,8 @@ class TOwnerQueue;
 class TResultActions;
 class TSearchHistory;
 
+class TRequestPanels;
+
 class TFindFilesPage : public QWidget {
     Q_OBJECT
 public:
@@ -47,11 +49,11 @@ public:
     TFindRun& Run() { return *m_run; }
     TResultActions& Actions() { return *m_actions; }
     QTreeView* FoundFiles() const { return m_foundFiles; }
-    QPushButton* FindButton() const { return m_findButtons[0]; }
+    QPushButton* FindButton() const;
 
     // The request the controls describe now.
     TFindRequest Request() const;
-    QStringList SelectedLocations() const { return m_selectedLocations; }
+    QStringList SelectedLocations() const;
 
     // Reset at start-up; back to idle after a search or a stop.
     void vratiparametre();
@@ -74,22 +76,7 @@ signals:
     void searchRunning(bool running);
 
 private:
-    QWidget* BuildNamePanel();
-    QWidget* BuildDatePanel();
-    QWidget* BuildAttributesPanel();
     QWidget* BuildResults();
-
-    void JscChange();
-    // What the chooser's entry means as search locations (single-location mode).
-    QStringList ChooserLocations() const;
-    void RadioButton1Click();
-    void RadioButton2Click();
-    void AddLocationRow(const QString& caption, const QString& pathToLocation, const QString& entry);
-    bool bezduplikata(const QString& entry);
-    void ToggleOption(QAction* action);
-    void zabrana();
-    void odbrana();
-    void SetButtons(const QString& caption);
     void OnSearchBegan();
     void OnSearchFinished(const QString& statusLine);
     void FoundFilesColumnClick(int column);
@@ -107,40 +94,9 @@ private:
     std::unique_ptr<TFoundFilesModel> m_model;
     std::unique_ptr<TFindRun> m_run;
     std::unique_ptr<TResultActions> m_actions;
-    QStringList m_selectedLocations;
-    bool m_inPripremazanovfind = false;
     bool m_drawIcons = true;
-    int m_optionCount = 0;
 
-    std::array<QPushButton*, 3> m_headers{};
-    std::array<QWidget*, 3> m_panels{};
-    std::array<QPushButton*, 3> m_findButtons{};
-    std::array<QLabel*, 3> m_saveLinks{};
-    QComboBox* m_fileName = nullptr;
-    QLineEdit* m_phrase = nullptr;
-    QMenu* m_optionsMenu = nullptr;
-    QAction* m_wholeWord = nullptr;
-    QAction* m_caseSensitive = nullptr;
-    QAction* m_excluded = nullptr;
-    QAction* m_discardAll = nullptr;
-    QRadioButton* m_locationMode = nullptr;
-    QRadioButton* m_specifyMode = nullptr;
-    QComboBox* m_jsc = nullptr;
-    QTreeWidget* m_locations = nullptr;
-    QCheckBox* m_subfolders = nullptr;
-    QWidget* m_nameGroup = nullptr;
-    QWidget* m_optionsGroup = nullptr;
-    QWidget* m_dateContents = nullptr;
-    QWidget* m_attributeContents = nullptr;
-    std::array<QCheckBox*, 12> m_dateBoxes{};
-    std::array<QDateEdit*, 6> m_datePickers{};
-    std::array<QTimeEdit*, 6> m_timePickers{};
-    std::array<QCheckBox*, 15> m_attributes{};
-    QCheckBox* m_ignoreJunctions = nullptr;
-    QSpinBox* m_sizeMin = nullptr;
-    QComboBox* m_sizeMinUnit = nullptr;
-    QSpinBox* m_sizeMax = nullptr;
-    QComboBox* m_sizeMaxUnit = nullptr;
+    TRequestPanels* m_panels = nullptr;
     std::array<QCheckBox*, 4> m_categories{};
     QTreeView* m_foundFiles = nullptr;
     QLabel* m_previousSearches = nullptr;

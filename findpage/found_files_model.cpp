@@ -11,13 +11,25 @@
 
 namespace corvid {
 
-TFoundFilesModel::TFoundFilesModel(QObject* parent) : QAbstractTableModel(parent) {}
+TFoundFilesModel::TFoundFilesModel(QObject* parent, QStringList headers)
+    : QAbstractTableModel(parent), m_headers(std::move(headers)) {
+    if (m_headers.isEmpty())
+        m_headers = {QStringLiteral("Name"), QStringLiteral("Location"), QStringLiteral("Size"), QStringLiteral("Modified"),
+                     QStringLiteral("Type")};
+}
+
+void TFoundFilesModel::SetShades(std::vector<QString> shades) {
+    m_shades = std::move(shades);
+    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
 
 int TFoundFilesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int TFoundFilesModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int TFoundFilesModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
+}
 
 QVariant TFoundFilesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -28,6 +40,11 @@ QVariant TFoundFilesModel::data(const QModelIndex& index, int role) const {
             return index.column() == ColName ? r.Caption : r.Cells.value(index.column() - 1);
         case Qt::DecorationRole:
             if (index.column() == ColName && m_iconProvider) return m_iconProvider(r);
+            return {};
+        case Qt::BackgroundRole:
+            if (static_cast<std::size_t>(index.row()) < m_shades.size())
+                return QBrush(m_shades[static_cast<std::size_t>(index.row())] == QLatin1String("crvena") ? QColor(192, 220, 192)
+                                                                                                        : QColor(Qt::white));
             return {};
         case Qt::ForegroundRole:
             if (IsMarkedMissing(index.row())) return QBrush(QColor(Qt::red));
@@ -49,8 +66,7 @@ QVariant TFoundFilesModel::data(const QModelIndex& index, int role) const {
 
 QVariant TFoundFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kHeaders[] = {"Name", "Location", "Size", "Modified", "Type"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(kHeaders[section]) : QVariant();
+    return m_headers.value(section);
 }
 
 Qt::ItemFlags TFoundFilesModel::flags(const QModelIndex& index) const {
@@ -85,6 +101,7 @@ void TFoundFilesModel::SetRows(TResultRows rows) {
         if (m_discarded.size() == 1) QTimer::singleShot(0, this, &TFoundFilesModel::FreeDiscardedSlice);
     }
     m_rows = std::move(rows);
+    m_shades.clear();
     m_missingMarks.assign(m_rows.size(), 'p');
     m_cutRows.assign(m_rows.size(), false);
     endResetModel();
@@ -113,6 +130,7 @@ int TFoundFilesModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
         m_rows.erase(m_rows.begin() + b, m_rows.begin() + e);
         m_missingMarks.erase(m_missingMarks.begin() + b, m_missingMarks.begin() + e);
         m_cutRows.erase(m_cutRows.begin() + b, m_cutRows.begin() + e);
+        if (m_shades.size() >= static_cast<std::size_t>(e)) m_shades.erase(m_shades.begin() + b, m_shades.begin() + e);
         endRemoveRows();
         removed += row - first + 1;
         row = first;
@@ -136,13 +154,13 @@ void TFoundFilesModel::napravifosl() {
     m_missingMarks.resize(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         m_missingMarks[i] = m_rows[i].Cells.value(ColModified - 1).contains(kMissingMark) ? 'n' : 'p';
-    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void TFoundFilesModel::SetMissingMarksOn(bool on) {
     if (on == m_missingMarksOn) return;
     m_missingMarksOn = on;
-    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 bool TFoundFilesModel::IsMarkedMissing(int row) const {
@@ -155,7 +173,7 @@ bool TFoundFilesModel::HasMarkedMissing() const {
 }
 
 void TFoundFilesModel::Sort(int column, bool descending) {
-    if (column < 0 || column >= ColumnCount) return;
+    if (column < 0 || column >= columnCount()) return;
     auto text = [&](std::size_t i) { return column == ColName ? m_rows[i].Caption : m_rows[i].Cells.value(column - 1); };
     std::vector<std::size_t> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);

@@ -17,7 +17,8 @@ class TFoundFilesModel : public QAbstractTableModel {
 public:
     enum Column { ColName, ColLocation, ColSize, ColModified, ColType, ColumnCount };
 
-    explicit TFoundFilesModel(QObject* parent = nullptr);
+    // The Find Files list's columns unless others are given (the duplicate list has six).
+    explicit TFoundFilesModel(QObject* parent = nullptr, QStringList headers = {});
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +47,12 @@ public:
 
     std::vector<bool>& CutRows() { return m_cutRows; }
 
+    // Group shades, one per row ("crvena" draws the money-green background), once they are ready.
+    void SetShades(std::vector<QString> shades);
+    void ClearShades() { SetShades({}); }
+    bool ShadesReady() const { return !m_shades.empty() || m_rows.empty(); }
+    const std::vector<QString>& Shades() const { return m_shades; }
+
     // Sorts by a column's rule (see sort_keys.h), stable, descending when asked.
     void Sort(int column, bool descending);
 
@@ -59,7 +66,9 @@ private:
     static constexpr std::size_t kFreeSlice = 20000;
     void FreeDiscardedSlice();
 
+    QStringList m_headers;
     TResultRows m_rows;
+    std::vector<QString> m_shades;
     std::vector<TResultRows> m_discarded;  // old rows still to be freed
     std::vector<char> m_missingMarks;
     std::vector<bool> m_cutRows;

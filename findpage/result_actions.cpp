@@ -29,7 +29,7 @@ void TResultActions::OpenRow(int row) {
     if (row < 0 || row >= m_model.rowCount()) return;
     const QString path = m_model.Row(row).FullPath();
     if (IsMissingPath(path)) {
-        m_dialogs.Inform(kNoLongerExistsAt);
+        m_dialogs.Inform(DuplicateList ? kNoLongerExistsOn : kNoLongerExistsAt);
         return;
     }
     m_files.Open(path);
@@ -38,7 +38,7 @@ void TResultActions::OpenRow(int row) {
 void TResultActions::OpenLocation(int row) {
     if (row < 0 || row >= m_model.rowCount()) return;
     const QString path = m_model.Row(row).FullPath();
-    if (IsMissingPath(path)) {
+    if (IsMissingPath(path) || (DuplicateList && QFileInfo(path).isDir())) {
         m_dialogs.Inform(kNoLongerExistsOn);
         return;
     }
@@ -117,9 +117,19 @@ void TResultActions::MarkMissingRows() {
         if (IsMissingPath(r.FullPath())) m_model.SetCell(row, kModifiedCell, r.Cells.value(kModifiedCell) + kMissingMark);
     }
     m_model.napravifosl();
+    if (DuplicateList) return;  // the duplicate list keeps its group order
     // As two clicks on the Modified header: sorted by Modified, the direction as it was.
     SortColumn = TFoundFilesModel::ColModified;
     m_model.Sort(SortColumn, SortDescending);
+}
+
+int TResultActions::Timer3Timer() {
+    // Cut files that have left their place go; rows already marked missing stay as they are.
+    return m_model.RemoveRowsIf([this](int row) {
+        const TResultRow& r = m_model.Row(row);
+        return m_model.CutRows()[static_cast<std::size_t>(row)] && !QFileInfo(r.FullPath()).isFile() &&
+               !r.Cells.value(kModifiedCell).contains(kMissingMark);
+    });
 }
 
 int TResultActions::Timer2Timer() {
@@ -131,6 +141,10 @@ int TResultActions::Timer2Timer() {
 }
 
 QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
+    struct ClearMenuFlag {
+        bool& Flag;
+        ~ClearMenuFlag() { Flag = false; }
+    } clearMenuFlag{RenameFromMenu};  // the menu's Rename covers one edit, however it ends
     const TResultRow& r = m_model.Row(row);
     const QString oldName = r.Caption;
     const QString location = r.Location();
@@ -146,8 +160,11 @@ QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
     const QString oldPath = location + oldName;
     const QString newPath = location + newName;
     if (QFileInfo::exists(newPath)) {
+        const bool fromMenu = DuplicateList && RenameFromMenu;
+        RenameFromMenu = false;
         m_dialogs.Warning(QStringLiteral("Can not Rename ") + oldName +
-                          QStringLiteral(". A File with the same name already exists. Enter a different filename "));
+                          (fromMenu ? QStringLiteral(". A File with the same name  already exists. Enter a different filename ")
+                                    : QStringLiteral(". A File with the same name already exists. Enter a different filename ")));
         return oldName;
     }
     if (!QFile::rename(oldPath, newPath)) {

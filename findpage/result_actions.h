@@ -22,6 +22,10 @@ public:
 
     // While set (a reopened saved list), a delete marks rows missing instead of removing them.
     bool KeepMissingRows = false;
+    // The duplicate list: files only, never re-sorted, its own wording and cut rule.
+    bool DuplicateList = false;
+    // Set by the window when the in-place edit was started from the context menu's Rename.
+    bool RenameFromMenu = false;
     // The sort of the list, kept so a delete on a reopened list can re-sort by Modified.
     int SortColumn = -1;
     bool SortDescending = false;
@@ -41,6 +45,8 @@ public:
     // The cut watch tick: cut rows whose files have gone leave the list, and then every missing row.
     // Returns the number of rows removed.
     int Timer2Timer();
+    // The duplicate list's cut watch: only the cut rows whose files left, nothing else.
+    int Timer3Timer();
 
     // The in-place edit of a name ended; returns the name the row keeps.
     QString FoundFilesEdited(int row, const QString& newName);

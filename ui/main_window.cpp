@@ -19,7 +19,10 @@
 #include "platform/desktop/owner_queue_qt.h"
 #include "shell/search_history.h"
 #include "ui/about_box.h"
+#include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
+#include "ui/request_panels.h"
+#include "findpage/found_files_model.h"
 
 #include <QTreeView>
 
@@ -98,13 +101,17 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     m_ikone = new QCheckBox(QStringLiteral("Don't draw icons"));
     m_ikone->setObjectName(QStringLiteral("ikone"));
     headingRow->addWidget(m_ikone);
+    m_zc = new QCheckBox(QStringLiteral("Don't show Zero Size Files"));
+    m_zc->setObjectName(QStringLiteral("zc"));
+    headingRow->addWidget(m_zc);
     frameLayout->addLayout(headingRow);
 
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("suiPageControl1"));
     m_findPage = new TFindFilesPage(m_dialogs, m_files, *m_history, *m_queue);
     m_pages->addWidget(m_findPage);
-    m_pages->addWidget(EmptyPage("FindDuplicateFilesPage"));
+    m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history, *m_queue);
+    m_pages->addWidget(m_dupPage);
     m_pages->addWidget(EmptyPage("SearchRegistryPage"));
     m_pages->addWidget(EmptyPage("RegistryBookmarksPage"));
     m_pages->addWidget(EmptyPage("HelpPage"));
@@ -118,12 +125,32 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
 
     connect(m_ikone, &QCheckBox::toggled, this, [this](bool on) { m_findPage->SetDrawIcons(!on); });
     connect(m_findPage, &TFindFilesPage::statusText, this, &TMainForm::SetStatus);
+    connect(m_dupPage, &TFindDuplicatesPage::statusText, this, &TMainForm::SetStatus);
+    connect(m_zc, &QCheckBox::toggled, this, [this](bool on) { m_dupPage->SetHideZeroSize(on); });
+    connect(m_zc, &QCheckBox::clicked, this, [this] { m_dupPage->zcClick(); });
+    // One search at a time: each page's search disables the other page's Find buttons.
+    connect(m_findPage, &TFindFilesPage::searchRunning, this, [this](bool running) {
+        for (int i = 0; i < 3; ++i) m_dupPage->Panels().FindButton(i)->setEnabled(!running);
+    });
+    connect(m_dupPage, &TFindDuplicatesPage::searchRunning, this, [this](bool running) {
+        for (QPushButton* b : m_findPage->findChildren<QPushButton*>())
+            if (b->objectName() == QLatin1String("suiPanel7") || b->objectName() == QLatin1String("SuiPanel8") ||
+                b->objectName() == QLatin1String("suiPanel9"))
+                b->setEnabled(!running);
+    });
     m_findPage->FillHistory(historyEntries);
+    m_dupPage->FillHistory(historyEntries);
+    m_dupPage->Actions().OtherLists.push_back(&m_findPage->Model());
+    m_findPage->Actions().OtherLists.push_back(&m_dupPage->Model());
     ShowPage(0);
     qApp->installEventFilter(this);
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The pages' engines post to the queue and record into the history: they go before both do.
+    delete m_findPage;
+    delete m_dupPage;
+}
 
 QString TMainForm::StatusText() const { return m_status->text(); }
 
@@ -135,6 +162,9 @@ void TMainForm::ShowPage(int index) {
     if (index == 0) {
         m_findPage->ShowPanel(0);
         if (QWidget* name = m_findPage->findChild<QWidget*>(QStringLiteral("Filename"))) name->setFocus();
+    } else if (index == 1) {
+        m_dupPage->Panels().ShowPanel(0);
+        if (QWidget* name = m_dupPage->findChild<QWidget*>(QStringLiteral("FilenameDup"))) name->setFocus();
     }
 }
 
@@ -142,6 +172,7 @@ void TMainForm::suiPageControl1Change() {
     const int page = m_pages->currentIndex();
     for (std::size_t i = 0; i < m_headings.size(); ++i) m_headings[i]->setVisible(static_cast<int>(i) == page);
     m_ikone->setVisible(page == 0);
+    m_zc->setVisible(page == 1);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -156,11 +187,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !widget || widget->window() != this)
         return false;
     // Enter in the list's name editor ends the rename; in an open drop-down it picks the entry.
-    if (m_findPage->FoundFiles()->isAncestorOf(widget)) return false;
+    if (m_findPage->FoundFiles()->isAncestorOf(widget) || m_dupPage->FoundFilesdup()->isAncestorOf(widget)) return false;
     if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->view()->isVisible())
         return false;
-    if (m_pages->currentIndex() != 0) return false;
-    QPushButton* find = m_findPage->FindButton();
+    if (m_pages->currentIndex() > 1) return false;
+    QPushButton* find = m_pages->currentIndex() == 0 ? m_findPage->FindButton() : m_dupPage->FindButton();
     if (!find->isVisible() || !find->isEnabled()) return false;
     find->click();
     return true;
@@ -168,11 +199,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::ApplyArgument(const QString& argument) {
     if (argument.isEmpty()) return;
-    if (argument.endsWith(QLatin1String(".cvq"))) {
+    // Both pages search the folder given (a saved list is a file: the location then stays as it is).
+    if (argument.endsWith(QLatin1String(".cvq")) || argument.endsWith(QLatin1String(".cvqq"))) {
         m_pendingList = argument;
+        m_pendingDuplicateList = argument.endsWith(QLatin1String(".cvqq"));
         return;
     }
     m_findPage->SetLocation(QFileInfo(argument).absoluteFilePath());
+    m_dupPage->SetLocation(QFileInfo(argument).absoluteFilePath());
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -181,7 +215,13 @@ void TMainForm::showEvent(QShowEvent* event) {
     const QString list = m_pendingList;
     m_pendingList.clear();
     // After the window is on screen, so a message about the file has a window to sit on.
-    QTimer::singleShot(0, this, [this, list] {
+    const bool duplicates = m_pendingDuplicateList;
+    QTimer::singleShot(0, this, [this, list, duplicates] {
+        if (duplicates) {
+            ShowPage(1);
+            m_dupPage->OpenSavedList(list, false);
+            return;
+        }
         ShowPage(0);
         m_findPage->Actions().KeepMissingRows = true;
         m_findPage->OpenSavedList(list);

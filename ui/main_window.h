@@ -15,6 +15,7 @@ namespace corvid {
 
 class Dialogs;
 class TFileOperations;
+class TFindDuplicatesPage;
 class TFindFilesPage;
 class TOwnerQueue;
 class TSearchHistory;
@@ -27,6 +28,7 @@ public:
     ~TMainForm() override;
 
     TFindFilesPage& FindPage() { return *m_findPage; }
+    TFindDuplicatesPage& DuplicatesPage() { return *m_dupPage; }
     TSearchHistory& History() { return *m_history; }
     QStackedWidget* Pages() const { return m_pages; }
     QString StatusText() const;
@@ -50,6 +52,8 @@ private:
     std::unique_ptr<TOwnerQueue> m_queue;
     std::unique_ptr<TSearchHistory> m_history;
     TFindFilesPage* m_findPage = nullptr;
+    TFindDuplicatesPage* m_dupPage = nullptr;
+    QCheckBox* m_zc = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::array<QPushButton*, 6> m_topBar{};
     std::array<QWidget*, 5> m_headings{};
@@ -57,6 +61,7 @@ private:
     QLabel* m_status = nullptr;
     QWidget* m_frame = nullptr;
     QString m_pendingList;
+    bool m_pendingDuplicateList = false;
 };
 
 }  // namespace corvid

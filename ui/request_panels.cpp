@@ -16,6 +16,7 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QBoxLayout>
 
 #include "engine/search_criteria.h"
 #include "platform/desktop/places.h"
@@ -218,6 +219,7 @@ QWidget* TRequestPanels::BuildNamePanel() {
     bottom->addWidget(m_saveLinks[0]);
     bottom->addStretch();
     bottom->addWidget(m_findButtons[0]);
+    AddPleaseWait(bottom, 0);
     v->addLayout(bottom);
     return panel;
 }
@@ -277,6 +279,7 @@ QWidget* TRequestPanels::BuildDatePanel() {
     bottom->addWidget(m_saveLinks[1]);
     bottom->addStretch();
     bottom->addWidget(m_findButtons[1]);
+    AddPleaseWait(bottom, 1);
     v->addLayout(bottom);
     return panel;
 }
@@ -348,6 +351,7 @@ QWidget* TRequestPanels::BuildAttributesPanel() {
     bottom->addWidget(m_saveLinks[2]);
     bottom->addStretch();
     bottom->addWidget(m_findButtons[2]);
+    AddPleaseWait(bottom, 2);
     v->addLayout(bottom);
     for (QPushButton* b : m_findButtons) connect(b, &QPushButton::clicked, this, &TRequestPanels::findClicked);
     for (QLabel* l : m_saveLinks) connect(l, &QLabel::linkActivated, this, &TRequestPanels::saveClicked);
@@ -547,6 +551,29 @@ void TRequestPanels::SetButtons(const QString& caption) {
 }  // namespace corvid
 
 namespace corvid {
+
+void TRequestPanels::AddPleaseWait(QBoxLayout* layout, int index) {
+    if (!m_names.DuplicatePage) return;
+    static const char* const kNames[] = {"Label23", "Label24", "Label25"};
+    auto* label = new QLabel(QStringLiteral("Please Wait"));
+    label->setObjectName(QLatin1String(kNames[index]));
+    label->hide();
+    m_pleaseWait[static_cast<std::size_t>(index)] = label;
+    layout->addWidget(label);
+}
+
+void TRequestPanels::ShowPleaseWait(bool show) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        m_findButtons[i]->setVisible(!show);
+        if (m_pleaseWait[i]) {
+            QFont f = m_pleaseWait[i]->font();
+            f.setPointSize(show ? 14 : 8);
+            m_pleaseWait[i]->setFont(f);
+            m_pleaseWait[i]->setStyleSheet(QStringLiteral("color: navy;"));
+            m_pleaseWait[i]->setVisible(show);
+        }
+    }
+}
 
 bool TRequestPanels::IgnoreJunctions() const { return m_ignoreJunctions->isChecked(); }
 

@@ -10,6 +10,7 @@
 #include "findpage/find_request.h"
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -76,6 +77,8 @@ public:
     void SetHeadersEnabled(bool enabled);
     void SetSaveLinksVisible(bool visible);
     void SetLocationModesEnabled(bool enabled);
+    // The duplicate page's comparison: the Find buttons give way to enlarged "Please Wait" labels.
+    void ShowPleaseWait(bool show);
     QPushButton* FindButton(int index) const { return m_findButtons[static_cast<std::size_t>(index)]; }
 
     // Set while the page returns to idle: a location met twice is then not reported.
@@ -97,6 +100,7 @@ private:
     void AddLocationRow(const QString& caption, const QString& pathToLocation, const QString& entry);
     bool bezduplikata(const QString& entry);
     void ToggleOption(QAction* action);
+    void AddPleaseWait(QBoxLayout* layout, int index);
 
     const TRequestPanelNames& m_names;
     Dialogs& m_dialogs;
@@ -107,6 +111,7 @@ private:
     std::array<QWidget*, 3> m_panels{};
     std::array<QPushButton*, 3> m_findButtons{};
     std::array<QLabel*, 3> m_saveLinks{};
+    std::array<QLabel*, 3> m_pleaseWait{};
     QComboBox* m_fileName = nullptr;
     QLineEdit* m_phrase = nullptr;
     QMenu* m_optionsMenu = nullptr;

@@ -1,0 +1,83 @@
+#pragma once
+// A duplicate search as the window sees it: the engine collects the candidate rows on its worker
+// (handed to the list in batches, in walk order), then the detection reads the candidates on a
+// thread of its own while the window shows its progress; the window can cancel either stage.
+
+#include <QObject>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "duplicates/detection.h"
+#include "engine/find_file.h"
+#include "engine/folder_visits.h"
+#include "findpage/result_row.h"
+
+namespace corvid {
+
+class TFoundFilesModel;
+class TOwnerQueue;
+
+class TDupRun : public QObject {
+    Q_OBJECT
+public:
+    // `queue` posts to this object's thread (the window's); both must outlive the run. `reader`
+    // reads checksums (the program's FileCrc32 unless a test gives another).
+    TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader = nullptr,
+            QObject* parent = nullptr);
+    ~TDupRun() override;
+
+    TFindFile& FindFileDup() { return m_engine; }
+    bool Collecting() const { return m_engine.Busy(); }
+    bool Comparing() const { return m_comparing; }
+    bool Busy() const { return Collecting() || Comparing(); }
+    int FolderCount() const { return m_visits.FolderCount(); }
+    // The groups of the rows shown (parallel to the list's rows after a search).
+    const std::vector<std::uint32_t>& Groups() const { return m_groups; }
+
+    // Starts a search with the criteria already filled in FindFileDup().Criteria().
+    void Start(bool ignoreJunctions, bool hideZeroSize);
+    // Stop while collecting: the rows collected so far still go through the detection.
+    void Stop() { m_engine.Abort(); }
+    // " Cancel" while comparing: the file being read is finished, the passes after it still run.
+    void cancelsortClick() { m_cancel.Stop = true; }
+
+signals:
+    void searchBegan();
+    // One step of the "Collecting Data" animation per folder entered (sampled), and the folder.
+    void collecting(int folders, const QString& folder);
+    void comparingStarted(bool collectionAborted);
+    void comparing(int gauge, const QString& caption, const QString& path);
+    // After the detection: the list holds the groups, shaded.
+    void searchFinished(const QString& statusLine, const QString& resultLine, bool cancelled);
+
+private:
+    void Drain();
+    void StartComparing();
+    void FinishComparing(TDetection detection);
+
+    TFoundFilesModel& m_model;
+    TOwnerQueue& m_queue;
+    std::shared_ptr<TChecksumReader> m_reader;
+    TFindFile m_engine;
+    TFolderVisits m_visits;
+    QTimer m_drainTimer;
+    QElapsedTimer m_clock;
+    bool m_ignoreJunctions = true;
+    bool m_hideZeroSize = false;
+    bool m_comparing = false;
+    TCompareCancel m_cancel;
+    std::thread m_compareThread;
+    std::vector<std::uint32_t> m_groups;
+    // Lets tasks posted by the comparing thread find out that this run is gone.
+    std::shared_ptr<TDupRun*> m_alive;
+
+    std::mutex m_mutex;  // guards the fields below, shared with the engine's worker
+    TResultRows m_pending;
+    QString m_lastFolder;
+    int m_foldersSeen = 0;
+};
+
+}  // namespace corvid

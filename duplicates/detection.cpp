@@ -1,10 +1,13 @@
 #include "duplicates/detection.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 #include <unordered_set>
 
 #include "duplicates/dup_row.h"
+#include "duplicates/read_ahead.h"
 #include "findpage/sort_keys.h"
 
 namespace corvid {
@@ -13,42 +16,49 @@ namespace {
 const QString kCrvena = QStringLiteral("crvena");
 const QString kZuta = QStringLiteral("zuta");
 
-struct Candidate {
-    TResultRow Row;
-    std::optional<TFileChecksum> Sum;
+// A cell text as it sorts: its first units folded as CompareText folds them, kept beside the other
+// rows' keys. Sorting 100,000 rows by the texts themselves cost a third of a second in cache
+// misses, one heap block per text; by these keys it costs a few milliseconds.
+struct TextKey {
+    static constexpr std::size_t kUnits = 20;  // every size and checksum text fits
+    std::array<char16_t, kUnits> Units{};
+    std::size_t Size = 0;
+
+    explicit TextKey(const QString& text) : Size(static_cast<std::size_t>(text.size())) {
+        const std::size_t n = std::min(Size, kUnits);
+        for (std::size_t i = 0; i < n; ++i) {
+            char16_t c = text[static_cast<qsizetype>(i)].unicode();
+            Units[i] = (c >= 'a' && c <= 'z') ? static_cast<char16_t>(c - 32) : c;
+        }
+    }
 };
 
-const QString& Cell(const Candidate& c, int cell) { return c.Row.Cells[cell]; }
-
-// The rows all have five cells from here on: a row short of cells (from a foreign caller) gets
-// empty ones rather than reading past its end.
-std::vector<Candidate> ToCandidates(TResultRows& rows) {
-    std::vector<Candidate> out;
-    out.reserve(rows.size());
-    for (TResultRow& row : rows) {
-        while (row.Cells.size() < kDupCellCount) row.Cells.append(QString());
-        out.push_back({std::move(row), std::nullopt});
-    }
-    return out;
+// CompareText's answer; the texts themselves are looked at only when both are longer than a key.
+int CompareKeys(const TextKey& a, const TextKey& b, const QString& textA, const QString& textB) {
+    const std::size_t n = std::min({a.Size, b.Size, TextKey::kUnits});
+    for (std::size_t i = 0; i < n; ++i)
+        if (a.Units[i] != b.Units[i]) return a.Units[i] < b.Units[i] ? -1 : 1;
+    if (a.Size <= TextKey::kUnits || b.Size <= TextKey::kUnits) return a.Size < b.Size ? -1 : a.Size > b.Size ? 1 : 0;
+    return CompareText(textA, textB);
 }
 
-// Keeps the rows whose key equals the key of a neighbour. The list is sorted by that key, so this
-// is the downward walk that removes a row unlike both the row before and the row after it.
+// Keeps the rows (indexes into the row vector) whose key equals the key of a neighbour. `order` is
+// sorted by that key, so this is the downward walk that removes a row unlike both the row before
+// and the row after it.
 template <typename SameKey>
-void KeepRuns(std::vector<Candidate>& list, SameKey same) {
-    std::vector<char> keep(list.size(), 0);
-    for (std::size_t i = 0; i + 1 < list.size(); ++i)
-        if (same(list[i], list[i + 1])) keep[i] = keep[i + 1] = 1;
-    std::vector<Candidate> kept;
-    kept.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (keep[i]) kept.push_back(std::move(list[i]));
-    list.swap(kept);
+void KeepRuns(std::vector<std::uint32_t>& order, SameKey same) {
+    std::vector<char> keep(order.size(), 0);
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        if (same(order[i], order[i + 1])) keep[i] = keep[i + 1] = 1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (keep[i]) order[kept++] = order[i];
+    order.resize(kept);
 }
 
 template <typename Drop>
-void DropIf(std::vector<Candidate>& list, Drop drop) {
-    list.erase(std::remove_if(list.begin(), list.end(), drop), list.end());
+void DropIf(std::vector<std::uint32_t>& order, Drop drop) {
+    order.erase(std::remove_if(order.begin(), order.end(), drop), order.end());
 }
 
 std::optional<std::uint64_t> ByteCount(const QString& text) {
@@ -56,12 +66,6 @@ std::optional<std::uint64_t> ByteCount(const QString& text) {
     const qulonglong n = text.toULongLong(&ok);
     if (!ok || text.isEmpty() || !text.front().isDigit()) return std::nullopt;
     return n;
-}
-
-// Equal size, CRC-32 and hash: the files are identical.
-bool SameContent(const Candidate& a, const Candidate& b) {
-    return a.Sum && b.Sum && a.Sum->Crc32 == b.Sum->Crc32 && a.Sum->Hash == b.Sum->Hash &&
-           Cell(a, kDupBytes) == Cell(b, kDupBytes);
 }
 
 struct IdentityHash {
@@ -74,69 +78,110 @@ struct IdentityHash {
 
 TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
                       const TCompareCancel& cancel, const TComparingProgress& progress) {
-    TDetection result;
-    std::vector<Candidate> list = ToCandidates(rows);
-    rows.clear();
+    // The rows stay where they are; the passes sort and thin out `order`, a list of their indexes.
+    // Every row has five cells from here on: one short of cells (from a foreign caller) gets empty
+    // ones rather than a read past its end.
+    for (TResultRow& row : rows)
+        while (row.Cells.size() < kDupCellCount) row.Cells.append(QString());
+    auto bytes = [&rows](std::uint32_t r) -> const QString& { return rows[r].Cells[kDupBytes]; };
+    auto crc = [&rows](std::uint32_t r) -> const QString& { return rows[r].Cells[kDupCrc]; };
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::uint32_t r = 0; r < order.size(); ++r) order[r] = r;
+    auto sameBytes = [&](std::uint32_t a, std::uint32_t b) { return bytes(a) == bytes(b); };
 
-    // The same path reported twice (two masks matching one name) is one file: the first row stays.
+    // Pass 1: sizes. Equal keys keep the walk order, so the output is the same from run to run.
     {
-        std::unordered_set<QString> paths;
-        paths.reserve(list.size());
-        DropIf(list, [&](const Candidate& c) { return !paths.insert(c.Row.FullPath()).second; });
+        std::vector<TextKey> keys;
+        keys.reserve(rows.size());
+        for (std::uint32_t r = 0; r < rows.size(); ++r) keys.emplace_back(bytes(r));
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = CompareKeys(keys[a], keys[b], bytes(a), bytes(b));
+            return c != 0 ? c < 0 : a < b;
+        });
+    }
+    KeepRuns(order, sameBytes);
+
+    // The same path reported twice (two masks matching one name) is one file: its first row
+    // stays. Both rows have its size, so only rows that pass 1 kept can be such twins.
+    std::vector<std::string> paths(rows.size());
+    {
+        std::unordered_set<std::string_view> seenPaths;
+        seenPaths.reserve(order.size());
+        for (std::uint32_t r : order) paths[r] = (rows[r].Location() + rows[r].Caption).toStdString();
+        DropIf(order, [&](std::uint32_t r) { return !seenPaths.insert(paths[r]).second; });
+        KeepRuns(order, sameBytes);
     }
 
-    // Pass 1: sizes. Stable sorts keep rows of equal keys in walk order, so the output is the same
-    // from run to run.
-    std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) {
-        return CompareText(Cell(a, kDupBytes), Cell(b, kDupBytes)) < 0;
-    });
-    KeepRuns(list, [](const Candidate& a, const Candidate& b) { return Cell(a, kDupBytes) == Cell(b, kDupBytes); });
-
-    // Pass 2: checksums, in row order.
-    std::unordered_set<TFileIdentity, IdentityHash> seen;
-    const TReadProgress keepReading = [&cancel](std::uint64_t) { return !cancel.Quit.load(); };
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (cancel.Requested()) break;
-        Candidate& c = list[i];
-        const QString path = c.Row.FullPath();
-        if (progress) progress({i, list.size(), path, Cell(c, kDupBytes)});
-        std::optional<TFileChecksum> sum = reader.Read(path.toStdString(), keepReading);
-        // A file that changed size since it was collected would be grouped under a size it no
-        // longer has: it gets no checksum.
-        if (!sum || sum->Size != ByteCount(Cell(c, kDupBytes))) continue;
-        // A link, hard link or second path to a file already read: one file is not its own twin.
-        if (!seen.insert(sum->Identity).second) continue;
-        c.Row.Cells[kDupCrc] = QString::number(sum->Crc32);
-        c.Sum = sum;
+    // Pass 2: checksums, taken in row order.
+    std::vector<std::optional<TFileChecksum>> sums(rows.size());
+    {
+        std::vector<std::string> readPaths;
+        readPaths.reserve(order.size());
+        for (std::uint32_t r : order) readPaths.push_back(std::move(paths[r]));
+        TReadAhead files(readPaths, reader, options.ReadHelpers,
+                         [&cancel](std::uint64_t) { return !cancel.Quit.load(); });
+        std::unordered_set<TFileIdentity, IdentityHash> seenFiles;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (cancel.Requested()) break;
+            const std::uint32_t r = order[i];
+            if (progress) progress({i, order.size(), rows[r].FullPath(), bytes(r)});
+            std::optional<TFileChecksum> sum = files.Take(i);
+            // A file that changed size since it was collected would be grouped under a size it no
+            // longer has: it gets no checksum.
+            if (!sum || sum->Size != ByteCount(bytes(r))) continue;
+            // A link, hard link or second path to a file already read: one file is not its own twin.
+            if (!seenFiles.insert(sum->Identity).second) continue;
+            rows[r].Cells[kDupCrc] = QString::number(sum->Crc32);
+            sums[r] = sum;
+        }
     }
 
     // Pass 3: checksums. Rows without one (unreadable, gone, not reached, the same file again) are
     // never grouped. Within one Crc text, sizes and then hashes keep different contents apart.
-    DropIf(list, [](const Candidate& c) { return !c.Sum; });
-    std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) {
-        if (int c = CompareText(Cell(a, kDupCrc), Cell(b, kDupCrc))) return c < 0;
-        if (int c = CompareText(Cell(a, kDupBytes), Cell(b, kDupBytes))) return c < 0;
-        if (a.Sum->Hash.High != b.Sum->Hash.High) return a.Sum->Hash.High < b.Sum->Hash.High;
-        return a.Sum->Hash.Low < b.Sum->Hash.Low;
-    });
-    KeepRuns(list, SameContent);
+    DropIf(order, [&](std::uint32_t r) { return !sums[r]; });
+    {
+        std::vector<std::pair<TextKey, TextKey>> keys;  // Crc, Bytes; for the rows in `order` only
+        keys.reserve(order.size());
+        std::vector<std::uint32_t> slot(rows.size());
+        for (std::uint32_t r : order) {
+            slot[r] = static_cast<std::uint32_t>(keys.size());
+            keys.emplace_back(TextKey(crc(r)), TextKey(bytes(r)));
+        }
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const auto& ka = keys[slot[a]];
+            const auto& kb = keys[slot[b]];
+            if (int c = CompareKeys(ka.first, kb.first, crc(a), crc(b))) return c < 0;
+            if (int c = CompareKeys(ka.second, kb.second, bytes(a), bytes(b))) return c < 0;
+            const TContentHash& ha = sums[a]->Hash;
+            const TContentHash& hb = sums[b]->Hash;
+            if (ha.High != hb.High) return ha.High < hb.High;
+            if (ha.Low != hb.Low) return ha.Low < hb.Low;
+            return a < b;
+        });
+    }
+    // Equal size, CRC-32 and hash: the files are identical.
+    auto sameContent = [&](std::uint32_t a, std::uint32_t b) {
+        return sums[a]->Crc32 == sums[b]->Crc32 && sums[a]->Hash == sums[b]->Hash && bytes(a) == bytes(b);
+    };
+    KeepRuns(order, sameContent);
 
     // Pass 4: "Don't show Zero Size Files".
-    if (options.HideZeroSize) DropIf(list, [](const Candidate& c) { return Cell(c, kDupBytes) == "0"; });
+    if (options.HideZeroSize) DropIf(order, [&](std::uint32_t r) { return bytes(r) == QLatin1String("0"); });
 
     // Pass 5: after a cancel only what was compared stays; empty files go too, as the page has
     // always done.
+    TDetection result;
     result.Cancelled = cancel.Requested();
-    if (result.Cancelled) DropIf(list, [](const Candidate& c) { return Cell(c, kDupCrc) == "0"; });
+    if (result.Cancelled) DropIf(order, [&](std::uint32_t r) { return crc(r) == QLatin1String("0"); });
 
-    result.Rows.reserve(list.size());
-    result.Groups.reserve(list.size());
+    result.Rows.reserve(order.size());
+    result.Groups.reserve(order.size());
     std::uint32_t group = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0 && !SameContent(list[i - 1], list[i])) ++group;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !sameContent(order[i - 1], order[i])) ++group;
         result.Groups.push_back(group);
     }
-    for (Candidate& c : list) result.Rows.push_back(std::move(c.Row));
+    for (std::uint32_t r : order) result.Rows.push_back(std::move(rows[r]));
     return result;
 }
 

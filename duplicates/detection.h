@@ -58,6 +58,12 @@ using TComparingProgress = std::function<void(const TComparingStep&)>;
 
 struct TDetectionOptions {
     bool HideZeroSize = false;  // "Don't show Zero Size Files"
+    // Threads that read files ahead of the checksum pass, besides the one running it. With 0 each
+    // file is read when its row comes, so a Cancel keeps exactly the rows before it and the one being
+    // read. With more, the reader must allow calls from several threads at once; a Cancel still
+    // keeps only the rows taken before it (and the one waited for), and files read ahead are
+    // forgotten.
+    unsigned ReadHelpers = 0;
 };
 
 struct TDetection {

@@ -172,6 +172,10 @@ QWidget* TFindDuplicatesPage::BuildResults() {
         m_categories[i]->setObjectName(QLatin1String(names[i]));
         bottom->addWidget(m_categories[i]);
     }
+    bottom->addStretch();
+    v->addLayout(bottom);
+    // The result line and what acts on the whole result on a row of their own.
+    bottom = new QHBoxLayout;
     m_resultLine = new QLabel;
     m_resultLine->setObjectName(QStringLiteral("Label26"));
     bottom->addWidget(m_resultLine, 1);

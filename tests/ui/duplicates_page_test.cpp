@@ -1,0 +1,155 @@
+#include "ui/find_duplicates_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "duplicates/detection.h"
+#include "duplicates/dup_row.h"
+#include "duplicates/dup_run.h"
+#include "findpage/file_operations.h"
+#include "findpage/found_files_model.h"
+#include "platform/desktop/owner_queue_qt.h"
+#include "shell/search_history.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/temp_tree.h"
+#include "ui/request_panels.h"
+
+namespace corvid {
+namespace {
+
+class NoFiles : public TFileOperations {
+public:
+    void Open(const QString&) override {}
+    void ShowInFolder(const QString&) override {}
+    bool MoveToTrash(const QString& path, QString&) override { return QFile::remove(path); }
+    bool DeletePermanently(const QString&, QString&) override { return false; }
+    void PutOnClipboard(const QStringList&, bool) override {}
+};
+
+// Reads like the program, but presses " Cancel" once it has read `cancelAfter` files.
+class CancellingReader : public TChecksumReader {
+public:
+    std::optional<TFileChecksum> Read(const std::string& path, const TReadProgress& progress) override {
+        auto result = FileCrc32(path, progress);
+        if (++reads == cancelAfter && page) page->Run().cancelsortClick();
+        return result;
+    }
+    int reads = 0;
+    int cancelAfter = -1;
+    TFindDuplicatesPage* page = nullptr;
+};
+
+class DuplicatesPageTest : public testing::Test {
+protected:
+    DuplicatesPageTest() {
+        const QString config = QString::fromStdString(tree.Dir("config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        reader = std::make_shared<CancellingReader>();
+        page = std::make_unique<TFindDuplicatesPage>(dialogs, files, history, queue, reader);
+        reader->page = page.get();
+        page->show();
+    }
+    void Search() {
+        page->SetLocation(QString::fromStdString(tree.Path("data")));
+        QSignalSpy finished(&page->Run(), &TDupRun::searchFinished);
+        page->FindClicked();
+        ASSERT_TRUE(finished.wait(10000));
+    }
+    QStringList Names() {
+        QStringList n;
+        for (const TResultRow& r : page->Model().Rows()) n << r.Caption;
+        return n;
+    }
+
+    test::TempTree tree;
+    test::RecordingDialogs dialogs;
+    NoFiles files;
+    TSearchHistory history;
+    TQtOwnerQueue queue;
+    std::shared_ptr<CancellingReader> reader;
+    std::unique_ptr<TFindDuplicatesPage> page;
+};
+
+TEST_F(DuplicatesPageTest, GroupsAreShadedAndCounted) {
+    tree.File("data/a.txt", "0123456789");
+    tree.File("data/sub/b.txt", "0123456789");
+    tree.File("data/c.txt", "abcdefghij");  // same size, other content
+    tree.File("data/e1");
+    tree.File("data/sub/e2");
+    tree.File("data/.hidden/d.txt", "0123456789");  // hidden folders are searched on this page
+    Search();
+    ASSERT_EQ(page->Model().rowCount(), 5) << Names();
+    EXPECT_EQ(page->ResultLine(), "Found 5 Identical Files");
+    // The empty files' group comes first (Crc "0"), then the three copies.
+    EXPECT_EQ(page->Model().Row(0).Cells[kDupBytes], "0");
+    EXPECT_EQ(page->Model().Shades(), (std::vector<QString>{"crvena", "crvena", "zuta", "zuta", "zuta"}));
+    EXPECT_EQ(page->Model().data(page->Model().index(0, 0), Qt::BackgroundRole).value<QBrush>().color(),
+              QColor(192, 220, 192));
+    EXPECT_FALSE(Names().contains("c.txt"));
+
+    // "Remove Zero Size Files" shows for a first group of empty files and removes it.
+    QPushButton* rz = page->findChild<QPushButton*>(QStringLiteral("rz"));
+    ASSERT_TRUE(rz->isVisible());
+    rz->click();
+    EXPECT_EQ(page->Model().rowCount(), 3);
+    EXPECT_EQ(page->ResultLine(), "3 Identical Files Left After Removing Zero Size Files");
+    EXPECT_EQ(page->Model().Shades(), (std::vector<QString>{"crvena", "crvena", "crvena"}));
+}
+
+TEST_F(DuplicatesPageTest, DontShowZeroSizeFiles) {
+    tree.File("data/e1");
+    tree.File("data/e2");
+    tree.File("data/x", "xy");
+    tree.File("data/y", "xy");
+    page->SetHideZeroSize(true);
+    Search();
+    EXPECT_EQ(page->Model().rowCount(), 2);
+    EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("rz"))->isVisible());
+}
+
+TEST_F(DuplicatesPageTest, CancelWhileComparingKeepsWhatWasRead) {
+    for (const char* name : {"data/1", "data/2", "data/3", "data/4"}) tree.File(name, "same bytes");
+    reader->cancelAfter = 2;
+    Search();
+    EXPECT_EQ(page->ResultLine(), "Cancelled by User, so far  Found 2 Identical Files");
+    EXPECT_EQ(page->Model().rowCount(), 2);
+}
+
+TEST_F(DuplicatesPageTest, SavedListRoundTripMarksMissingRows) {
+    tree.File("data/a", "same");
+    tree.File("data/b", "same");
+    Search();
+    ASSERT_EQ(page->Model().rowCount(), 2);
+    const QString list = QString::fromStdString(tree.Path("result.cvqq"));
+    dialogs.paths = {list};
+    emit page->findChild<QLabel*>(QStringLiteral("Label14"))->linkActivated(QStringLiteral("#"));
+    ASSERT_TRUE(QFile::exists(list));
+    QFile::remove(QString::fromStdString(tree.Path("data/b")));
+    dialogs.paths = {list};
+    emit page->findChild<QLabel*>(QStringLiteral("Label28"))->linkActivated(QStringLiteral("#"));
+    ASSERT_EQ(page->Model().rowCount(), 2);
+    int missing = 0;
+    for (int row = 0; row < 2; ++row) missing += page->Model().IsMarkedMissing(row);
+    EXPECT_EQ(missing, 1);
+}
+
+TEST_F(DuplicatesPageTest, EmptyLocationListFindsNothing) {
+    page->findChild<QWidget*>(QStringLiteral("RadioButton4"))->setFocus();
+    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("RadioButton4")), Qt::LeftButton);
+    QSignalSpy finished(&page->Run(), &TDupRun::searchFinished);
+    page->FindClicked();
+    EXPECT_EQ(dialogs.Messages().last(), "Please Add at Least One Directory in Locations to be Searched.");
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(page->ResultLine(), "Found 0 Identical Files");
+}
+
+}  // namespace
+}  // namespace corvid

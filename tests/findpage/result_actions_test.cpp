@@ -178,6 +178,32 @@ TEST_F(ResultActionsTest, RefusedRenameIsReportedAndTheRowKeepsItsName) {
     EXPECT_EQ(dialogs.shown.back().Title, "Corvid");
 }
 
+TEST_F(ResultActionsTest, DuplicateListWordingAndCutRule) {
+    tree.File("a.txt", "A");
+    tree.File("b.txt", "B");
+    tree.File("c.txt", "C");
+    Fill({"a.txt", "b.txt", "c.txt", "gone.txt"});
+    actions.DuplicateList = true;
+    actions.OpenRow(3);
+    EXPECT_EQ(dialogs.Messages().last(), "Selected File No Longer Exists on This Location.");
+
+    // A rename started from the menu words its warning with two blanks; the next direct edit does not.
+    actions.RenameFromMenu = true;
+    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("b.txt")), "a.txt");
+    EXPECT_EQ(dialogs.shown.back().Text,
+              "Can not Rename a.txt. A File with the same name  already exists. Enter a different filename ");
+    EXPECT_FALSE(actions.RenameFromMenu);
+    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("b.txt")), "a.txt");
+    EXPECT_EQ(dialogs.shown.back().Text,
+              "Can not Rename a.txt. A File with the same name already exists. Enter a different filename ");
+
+    // Only cut rows whose files left go; the missing row that was never cut stays.
+    actions.ApplyVerb(QStringLiteral("cut"), {0, 1});
+    QFile::rename(P("a.txt"), P("elsewhere.txt"));
+    EXPECT_EQ(actions.Timer3Timer(), 1);
+    EXPECT_EQ(Names(), (QStringList{"b.txt", "c.txt", "gone.txt"}));
+}
+
 TEST_F(ResultActionsTest, ExportAndMarkMissingRows) {
     tree.File("here.txt");
     tree.Dir("folder");

@@ -155,10 +155,12 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     const auto started = std::chrono::steady_clock::now();
     TDupCollection collected = CollectDupRows(command.Criteria, true);
 
+    std::fprintf(stderr, "  walk %.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     TFileCrc32Reader reader;
     TCompareCancel cancel;
     TDetectionOptions options;
     options.HideZeroSize = command.HideZeroSize;
+    options.ReadHelpers = 1;
     const TDetection found = sortiranja(std::move(collected.Rows), reader, options, cancel);
 
     std::string line;

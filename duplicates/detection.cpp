@@ -1,6 +1,8 @@
 #include "duplicates/detection.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -81,6 +83,8 @@ TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectio
     // The rows stay where they are; the passes sort and thin out `order`, a list of their indexes.
     // Every row has five cells from here on: one short of cells (from a foreign caller) gets empty
     // ones rather than a read past its end.
+    auto T0 = std::chrono::steady_clock::now();
+    auto lap = [&](const char* what) { auto t = std::chrono::steady_clock::now(); std::fprintf(stderr, "  %s %.3f\n", what, std::chrono::duration<double>(t - T0).count()); T0 = t; };
     for (TResultRow& row : rows)
         while (row.Cells.size() < kDupCellCount) row.Cells.append(QString());
     auto bytes = [&rows](std::uint32_t r) -> const QString& { return rows[r].Cells[kDupBytes]; };
@@ -101,6 +105,7 @@ TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectio
     }
     KeepRuns(order, sameBytes);
 
+    lap("pass1");
     // The same path reported twice (two masks matching one name) is one file: its first row
     // stays. Both rows have its size, so only rows that pass 1 kept can be such twins.
     std::vector<std::string> paths(rows.size());
@@ -112,6 +117,7 @@ TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectio
         KeepRuns(order, sameBytes);
     }
 
+    lap("paths");
     // Pass 2: checksums, taken in row order.
     std::vector<std::optional<TFileChecksum>> sums(rows.size());
     {
@@ -136,6 +142,7 @@ TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectio
         }
     }
 
+    lap("pass2");
     // Pass 3: checksums. Rows without one (unreadable, gone, not reached, the same file again) are
     // never grouped. Within one Crc text, sizes and then hashes keep different contents apart.
     DropIf(order, [&](std::uint32_t r) { return !sums[r]; });
@@ -165,6 +172,7 @@ TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectio
     };
     KeepRuns(order, sameContent);
 
+    lap("pass3");
     // Pass 4: "Don't show Zero Size Files".
     if (options.HideZeroSize) DropIf(order, [&](std::uint32_t r) { return bytes(r) == QLatin1String("0"); });
 

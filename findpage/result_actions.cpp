@@ -22,6 +22,14 @@ bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
 
 bool IsMissingPath(const QString& path) { return !QFileInfo::exists(path); }
 
+void MarkMissingRows(TResultRows& rows) {
+    for (TResultRow& r : rows) {
+        if (!IsMissingPath(r.FullPath())) continue;
+        while (r.Cells.size() <= kModifiedCell) r.Cells << QString();
+        r.Cells[kModifiedCell] += kMissingMark;
+    }
+}
+
 TResultActions::TResultActions(TFoundFilesModel& model, Dialogs& dialogs, TFileOperations& files)
     : m_model(model), m_dialogs(dialogs), m_files(files) {}
 

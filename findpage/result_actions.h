@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "findpage/result_row.h"
+
 namespace corvid {
 
 class Dialogs;
@@ -15,6 +17,10 @@ class TFoundFilesModel;
 
 // A row whose full path is neither an existing file nor an existing folder.
 bool IsMissingPath(const QString& path);
+
+// A list reopened from a file: the missing mark is appended to the Modified text of every row whose
+// file is gone (also to a row marked already: it was missing then and is missing still).
+void MarkMissingRows(TResultRows& rows);
 
 class TResultActions {
 public:

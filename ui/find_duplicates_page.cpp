@@ -28,6 +28,7 @@
 #include "findpage/saved_list.h"
 #include "shell/dialogs.h"
 #include "shell/search_history.h"
+#include "ui/list_selection.h"
 #include "ui/request_panels.h"
 
 namespace corvid {
@@ -102,7 +103,7 @@ QWidget* TFindDuplicatesPage::BuildResults() {
         if (index.isValid()) m_actions->OpenRow(index.row());
     });
     connect(m_list, &QTreeView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (SelectedRows().empty()) return;
+        if (SelectedRows(m_list).empty()) return;
         m_misfildup->setVisible(m_model->HasMarkedMissing());
         m_listMenu->popup(m_list->viewport()->mapToGlobal(pos));
     });
@@ -164,14 +165,7 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     connect(m_misfildup, &QAction::triggered, this, [this] { m_actions->exmisClick(); });
 
     auto* bottom = new QHBoxLayout;
-    const char* names[] = {"Rbmovd", "RbMusd", "RbImd", "Rboffd"};
-    const QString captions[] = {QStringLiteral("Movies"), QStringLiteral("Music"), QStringLiteral("Images"),
-                                QStringLiteral("Office Documents")};
-    for (std::size_t i = 0; i < 4; ++i) {
-        m_categories[i] = new QCheckBox(captions[i]);
-        m_categories[i]->setObjectName(QLatin1String(names[i]));
-        bottom->addWidget(m_categories[i]);
-    }
+    bottom->addWidget(m_panels->CategoryBoxes());
     bottom->addStretch();
     v->addLayout(bottom);
     // The result line and what acts on the whole result on a row of their own.
@@ -197,29 +191,14 @@ void TFindDuplicatesPage::SetLocation(const QString& folder) { m_panels->SetLoca
 void TFindDuplicatesPage::FillHistory(const QStringList& entries) { m_panels->FillHistory(entries); }
 void TFindDuplicatesPage::SetHideZeroSize(bool hide) { m_hideZeroSize = hide; }
 
-TFindRequest TFindDuplicatesPage::Request() const {
-    TFindRequest r = m_panels->Request();
-    r.Movies = m_categories[0]->isChecked();
-    r.Music = m_categories[1]->isChecked();
-    r.Images = m_categories[2]->isChecked();
-    r.OfficeDocuments = m_categories[3]->isChecked();
-    return r;
-}
+TFindRequest TFindDuplicatesPage::Request() const { return m_panels->Request(); }
 
 void TFindDuplicatesPage::vratiparametredup() {
     m_panels->Reset();
     m_model->Clear();
 }
 
-void TFindDuplicatesPage::pripremazanovfinddup() {
-    m_panels->SuppressDuplicateMessage = true;
-    if (m_panels->SingleLocation()) m_panels->SetSelectedLocations(m_panels->ChooserLocations());
-    m_panels->ShowPanel(0);
-    m_panels->SetHeadersEnabled(true);
-    m_panels->odbrana();
-    m_panels->SetButtons(QStringLiteral("Find"));
-    m_panels->SuppressDuplicateMessage = false;
-}
+void TFindDuplicatesPage::pripremazanovfinddup() { m_panels->ReturnToIdle(); }
 
 void TFindDuplicatesPage::FindClicked() {
     m_reopenedList = false;
@@ -334,15 +313,9 @@ void TFindDuplicatesPage::zcClick() {
     if (m_reopenedList) rzClick();
 }
 
-std::vector<int> TFindDuplicatesPage::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& i : m_list->selectionModel()->selectedRows()) rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
 
 void TFindDuplicatesPage::kontextmenidup() {
-    const std::vector<int> rows = SelectedRows();
+    const std::vector<int> rows = SelectedRows(m_list);
     if (!m_actions->PrepareMenu(rows)) return;
     const QStringList paths = m_actions->MenuPaths(rows);
     if (paths.isEmpty()) return;
@@ -386,12 +359,7 @@ bool TFindDuplicatesPage::OpenSavedList(const QString& path, bool reopened) {
     if (!PopuniListView(rows, path, m_dialogs)) return false;
     m_actions->KeepMissingRows = true;
     m_reopenedList = reopened;
-    for (TResultRow& r : rows) {
-        if (IsMissingPath(r.FullPath())) {
-            while (r.Cells.size() <= kDupModified) r.Cells << QString();
-            r.Cells[kDupModified] += kMissingMark;
-        }
-    }
+    MarkMissingRows(rows);
     m_model->SetRows(std::move(rows));
     RebuildShades();
     m_model->SetMissingMarksOn(true);

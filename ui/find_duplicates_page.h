@@ -73,7 +73,6 @@ private:
     void ShowOverlay(bool show);
     void RebuildShades();
     void kontextmenidup();
-    std::vector<int> SelectedRows() const;
     void SaveSearch();
     void PreviousSearches();
     void savelabdup();
@@ -89,7 +88,6 @@ private:
     QString m_lastStatus;
 
     TRequestPanels* m_panels = nullptr;
-    std::array<QCheckBox*, 4> m_categories{};
     QTreeView* m_list = nullptr;
     QWidget* m_overlay = nullptr;
     QGroupBox* m_spinner = nullptr;

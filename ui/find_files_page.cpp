@@ -35,6 +35,7 @@
 #include "shell/dialogs.h"
 #include "shell/search_history.h"
 #include "ui/file_icons_provider.h"
+#include "ui/list_selection.h"
 #include "ui/request_panels.h"
 
 namespace corvid {
@@ -102,7 +103,7 @@ QWidget* TFindFilesPage::BuildResults() {
         auto* shortcut = new QShortcut(sequence, m_foundFiles, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, verb = verb] {
             m_timer2->stop();
-            const std::vector<int> rows = SelectedRows();
+            const std::vector<int> rows = SelectedRows(m_foundFiles);
             if (rows.empty() || !m_actions->PrepareMenu(rows)) return;
             if (m_actions->ApplyVerb(verb, rows)) m_timer2->start();
             m_exmis->setVisible(m_model->HasMarkedMissing());
@@ -125,14 +126,7 @@ QWidget* TFindFilesPage::BuildResults() {
     connect(m_exmis, &QAction::triggered, this, [this] { m_actions->exmisClick(); });
 
     auto* bottom = new QHBoxLayout;
-    const char* names[] = {"Rbmov", "RbMus", "RbIm", "Rboff"};
-    const QString captions[] = {QStringLiteral("Movies"), QStringLiteral("Music"), QStringLiteral("Images"),
-                                QStringLiteral("Office Documents")};
-    for (int i = 0; i < 4; ++i) {
-        m_categories[static_cast<std::size_t>(i)] = new QCheckBox(captions[i]);
-        m_categories[static_cast<std::size_t>(i)]->setObjectName(QLatin1String(names[i]));
-        bottom->addWidget(m_categories[static_cast<std::size_t>(i)]);
-    }
+    bottom->addWidget(m_panels->CategoryBoxes());
     bottom->addStretch();
     m_previousSearches = MakeLink(QStringLiteral("Previous Searches:"), "Label27");
     connect(m_previousSearches, &QLabel::linkActivated, this, [this] { PreviousSearches(); });
@@ -141,14 +135,7 @@ QWidget* TFindFilesPage::BuildResults() {
     return right;
 }
 
-TFindRequest TFindFilesPage::Request() const {
-    TFindRequest r = m_panels->Request();
-    r.Movies = m_categories[0]->isChecked();
-    r.Music = m_categories[1]->isChecked();
-    r.Images = m_categories[2]->isChecked();
-    r.OfficeDocuments = m_categories[3]->isChecked();
-    return r;
-}
+TFindRequest TFindFilesPage::Request() const { return m_panels->Request(); }
 
 QStringList TFindFilesPage::SelectedLocations() const { return m_panels->SelectedLocations(); }
 QPushButton* TFindFilesPage::FindButton() const { return m_panels->FindButton(0); }
@@ -166,15 +153,7 @@ void TFindFilesPage::vratiparametre() {
     m_model->Clear();
 }
 
-void TFindFilesPage::pripremazanovfind() {
-    m_panels->SuppressDuplicateMessage = true;
-    if (m_panels->SingleLocation()) m_panels->SetSelectedLocations(m_panels->ChooserLocations());
-    m_panels->ShowPanel(0);
-    m_panels->SetHeadersEnabled(true);
-    m_panels->odbrana();
-    m_panels->SetButtons(QStringLiteral("Find"));
-    m_panels->SuppressDuplicateMessage = false;
-}
+void TFindFilesPage::pripremazanovfind() { m_panels->ReturnToIdle(); }
 
 void TFindFilesPage::FindClicked() {
     if (m_panels->FindButton(0)->text() != QLatin1String("Find")) {
@@ -242,15 +221,9 @@ void TFindFilesPage::FoundFilesColumnClick(int column) {
     m_foundFiles->header()->setSortIndicator(column, m_actions->SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-std::vector<int> TFindFilesPage::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& i : m_foundFiles->selectionModel()->selectedRows()) rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
 
 void TFindFilesPage::ShowListMenu(const QPoint& pos) {
-    if (SelectedRows().empty()) return;
+    if (SelectedRows(m_foundFiles).empty()) return;
     m_exmis->setVisible(m_model->HasMarkedMissing());
     m_listMenu->popup(m_foundFiles->viewport()->mapToGlobal(pos));
 }
@@ -285,7 +258,7 @@ QString TFindFilesPage::ShowShellMenu(const QStringList& paths, const QPoint& at
 
 void TFindFilesPage::kontextmeni() {
     m_timer2->stop();
-    const std::vector<int> rows = SelectedRows();
+    const std::vector<int> rows = SelectedRows(m_foundFiles);
     if (!m_actions->PrepareMenu(rows)) return;
     const QStringList paths = m_actions->MenuPaths(rows);
     if (paths.isEmpty()) return;
@@ -313,12 +286,7 @@ bool TFindFilesPage::OpenSavedList(const QString& path) {
     TResultRows rows = m_model->Rows();
     if (!PopuniListView(rows, path, m_dialogs)) return false;
     m_exmis->setVisible(false);
-    for (TResultRow& r : rows) {
-        if (IsMissingPath(r.FullPath())) {
-            while (r.Cells.size() < 3) r.Cells << QString();
-            r.Cells[2] += kMissingMark;
-        }
-    }
+    MarkMissingRows(rows);
     m_model->SetRows(std::move(rows));
     m_model->napravifosl();
     m_model->SetMissingMarksOn(true);

@@ -86,7 +86,6 @@ private:
     void OnNameEdited(int row, const QString& newName);
     void SaveSearch();
     void PreviousSearches();
-    std::vector<int> SelectedRows() const;
 
     Dialogs& m_dialogs;
     TFileOperations& m_files;
@@ -97,7 +96,6 @@ private:
     bool m_drawIcons = true;
 
     TRequestPanels* m_panels = nullptr;
-    std::array<QCheckBox*, 4> m_categories{};
     QTreeView* m_foundFiles = nullptr;
     QLabel* m_previousSearches = nullptr;
     QMenu* m_listMenu = nullptr;

@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,12 +53,12 @@ QLabel* MakeLink(const QString& caption, const char* name) {
 const TRequestPanelNames kFindFilesNames{
     {"suiPanel4", "suiPanel5", "suiPanel6"}, {"suiPanel7", "SuiPanel8", "suiPanel9"}, {"Label13", "Label15", "Label16"},
     "Filename", "Phrase", "Options", "RadioButton1", "RadioButton2", "Jsc", "ListViewizabrani", "Subfolders",
-    "suiCheckBox5", "", false};
+    "suiCheckBox5", "", {"Rbmov", "RbMus", "RbIm", "Rboff"}, false};
 
 const TRequestPanelNames kDuplicateNames{
     {"suiPanel4dup", "suiPanel5dup", "suiPanel6dup"}, {"suiPanel18", "suiPanel19", "suiPanel17"},
     {"Label14", "Label17", "Label18"}, "FilenameDup", "PhraseDup", "Label22", "RadioButton3", "RadioButton4", "JscDup",
-    "ListViewizabranizadup", "SubfoldersDup", "suiCheckBox6", "Dup", true};
+    "ListViewizabranizadup", "SubfoldersDup", "suiCheckBox6", "Dup", {"Rbmovd", "RbMusd", "RbImd", "Rboffd"}, true};
 
 TRequestPanels::TRequestPanels(const TRequestPanelNames& names, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_names(names), m_dialogs(dialogs) {
@@ -75,6 +76,27 @@ TRequestPanels::TRequestPanels(const TRequestPanelNames& names, Dialogs& dialogs
         leftLayout->addWidget(m_panels[i], 1);
     }
     setFixedWidth(270);
+
+    m_categoryBoxes = new QWidget(this);
+    auto* row = new QHBoxLayout(m_categoryBoxes);
+    row->setContentsMargins(0, 0, 0, 0);
+    const QString captions[] = {QStringLiteral("Movies"), QStringLiteral("Music"), QStringLiteral("Images"),
+                                QStringLiteral("Office Documents")};
+    for (std::size_t i = 0; i < 4; ++i) {
+        m_categories[i] = new QCheckBox(captions[i]);
+        m_categories[i]->setObjectName(QLatin1String(m_names.Categories[i]));
+        row->addWidget(m_categories[i]);
+    }
+}
+
+void TRequestPanels::ReturnToIdle() {
+    SuppressDuplicateMessage = true;
+    if (SingleLocation()) m_selectedLocations = ChooserLocations();
+    ShowPanel(0);
+    SetHeadersEnabled(true);
+    odbrana();
+    SetButtons(QStringLiteral("Find"));
+    SuppressDuplicateMessage = false;
 }
 
 void TRequestPanels::Reset() {
@@ -381,6 +403,10 @@ TFindRequest TRequestPanels::Request() const {
     r.SizeMinUnit = static_cast<TSizeUnit>(m_sizeMinUnit->currentIndex());
     r.SizeMax = m_sizeMax->value();
     r.SizeMaxUnit = static_cast<TSizeUnit>(m_sizeMaxUnit->currentIndex());
+    r.Movies = m_categories[0]->isChecked();
+    r.Music = m_categories[1]->isChecked();
+    r.Images = m_categories[2]->isChecked();
+    r.OfficeDocuments = m_categories[3]->isChecked();
     return r;
 }
 

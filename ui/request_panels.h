@@ -41,6 +41,7 @@ struct TRequestPanelNames {
     const char* Subfolders;
     const char* IgnoreJunctions;
     const char* Suffix;  // of the date, attribute and size controls
+    const char* Categories[4];
     bool DuplicatePage;
 };
 
@@ -55,7 +56,7 @@ class TRequestPanels : public QWidget {
 public:
     TRequestPanels(const TRequestPanelNames& names, Dialogs& dialogs, QWidget* parent = nullptr);
 
-    // The request the controls describe (without the category boxes, which sit under the list).
+    // The request the controls describe.
     TFindRequest Request() const;
     QStringList SelectedLocations() const { return m_selectedLocations; }
     void SetSelectedLocations(const QStringList& locations) { m_selectedLocations = locations; }
@@ -67,6 +68,12 @@ public:
 
     // The start-up state of the controls.
     void Reset();
+    // Back to idle after a search or a stop: the chooser's locations again, the first section shown,
+    // the inputs unlocked, the buttons reading "Find".
+    void ReturnToIdle();
+    // The category boxes ("Movies", "Music", "Images", "Office Documents"), which the page puts under
+    // its result list; their state is part of Request().
+    QWidget* CategoryBoxes() const { return m_categoryBoxes; }
     void ShowPanel(int index);
     void FillHistory(const QStringList& entries);
     // Points the chooser at a folder (the command line, a folder chosen in the browser).
@@ -132,6 +139,8 @@ private:
     std::array<QDateEdit*, 6> m_datePickers{};
     std::array<QTimeEdit*, 6> m_timePickers{};
     std::array<QCheckBox*, 15> m_attributes{};
+    QWidget* m_categoryBoxes = nullptr;
+    std::array<QCheckBox*, 4> m_categories{};
     QCheckBox* m_ignoreJunctions = nullptr;
     QSpinBox* m_sizeMin = nullptr;
     QComboBox* m_sizeMinUnit = nullptr;

@@ -13,15 +13,26 @@
 namespace corvid {
 namespace {
 
-// The Modified text without QDateTime's formatter, which cost a tenth of a large search.
+// The Modified text by hand: QDateTime's formatter, then snprintf, cost a tenth of a large search.
 QString ModifiedTextOf(TDateTime value) {
     TDateTimeFields f = DecodeDateTime(value);
-    char buf[32];
-    int n = (f.Hour == 0 && f.Minute == 0 && f.Second == 0)
-                ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", f.Year, f.Month, f.Day)
-                : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour,
-                                f.Minute, f.Second);
-    return QString::fromLatin1(buf, n);
+    char buf[20];
+    auto put = [&buf](int at, int number, int digits) {
+        for (int i = digits - 1; i >= 0; --i, number /= 10) buf[at + i] = static_cast<char>('0' + number % 10);
+    };
+    put(0, f.Year, 4);
+    buf[4] = '-';
+    put(5, f.Month, 2);
+    buf[7] = '-';
+    put(8, f.Day, 2);
+    if (f.Hour == 0 && f.Minute == 0 && f.Second == 0) return QString::fromLatin1(buf, 10);
+    buf[10] = ' ';
+    put(11, f.Hour, 2);
+    buf[13] = ':';
+    put(14, f.Minute, 2);
+    buf[16] = ':';
+    put(17, f.Second, 2);
+    return QString::fromLatin1(buf, 19);
 }
 
 // Type names by extension, looked up once per extension and search (the worker's own copy).

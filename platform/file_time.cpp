@@ -113,11 +113,19 @@ TDateTime FileTimeToLocalDateTime(TFileTime t) {
             t_offset.Quarter = INT64_MIN;
         }
     }
-    struct tm local {};
     if (t_offset.Quarter == quarter) {
-        const auto shifted = static_cast<time_t>(t.Sec + t_offset.Offset);
-        if (!gmtime_r(&shifted, &local)) return 0;
-    } else {
+        // gmtime_r would take the zone lock again: the calendar arithmetic is done here.
+        const std::int64_t local = t.Sec + t_offset.Offset;
+        std::int64_t days = local / 86400, rest = local % 86400;
+        if (rest < 0) {
+            rest += 86400;
+            --days;
+        }
+        return static_cast<double>(days + kEpochOffsetDays) +
+               (static_cast<double>(rest) * 1000.0 + static_cast<double>(t.Nsec / 1000000)) / 86400000.0;
+    }
+    struct tm local {};
+    {
         time_t secs = static_cast<time_t>(t.Sec);
         if (!localtime_r(&secs, &local)) return 0;
     }

@@ -5,6 +5,7 @@
 // library's distributions differ between implementations).
 //
 // Usage: bench_gen_tree --root DIR [--files N] [--folders N] [--bytes TOTAL] [--seed S] [--phrase P]
+//                       [--dup-groups N] [--same-size-sets N]
 // Prints a summary of "key: value" lines on stdout; the benchmark script reads some of them.
 
 #include <algorithm>
@@ -79,13 +80,15 @@ struct Options {
     std::uint64_t bytes = 1ull << 30;
     std::uint64_t seed = 1;
     std::string phrase = "corvid phrase marker";
+    std::uint64_t dupGroups = 0;     // groups of 2 to 4 identical files, added to the tree
+    std::uint64_t sameSizeSets = 0;  // sets of 2 to 5 files of one size, each differing in one byte
 };
 
 [[noreturn]] void UsageError(const std::string& message) {
     std::cerr
         << "bench_gen_tree: " << message << "\n"
         << "usage: bench_gen_tree --root DIR [--files N] [--folders N] [--bytes TOTAL[K|M|G]] [--seed S]"
-           " [--phrase P]\n";
+           " [--phrase P] [--dup-groups N] [--same-size-sets N]\n";
     std::exit(kExitUsage);
 }
 
@@ -118,9 +121,13 @@ Options ParseOptions(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::cout
                 << "usage: bench_gen_tree --root DIR [--files N] [--folders N] [--bytes TOTAL[K|M|G]]"
-                   " [--seed S] [--phrase P]\n"
+                   " [--seed S] [--phrase P] [--dup-groups N] [--same-size-sets N]\n"
                    "Writes a seeded tree of N files (default 100000) in N folders (default 10000) totalling"
-                   " TOTAL bytes (default 1G).\nDIR must be missing or empty.\n";
+                   " TOTAL bytes (default 1G).\n"
+                   "--dup-groups N adds N groups of 2 to 4 identical files (copies of files of the tree);\n"
+                   "--same-size-sets N adds N sets of 2 to 5 files of one size that differ in one byte\n"
+                   "(the first, a middle or the last). Both default to 0: the tree is then the same as\n"
+                   "without them.\nDIR must be missing or empty.\n";
             std::exit(0);
         }
         if (!arg.starts_with("--")) UsageError("unknown argument " + arg);
@@ -138,6 +145,10 @@ Options ParseOptions(int argc, char** argv) {
             o.seed = ParseCount(arg, value, false);
         else if (arg == "--phrase")
             o.phrase = value;
+        else if (arg == "--dup-groups")
+            o.dupGroups = ParseCount(arg, value, false);
+        else if (arg == "--same-size-sets")
+            o.sameSizeSets = ParseCount(arg, value, false);
         else
             UsageError("unknown option " + arg);
     }
@@ -552,6 +563,60 @@ int Run(const Options& o) {
     }
     std::cerr << "\n";
 
+    // Known duplicates and near misses, from a generator of their own, so that without them the
+    // tree is byte for byte what it always was. Copies land in random folders under new names.
+    std::uint64_t dupFiles = 0, dupBytes = 0, sameSizeFiles = 0;
+    if (o.dupGroups > 0 || o.sameSizeSets > 0) {
+        Rng drng(o.seed ^ 0xD0B1E5C0FFEEull);
+        auto freshPath = [&](std::string_view ext) {
+            const std::size_t folder = drng.Index(folders.size());
+            std::string name = RandomStem(drng) + std::string(ext);
+            while (!taken.insert(std::to_string(folder) + "/" + Lower(name)).second)
+                name = RandomStem(drng) + "_" + std::to_string(drng.Below(1000000)) + std::string(ext);
+            return root / Join(folders[folder].rel, name);
+        };
+        auto stamp = [&](const fs::path& path) {
+            const auto when = epoch - std::chrono::seconds(drng.Below(6ull * 365 * 24 * 3600));
+            fs::last_write_time(path, std::chrono::file_clock::from_sys(when));
+        };
+        std::vector<std::size_t> sources;
+        for (std::size_t j = 0; j < files.size(); ++j)
+            if (files[j].size > 0) sources.push_back(j);
+        std::vector<bool> used(files.size(), false);
+        for (std::uint64_t g = 0; g < o.dupGroups && !sources.empty(); ++g) {
+            // Each group copies a file nobody copied yet, so groups never merge.
+            std::size_t j = sources[drng.Index(sources.size())];
+            for (int tries = 0; used[j] && tries < 1000; ++tries) j = sources[drng.Index(sources.size())];
+            if (used[j]) break;
+            used[j] = true;
+            const File& f = files[j];
+            const fs::path source = root / Join(folders[f.folder].rel, f.name);
+            const auto copies = 1 + drng.Below(3);
+            for (std::uint64_t c = 0; c < copies; ++c) {
+                const fs::path copy = freshPath(f.ext->text);
+                fs::copy_file(source, copy);
+                stamp(copy);
+                ++dupFiles;
+                dupBytes += f.size;
+            }
+        }
+        for (std::uint64_t set = 0; set < o.sameSizeSets; ++set) {
+            const auto size = static_cast<std::size_t>(std::llround(drng.LogUniform(64, 32 << 10)));
+            std::string base;
+            FillBinary(base, size, ".dat", drng);
+            const auto members = 2 + drng.Below(4);
+            const std::size_t at = std::array<std::size_t, 3>{0, size / 2, size - 1}[drng.Index(3)];
+            for (std::uint64_t m = 0; m < members; ++m) {
+                std::string variant = base;
+                variant[at] = static_cast<char>(variant[at] ^ static_cast<char>(m + 1));
+                const fs::path path = freshPath(".dat");
+                WriteFile(path, variant);
+                stamp(path);
+                ++sameSizeFiles;
+            }
+        }
+    }
+
     int maxDepth = 0;
     for (const auto& d : folders) maxDepth = std::max(maxDepth, d.depth);
     std::cout << "root: " << root.string() << "\n"
@@ -566,6 +631,10 @@ int Run(const Options& o) {
               << ", binary files " << binaryWithPhrase << ")\n"
               << "names matching *.txt: " << (txtFiles + txtFolders) << " (files " << txtFiles << ", folders "
               << txtFolders << ")\n";
+    if (o.dupGroups > 0 || o.sameSizeSets > 0)
+        std::cout << "duplicate groups planted: " << o.dupGroups << " (copies " << dupFiles << ", bytes " << dupBytes
+                  << "; the empty files are one more group)\n"
+                  << "same-size sets: " << o.sameSizeSets << " (files " << sameSizeFiles << ")\n";
     return 0;
 }
 

@@ -13,9 +13,9 @@ namespace corvid {
 
 struct TDupsCommand {
     TDupsCommand();
-    TSearchCriteria Criteria;  // attributes as the page starts: every file, no folders
-    std::string SavePath;      // --save, with ".cvqq" added to a name without extension
-    bool HideZeroSize = false; // --no-zero
+    TSearchCriteria Criteria;   // attributes as the page starts: every file, no folders
+    std::string SavePath;       // --save, with ".cvqq" added to a name without extension
+    bool HideZeroSize = false;  // --no-zero
     bool Help = false;
 };
 

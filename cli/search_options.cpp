@@ -45,8 +45,11 @@ bool ParseDate(const std::string& text, double& value) {
 }
 
 bool ParseStatus(const std::string& text, TFileAttributeStatus& status) {
-    static const std::pair<const char*, TFileAttributeStatus> kNames[] = {
-        {"set", fsSet}, {"unset", fsUnset}, {"anyset", fsAnySet}, {"anyunset", fsAnyUnset}, {"ignore", fsIgnore}};
+    static const std::pair<const char*, TFileAttributeStatus> kNames[] = {{"set", fsSet},
+                                                                          {"unset", fsUnset},
+                                                                          {"anyset", fsAnySet},
+                                                                          {"anyunset", fsAnyUnset},
+                                                                          {"ignore", fsIgnore}};
     for (const auto& [name, value] : kNames)
         if (text == name) {
             status = value;
@@ -92,10 +95,20 @@ bool ParseByteCount(const std::string& text, long long& value) {
     long long unit = 1;
     std::string digits = text;
     switch (digits.back()) {
-        case 'K': case 'k': unit = 1024LL; break;
-        case 'M': case 'm': unit = 1024LL * 1024; break;
-        case 'G': case 'g': unit = 1024LL * 1024 * 1024; break;
-        default: break;
+        case 'K':
+        case 'k':
+            unit = 1024LL;
+            break;
+        case 'M':
+        case 'm':
+            unit = 1024LL * 1024;
+            break;
+        case 'G':
+        case 'g':
+            unit = 1024LL * 1024 * 1024;
+            break;
+        default:
+            break;
     }
     if (unit != 1) digits.pop_back();
     long long n = 0;

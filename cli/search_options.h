@@ -12,11 +12,15 @@ namespace corvid {
 
 // One option as a sub-command's own handler sees it.
 class TOptionArgument {
-public:
+  public:
     TOptionArgument(const std::vector<std::string>& args, std::size_t& index, std::string name,
                     std::string inlineValue, bool hasInline, std::string& error)
-        : m_args(args), m_index(index), m_name(std::move(name)), m_inline(std::move(inlineValue)),
-          m_hasInline(hasInline), m_error(error) {}
+        : m_args(args),
+          m_index(index),
+          m_name(std::move(name)),
+          m_inline(std::move(inlineValue)),
+          m_hasInline(hasInline),
+          m_error(error) {}
 
     // The option without any "=value".
     const std::string& Name() const { return m_name; }
@@ -26,7 +30,7 @@ public:
     bool NoValue();
     void Fail(const std::string& error) { m_error = error; }
 
-private:
+  private:
     const std::vector<std::string>& m_args;
     std::size_t& m_index;
     std::string m_name;
@@ -38,8 +42,8 @@ private:
 enum class TOptionUse {
     NotMine,  // a shared option, or an unknown one
     Taken,
-    Failed,   // bad usage; the handler has called Fail or Value has set the error
-    Finish,   // stop parsing here (--help): success, the rest is not looked at
+    Failed,  // bad usage; the handler has called Fail or Value has set the error
+    Finish,  // stop parsing here (--help): success, the rest is not looked at
 };
 using TOwnOptions = std::function<TOptionUse(TOptionArgument& option)>;
 
@@ -47,8 +51,8 @@ using TOwnOptions = std::function<TOptionUse(TOptionArgument& option)>;
 // from the attributes `criteria` already holds (--all clears them first, wherever it stands).
 // Arguments that are not options are locations (default "."). False with a one-line `error` on bad
 // usage.
-bool ParseSearchArguments(const std::vector<std::string>& args, TSearchCriteria& criteria, const TOwnOptions& own,
-                          std::string& error);
+bool ParseSearchArguments(const std::vector<std::string>& args, TSearchCriteria& criteria,
+                          const TOwnOptions& own, std::string& error);
 
 // Parses a bound of --modified-after and the like: "YYYY-MM-DD" (a whole day), "HH:MM[:SS]" (a time
 // of day) or both, separated by a space or "T". False when the text is none of these.

@@ -31,23 +31,29 @@ struct TCompareCancel {
     bool Requested() const { return Stop.load() || Quit.load(); }
 };
 
-// Reads a file's checksum; tests put in a reader of their own (forged checksums, a cancel part way).
-class TChecksumReader {
-public:
-    virtual ~TChecksumReader() = default;
-    virtual std::optional<TFileChecksum> Read(const std::string& path, const TReadProgress& progress) = 0;
+// One file the checksum pass wants.
+struct TReadRequest {
+    std::size_t Row = 0;  // the row's place in the list sortiranja was given: the collection order
+    std::string Path;
 };
 
-// The reader of the program: FileCrc32.
+// Reads a file's checksum; tests put in a reader of their own (forged checksums, a cancel part way).
+class TChecksumReader {
+  public:
+    virtual ~TChecksumReader() = default;
+    virtual std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) = 0;
+};
+
+// The plain reader: FileCrc32 of the path.
 class TFileCrc32Reader final : public TChecksumReader {
-public:
-    std::optional<TFileChecksum> Read(const std::string& path, const TReadProgress& progress) override {
-        return FileCrc32(path, progress);
+  public:
+    std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
+        return FileCrc32(file.Path, progress);
     }
 };
 
-// One row of the checksum pass, reported before its file is read: the gauge, the caption and the
-// memo of files being compared are made from it.
+// One row of the checksum pass, reported before its checksum is taken: the gauge, the caption and
+// the memo of files being compared are made from it.
 struct TComparingStep {
     std::size_t Index = 0;
     std::size_t Count = 0;
@@ -75,18 +81,21 @@ struct TDetection {
 };
 
 // sortiranja: the passes, in order, on a list of collected rows (see dup_row.h):
-//  1. sort by the Bytes text (text order: "10" before "9"); rows whose size no other row has go.
-//     Before that, a path met a second time is dropped.
-//  2. in the new order, read each row's file and write its CRC-32 to the Crc cell; `cancel` is
-//     checked before each row, `progress` called before each read. A file that cannot be read, is
-//     gone, or no longer has the size of its Bytes text has no checksum (its Crc stays "0"); a
-//     file already read under another path is dropped.
+//  1. sort by the Bytes text (text order: "10" before "9"); rows whose size no other row has go,
+//     and so does a path met a second time.
+//  2. in the new order, take each row's checksum and write its CRC-32 to the Crc cell; `cancel`
+//     is checked before each row and `progress` called before its checksum is taken (its file is
+//     read then, unless a helper or an early reader has read it already). A file that cannot be
+//     read, is gone, or no longer has the size of its Bytes text has no checksum (its Crc stays
+//     "0"); a file already read under another path keeps its checksum in its first row only.
 //  3. rows without a checksum go; sort by the Crc text and drop every row whose size, CRC-32 and
 //     hash no other row shares.
 //  4. with HideZeroSize, rows whose Bytes text is "0" go.
 //  5. after a cancel, rows whose Crc text is "0" go.
-// Runs on the calling thread, any thread: it touches nothing but its arguments, and calls `reader`
-// and `progress` on that thread. Throws nothing of its own.
+// Runs on the calling thread, which may be any thread: it touches nothing but its arguments.
+// `progress` runs on the calling thread; `reader` there too, and on the helper threads when
+// options.ReadHelpers asks for them. An exception of the reader counts as an unreadable file; one of
+// `progress` reaches the caller.
 TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
                       const TCompareCancel& cancel, const TComparingProgress& progress = {});
 

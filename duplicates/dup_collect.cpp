@@ -8,7 +8,8 @@
 
 namespace corvid {
 
-TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions) {
+TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions,
+                              const std::function<void(const TFileDetails&)>& onMatch) {
     TDupCollection result;
     TFindFile engine;
     TFolderVisits visits;
@@ -18,7 +19,17 @@ TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJuncti
     engine.OnFolderChange = [&](TFindFile&, const std::string& folder, TFolderIgnore& ignore) {
         ignore = visits.Enter(folder, ignoreJunctions).Answer;
     };
-    engine.OnFileMatch = [&](TFindFile&, const TFileDetails& info) { result.Rows.push_back(MakeDupRow(info)); };
+    // The walk reports a folder's files together: they share one copy of its text.
+    std::string lastFolder;
+    QString location;
+    engine.OnFileMatch = [&](TFindFile&, const TFileDetails& info) {
+        if (info.Folder != lastFolder || location.isEmpty()) {
+            lastFolder = info.Folder;
+            location = QString::fromStdString(info.Folder);
+        }
+        result.Rows.push_back(MakeDupRow(info, location));
+        if (onMatch) onMatch(info);
+    };
     visits.Clear();
     try {
         engine.Execute();

@@ -3,6 +3,9 @@
 // handler counts each folder once, each match becomes one row in walk order. The window collects
 // on the engine's worker instead and adds the rows in batches; the rows are the same.
 
+#include <functional>
+
+#include "engine/find_file.h"
 #include "engine/search_criteria.h"
 #include "findpage/result_row.h"
 
@@ -17,6 +20,8 @@ struct TDupCollection {
 // Walks on the calling thread and returns when the walk is over. With `ignoreJunctions` a folder
 // reached a second time (through a link or a bind mount) is not walked again; without it, it is,
 // and its files are collected again under the second path.
-TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions);
+// `onMatch`, when given, sees each match as its row is added (an early reader takes them there).
+TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions,
+                              const std::function<void(const TFileDetails&)>& onMatch = {});
 
 }  // namespace corvid

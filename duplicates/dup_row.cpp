@@ -16,15 +16,19 @@ QString DupModifiedText(TDateTime modified) {
     char buf[48];
     const int n = (f.Hour == 0 && f.Minute == 0 && f.Second == 0)
                       ? std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", f.Year, f.Month, f.Day)
-                      : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", f.Year, f.Month, f.Day,
-                                      f.Hour, f.Minute, f.Second);
+                      : std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", f.Year, f.Month,
+                                      f.Day, f.Hour, f.Minute, f.Second);
     return QString::fromLatin1(buf, n);
 }
 
 TResultRow MakeDupRow(const TFileDetails& info) {
+    return MakeDupRow(info, QString::fromStdString(info.Folder));
+}
+
+TResultRow MakeDupRow(const TFileDetails& info, const QString& location) {
     TResultRow row;
     row.Caption = QString::fromStdString(info.Name);
-    row.Cells = {QString::fromStdString(info.Folder), DupSizeText(info.FileSize), DupModifiedText(info.ModifiedTime),
+    row.Cells = {location, DupSizeText(info.FileSize), DupModifiedText(info.ModifiedTime),
                  QStringLiteral("0"), QString::number(info.FileSize)};
     row.ImageIndex = 0;
     return row;

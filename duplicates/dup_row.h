@@ -21,5 +21,7 @@ QString DupModifiedText(TDateTime modified);
 
 // Name; Location (folder ending in "/"), Size, Modified, Crc "0", Bytes (exact decimal).
 TResultRow MakeDupRow(const TFileDetails& info);
+// The same with the Location text given: rows of one folder can share one copy of it.
+TResultRow MakeDupRow(const TFileDetails& info, const QString& location);
 
 }  // namespace corvid

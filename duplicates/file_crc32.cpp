@@ -10,18 +10,23 @@
 #include <libdeflate.h>
 #define XXH_STATIC_LINKING_ONLY  // the streaming state on the stack instead of the heap
 #include <xxhash.h>
+#if defined(__x86_64__) || defined(__i386__)
+// The library's own choice of AVX2 or AVX-512 at run time: its plain entry points are built for
+// SSE2 only, 5.2 GB/s against 13 or more here.
+#include <xxh_x86dispatch.h>
+#endif
 
 namespace corvid {
 namespace {
 
 class FdCloser {
-public:
+  public:
     explicit FdCloser(int fd) : m_fd(fd) {}
     ~FdCloser() { ::close(m_fd); }
     FdCloser(const FdCloser&) = delete;
     FdCloser& operator=(const FdCloser&) = delete;
 
-private:
+  private:
     int m_fd;
 };
 
@@ -32,16 +37,22 @@ unsigned char* BlockBuffer() {
     return buffer.get();
 }
 
-TContentHash ToHash(XXH128_hash_t h) { return {h.low64, h.high64}; }
+TContentHash ToHash(XXH128_hash_t h) {
+    return {h.low64, h.high64};
+}
 
 }  // namespace
 
 std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress) {
+    return FileCrc32At(AT_FDCWD, path.c_str(), progress);
+}
+
+std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress) {
     // Looked at before it is opened: opening a FIFO or a device can block or have effects.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

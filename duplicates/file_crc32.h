@@ -32,7 +32,8 @@ struct TFileChecksum {
 
 inline constexpr std::size_t kCrcBlockSize = 262144;
 
-// Called after every block with the bytes read so far; returning false stops the reading.
+// Called after every block with the bytes read so far (and now and then with 0 by a reader waiting
+// for another thread's read); returning false stops the reading.
 using TReadProgress = std::function<bool(std::uint64_t bytesRead)>;
 
 // Reads the file at `path` once, in blocks of kCrcBlockSize bytes, to its end. Only regular files (or
@@ -41,5 +42,10 @@ using TReadProgress = std::function<bool(std::uint64_t bytesRead)>;
 // way (a checksum of part of a file would call different files equal), or `progress` stopped it.
 // Safe on any thread; each thread reads into a buffer of its own.
 std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress = {});
+
+// The same for `name` in the folder open as `folder` (a descriptor, O_PATH will do): one short
+// lookup instead of a walk down the whole path, for readers that go through a folder's files
+// together.
+std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress = {});
 
 }  // namespace corvid

@@ -69,8 +69,14 @@ std::set<std::set<std::string>> PathSets(const std::vector<std::vector<Line>>& g
 
 TEST(DupsCommand, BadUsageIsOneLineAndStatusTwo) {
     const Strings bad[] = {
-        {"--bogus"}, {"--save"}, {"--save="}, {"--no-zero=yes"}, {"--min-size", "12Q"}, {"--attr", "Shiny=set"},
-        {"/a;/b"},   {"-0"},
+        {"--bogus"},
+        {"--save"},
+        {"--save="},
+        {"--no-zero=yes"},
+        {"--min-size", "12Q"},
+        {"--attr", "Shiny=set"},
+        {"/a;/b"},
+        {"-0"},
     };
     for (const Strings& args : bad) {
         SCOPED_TRACE(args[0]);
@@ -94,8 +100,8 @@ TEST(DupsCommand, HelpNamesItsOwnAndTheSharedOptions) {
 TEST(DupsCommand, StartsFromThePageAttributesAndTakesItsOptions) {
     TDupsCommand c;
     std::string error;
-    ASSERT_TRUE(ParseDupsArguments({"--no-zero", "--save", "out/list", "--min-size=1K", "--name", "*.jpg", "/photos"}, c,
-                                   error))
+    ASSERT_TRUE(ParseDupsArguments(
+        {"--no-zero", "--save", "out/list", "--min-size=1K", "--name", "*.jpg", "/photos"}, c, error))
         << error;
     EXPECT_TRUE(c.HideZeroSize);
     EXPECT_EQ(c.SavePath, "out/list.cvqq");  // as the page's save dialog: a bare name gets the extension
@@ -129,9 +135,10 @@ TEST(DupsCommand, PrintsGroupsInListOrderAndThePageSummary) {
     EXPECT_EQ(r.status, 0) << r.err;
     const auto groups = ParseGroups(r.out);
     const std::string root = std::filesystem::weakly_canonical(tree.Root()).string() + "/";
-    EXPECT_EQ(PathSets(groups), (std::set<std::set<std::string>>{{root + "a.txt", root + "sub/b.txt", root + ".hidden/c.txt"},
-                                                                 {root + "d.bin", root + "e.bin"},
-                                                                 {root + "empty1", root + "sub/empty2"}}))
+    EXPECT_EQ(PathSets(groups),
+              (std::set<std::set<std::string>>{{root + "a.txt", root + "sub/b.txt", root + ".hidden/c.txt"},
+                                               {root + "d.bin", root + "e.bin"},
+                                               {root + "empty1", root + "sub/empty2"}}))
         << r.out;
     std::size_t rows = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -141,14 +148,16 @@ TEST(DupsCommand, PrintsGroupsInListOrderAndThePageSummary) {
             EXPECT_EQ(l.crc, groups[g][0].crc);
         }
         if (g > 0) {
-            EXPECT_LE(CompareText(QString::fromStdString(groups[g - 1][0].crc), QString::fromStdString(groups[g][0].crc)),
+            EXPECT_LE(CompareText(QString::fromStdString(groups[g - 1][0].crc),
+                                  QString::fromStdString(groups[g][0].crc)),
                       0);
         }
     }
     EXPECT_EQ(groups[0][0].crc, "0");  // the empty files: "0" sorts first
     // The root, sub and .hidden: the link to sub is not walked again.
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("3 folder\\(s\\) searched and 7 file\\(s\\) found - "
-                                                    "[0-9]+\\.[0-9]{3} second\\(s\\)\nFound 7 Identical Files\n")))
+    EXPECT_TRUE(
+        std::regex_match(r.err, std::regex("3 folder\\(s\\) searched and 7 file\\(s\\) found - "
+                                           "[0-9]+\\.[0-9]{3} second\\(s\\)\nFound 7 Identical Files\n")))
         << r.err;
 
     Result noZero = RunDups({"--no-zero", tree.Root()});

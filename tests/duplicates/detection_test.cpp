@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 
 #include "duplicates/dup_collect.h"
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
+#include "duplicates/early_reader.h"
 #include "findpage/sort_keys.h"
 #include "tests/duplicates/crc_reference.h"
 #include "tests/support/qt_printers.h"
@@ -68,7 +70,8 @@ std::string BrokenInvariants(const TDetection& d, bool realCrc = true) {
             why << "group numbers skip at " << path << "; ";
         if (i > 0 && CompareText(d.Rows[i - 1].Cells[kDupCrc], row.Cells[kDupCrc]) > 0)
             why << "not sorted by the Crc text at " << path << "; ";
-        if (i > 0 && (shades[i] == shades[i - 1]) != !first) why << "shade does not follow the groups at " << path << "; ";
+        if (i > 0 && (shades[i] == shades[i - 1]) != !first)
+            why << "shade does not follow the groups at " << path << "; ";
         struct stat st {};
         if (stat(path.c_str(), &st) == 0 && !files.insert({st.st_dev, st.st_ino}).second)
             why << "one file listed twice: " << path << "; ";
@@ -76,7 +79,8 @@ std::string BrokenInvariants(const TDetection& d, bool realCrc = true) {
             const std::string bytes = ReadWhole(path);
             if (row.Cells[kDupCrc] != QString::number(test::ReferenceCrc32(bytes)))
                 why << "wrong Crc for " << path << "; ";
-            if (row.Cells[kDupBytes] != QString::number(bytes.size())) why << "wrong Bytes for " << path << "; ";
+            if (row.Cells[kDupBytes] != QString::number(bytes.size()))
+                why << "wrong Bytes for " << path << "; ";
         }
     }
     if (!shades.empty() && shades[0] != "crvena") why << "the first group is not crvena; ";
@@ -144,18 +148,22 @@ std::string RunCaseWhereItBinds(const Case& c, test::TempTree& tree) {
     if (pipe(fds) != 0) return "no pipe";
     const int status = test::RunUnprivileged([&] {
         const std::string outcome = RunCase(c, tree);
-        const bool written = write(fds[1], outcome.data(), outcome.size()) == static_cast<ssize_t>(outcome.size());
+        const bool written =
+            write(fds[1], outcome.data(), outcome.size()) == static_cast<ssize_t>(outcome.size());
         return written ? 0 : 1;
     });
     close(fds[1]);
     std::string outcome;
     char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) outcome.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        outcome.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
     return status == 0 ? outcome : "the unprivileged run failed";
 }
 
-std::string Expected(const Case& c) { return "collected " + std::to_string(c.collected) + ": " + Show(c.groups); }
+std::string Expected(const Case& c) {
+    return "collected " + std::to_string(c.collected) + ": " + Show(c.groups);
+}
 
 const std::string kTen = "0123456789";
 const std::string kOtherTen = "abcdefghij";
@@ -172,10 +180,25 @@ TEST(Detection, GroupsOnTrees) {
              t.File("c.txt", kOtherTen);
              t.File("lone.txt", "xyz");
          },
-         4, {{"a.txt", "b.txt"}}},
-        {"two empty files", [](test::TempTree& t) { t.File("e1"); t.File("e2"); }, 2, {{"e1", "e2"}}},
-        {"two empty files with zero sizes hidden", [](test::TempTree& t) { t.File("e1"); t.File("e2"); }, 2, {},
-         "*", true, true},
+         4,
+         {{"a.txt", "b.txt"}}},
+        {"two empty files",
+         [](test::TempTree& t) {
+             t.File("e1");
+             t.File("e2");
+         },
+         2,
+         {{"e1", "e2"}}},
+        {"two empty files with zero sizes hidden",
+         [](test::TempTree& t) {
+             t.File("e1");
+             t.File("e2");
+         },
+         2,
+         {},
+         "*",
+         true,
+         true},
         {"empty files beside an unreadable 5-byte file (and a readable one of its size)",
          [](test::TempTree& t) {
              t.File("e1");
@@ -184,14 +207,25 @@ TEST(Detection, GroupsOnTrees) {
              t.Unreadable("locked");
              t.File("open", "12345");
          },
-         4, {{"e1", "e2"}}, "*", true, false, {}, true},
+         4,
+         {{"e1", "e2"}},
+         "*",
+         true,
+         false,
+         {},
+         true},
         {"a file deleted between collection and detection",
          [](test::TempTree& t) {
              t.File("a", kTen);
              t.File("b", kTen);
              t.File("gone", kTen);
          },
-         3, {{"a", "b"}}, "*", true, false, [](test::TempTree& t) { std::filesystem::remove(t.Path("gone")); }},
+         3,
+         {{"a", "b"}},
+         "*",
+         true,
+         false,
+         [](test::TempTree& t) { std::filesystem::remove(t.Path("gone")); }},
         {"files that changed size between collection and detection (their rows would show the old size)",
          [](test::TempTree& t) {
              t.File("a", kTen);
@@ -199,7 +233,11 @@ TEST(Detection, GroupsOnTrees) {
              t.File("grew1", kOtherTen);
              t.File("grew2", kOtherTen);
          },
-         4, {{"a", "b"}}, "*", true, false,
+         4,
+         {{"a", "b"}},
+         "*",
+         true,
+         false,
          [](test::TempTree& t) {
              t.File("grew1", kOtherTen + "!");
              t.File("grew2", kOtherTen + "!");
@@ -209,31 +247,40 @@ TEST(Detection, GroupsOnTrees) {
              t.File("a.txt", kTen);
              t.File("c.txt", kOtherTen);
          },
-         3, {}, "*.txt;a*"},
+         3,
+         {},
+         "*.txt;a*"},
         {"a file matched by two masks beside its twin",
          [](test::TempTree& t) {
              t.File("a.txt", kTen);
              t.File("b.txt", kTen);
          },
-         3, {{"a.txt", "b.txt"}}, "*.txt;a*"},
+         3,
+         {{"a.txt", "b.txt"}},
+         "*.txt;a*"},
         {"a folder walked twice through a link",
          [](test::TempTree& t) {
              t.File("real/x.bin", kTen);
              t.Symlink("alias", "real");
          },
-         2, {}, "*", false},
+         2,
+         {},
+         "*",
+         false},
         {"a folder walked twice through a link, beside a twin",
          [](test::TempTree& t) {
              t.File("real/x.bin", kTen);
              t.Symlink("alias", "real");
              t.File("copy.bin", kTen);
          },
-         3, {{"copy.bin", "real/x.bin"}}, "*", false},
+         3,
+         {{"copy.bin", "real/x.bin"}},
+         "*",
+         false},
         {"a hard link",
-         [](test::TempTree& t) {
-             std::filesystem::create_hard_link(t.File("a.bin", kTen), t.Path("h.bin"));
-         },
-         2, {}},
+         [](test::TempTree& t) { std::filesystem::create_hard_link(t.File("a.bin", kTen), t.Path("h.bin")); },
+         2,
+         {}},
         {"sizes 9 and 10",
          [](test::TempTree& t) {
              t.File("n1", "123456789");
@@ -242,7 +289,8 @@ TEST(Detection, GroupsOnTrees) {
              t.File("t1", kTen);
              t.File("t2", kTen);
          },
-         5, {{"n1", "n2"}, {"t1", "t2"}}},
+         5,
+         {{"n1", "n2"}, {"t1", "t2"}}},
         {"a forged CRC-32 collision between two pairs of one size",
          [&](test::TempTree& t) {
              t.File("a", kTen);
@@ -251,7 +299,8 @@ TEST(Detection, GroupsOnTrees) {
              t.File("d", forged);
              t.File("e", forgedThird);
          },
-         5, {{"a", "b"}, {"c", "d"}}},
+         5,
+         {{"a", "b"}, {"c", "d"}}},
         {"a forged CRC-32 collision across sizes",
          [&](test::TempTree& t) {
              t.File("a", kTen);
@@ -259,21 +308,24 @@ TEST(Detection, GroupsOnTrees) {
              t.File("c", forgedLonger);
              t.File("d", forgedLonger);
          },
-         4, {{"a", "b"}, {"c", "d"}}},
+         4,
+         {{"a", "b"}, {"c", "d"}}},
         {"a FIFO among empty files",
          [](test::TempTree& t) {
              t.File("e1");
              t.File("e2");
              t.Fifo("pipe");
          },
-         3, {{"e1", "e2"}}},
+         3,
+         {{"e1", "e2"}}},
         {"hidden files and files in hidden folders, not folders",
          [](test::TempTree& t) {
              t.File(".h1", kTen);
              t.File(".dir/h2", kTen);
              t.Dir("empty-folder");
          },
-         2, {{".dir/h2", ".h1"}}},
+         2,
+         {{".dir/h2", ".h1"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,11 +337,11 @@ TEST(Detection, GroupsOnTrees) {
 
 // A reader that notes each path and hands over to the program's reader.
 class RecordingReader : public TChecksumReader {
-public:
-    std::optional<TFileChecksum> Read(const std::string& path, const TReadProgress& progress) override {
-        paths.push_back(path);
+  public:
+    std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
+        paths.push_back(file.Path);
         if (onRead) onRead(paths.size());
-        return FileCrc32(path, progress);
+        return FileCrc32(file.Path, progress);
     }
     std::vector<std::string> paths;
     std::function<void(std::size_t reads)> onRead;
@@ -306,12 +358,14 @@ TEST(Detection, ReadsOnlyFilesThatShareTheirSizeOnceEachInRowOrder) {
     RecordingReader reader;
     TCompareCancel cancel;
     std::vector<std::string> announced;
-    const TDetection d = sortiranja(std::move(collection.Rows), reader, {}, cancel, [&](const TComparingStep& s) {
-        EXPECT_EQ(s.Index, announced.size());
-        EXPECT_EQ(s.Count, 4u);
-        EXPECT_EQ(s.Bytes, QString::fromStdString(ReadWhole(s.Path.toStdString())).size() == 10 ? "10" : "9");
-        announced.push_back(s.Path.toStdString());
-    });
+    const TDetection d =
+        sortiranja(std::move(collection.Rows), reader, {}, cancel, [&](const TComparingStep& s) {
+            EXPECT_EQ(s.Index, announced.size());
+            EXPECT_EQ(s.Count, 4u);
+            EXPECT_EQ(s.Bytes,
+                      QString::fromStdString(ReadWhole(s.Path.toStdString())).size() == 10 ? "10" : "9");
+            announced.push_back(s.Path.toStdString());
+        });
     EXPECT_EQ(announced, reader.paths);
     ASSERT_EQ(reader.paths.size(), 4u);
     // "10" sorts before "9": the ten-byte files are read first.
@@ -332,15 +386,17 @@ TEST(Detection, CancelAfterTheSecondFileKeepsWhatWasCompared) {
         if (reads == 2) cancel.Stop = true;
     };
     std::size_t announced = 0;
-    const TDetection d =
-        sortiranja(std::move(collection.Rows), reader, {}, cancel, [&](const TComparingStep&) { ++announced; });
+    const TDetection d = sortiranja(std::move(collection.Rows), reader, {}, cancel,
+                                    [&](const TComparingStep&) { ++announced; });
     EXPECT_EQ(reader.paths.size(), 2u);
     EXPECT_EQ(announced, 2u);
     EXPECT_TRUE(d.Cancelled);
-    EXPECT_EQ(GroupsOf(d, tree), (Groups{{reader.paths[0].substr(tree.Root().size()),
-                                          reader.paths[1].substr(tree.Root().size())}}));
+    EXPECT_EQ(
+        GroupsOf(d, tree),
+        (Groups{{reader.paths[0].substr(tree.Root().size()), reader.paths[1].substr(tree.Root().size())}}));
     EXPECT_EQ(BrokenInvariants(d), "");
-    EXPECT_EQ(DupResultLine(d.Rows.size(), d.Cancelled), "Cancelled by User, so far  Found 2 Identical Files");
+    EXPECT_EQ(DupResultLine(d.Rows.size(), d.Cancelled),
+              "Cancelled by User, so far  Found 2 Identical Files");
 }
 
 TEST(Detection, CancelAlsoDropsEmptyFilesAndQuitAbandonsTheFileBeingRead) {
@@ -379,9 +435,9 @@ TEST(Detection, CancelAlsoDropsEmptyFilesAndQuitAbandonsTheFileBeingRead) {
 
 // Every file gets the same CRC-32 whatever its contents, as a collision would give them.
 class CollidingReader : public TChecksumReader {
-public:
-    std::optional<TFileChecksum> Read(const std::string& path, const TReadProgress& progress) override {
-        std::optional<TFileChecksum> sum = FileCrc32(path, progress);
+  public:
+    std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
+        std::optional<TFileChecksum> sum = FileCrc32(file.Path, progress);
         if (sum) sum->Crc32 = 77;
         return sum;
     }
@@ -402,6 +458,69 @@ TEST(Detection, FilesWithEqualSizeAndCrcButOtherContentsStayApart) {
     EXPECT_EQ(BrokenInvariants(d, false), "");
     for (const TResultRow& row : d.Rows) EXPECT_EQ(row.Cells[kDupCrc], "77");
     EXPECT_EQ(napravibosl(d.Rows, d.Groups), (std::vector<QString>{"crvena", "crvena", "zuta", "zuta"}));
+}
+
+// The same rows through every way of reading: one thread, helpers reading ahead, and an early
+// reader fed by the walk. Rows, their order and their groups must not depend on it.
+TEST(Detection, EveryWayOfReadingGivesTheSameList) {
+    test::TempTree tree;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 400; ++i) {
+        // Few sizes and few contents: many groups, many same-size files that differ.
+        const std::size_t size = rng() % 6 * 1000 + (i % 3 == 0 ? kCrcBlockSize : 0);
+        const std::string bytes(size, static_cast<char>('a' + rng() % 4));
+        tree.File("d" + std::to_string(i % 17) + "/f" + std::to_string(i), bytes);
+    }
+    tree.Symlink("again", "d3");
+    auto run = [&](TChecksumReader& reader, unsigned helpers,
+                   const std::function<void(const TFileDetails&)>& onMatch) {
+        TDupCollection collection = CollectDupRows(PageCriteria(tree), false, onMatch);
+        TCompareCancel cancel;
+        TDetectionOptions options;
+        options.ReadHelpers = helpers;
+        return sortiranja(std::move(collection.Rows), reader, options, cancel);
+    };
+    TFileCrc32Reader plain;
+    const TDetection one = run(plain, 0, {});
+    ASSERT_FALSE(one.Rows.empty());
+    EXPECT_EQ(BrokenInvariants(one), "");
+    auto same = [&](const TDetection& other) {
+        ASSERT_EQ(other.Rows.size(), one.Rows.size());
+        EXPECT_EQ(other.Groups, one.Groups);
+        for (std::size_t i = 0; i < one.Rows.size(); ++i) {
+            EXPECT_EQ(other.Rows[i].FullPath(), one.Rows[i].FullPath()) << i;
+            EXPECT_EQ(other.Rows[i].Cells, one.Rows[i].Cells) << i;
+        }
+    };
+    for (unsigned helpers : {1u, 3u}) {
+        SCOPED_TRACE(helpers);
+        same(run(plain, helpers, {}));
+    }
+    for (unsigned workers : {0u, 1u, 2u}) {
+        SCOPED_TRACE("early reader with workers: " + std::to_string(workers));
+        TEarlyReader early(workers);
+        same(run(early, workers,
+                 [&](const TFileDetails& info) { early.Add(info.Folder, info.Name, info.FileSize); }));
+    }
+}
+
+TEST(EarlyReader, AnswersForRowsItDoesNotKnowAndAfterAStop) {
+    test::TempTree tree;
+    const std::string a = tree.File("a", kTen);
+    const std::string b = tree.File("b", kTen);
+    TEarlyReader early(1);
+    early.Add(tree.Root(), "a", 10);
+    early.Add(tree.Root(), "b", 10);
+    early.EndOfWalk();
+    early.Stop();
+    const std::uint32_t crc = test::ReferenceCrc32(kTen);
+    EXPECT_EQ(early.Read({0, a}, {})->Crc32, crc);
+    EXPECT_EQ(early.Read({1, b}, {})->Crc32, crc);
+    // A row under another path than it was added with, or never added: read from its path.
+    const std::string c = tree.File("c", kOtherTen);
+    EXPECT_EQ(early.Read({0, c}, {})->Crc32, test::ReferenceCrc32(kOtherTen));
+    EXPECT_EQ(early.Read({7, c}, {})->Crc32, test::ReferenceCrc32(kOtherTen));
+    EXPECT_FALSE(early.Read({2, tree.Path("missing")}, {}));
 }
 
 TEST(Detection, NothingToCompare) {
@@ -432,8 +551,8 @@ TEST(Napravibosl, ShadesAlternateByGroupAndTheFirstIsCrvena) {
         {"empty", {}, {}, {}},
         {"one row", {ShadeRow("5", "10")}, {}, {c}},
         {"groups of two, three and two",
-         {ShadeRow("1", "10"), ShadeRow("1", "10"), ShadeRow("2", "10"), ShadeRow("2", "10"), ShadeRow("2", "10"),
-          ShadeRow("3", "9"), ShadeRow("3", "9")},
+         {ShadeRow("1", "10"), ShadeRow("1", "10"), ShadeRow("2", "10"), ShadeRow("2", "10"),
+          ShadeRow("2", "10"), ShadeRow("3", "9"), ShadeRow("3", "9")},
          {},
          {c, c, z, z, z, c, c}},
         {"equal Crc texts of different sizes are two groups",
@@ -448,7 +567,10 @@ TEST(Napravibosl, ShadesAlternateByGroupAndTheFirstIsCrvena) {
          {ShadeRow("7", "10"), ShadeRow("7", "10"), ShadeRow("8", "10")},
          {0, 1},
          {c, c, z}},
-        {"rows without cells (a foreign saved list)", {TResultRow{}, TResultRow{}, ShadeRow("1", "1")}, {}, {c, c, z}},
+        {"rows without cells (a foreign saved list)",
+         {TResultRow{}, TResultRow{}, ShadeRow("1", "1")},
+         {},
+         {c, c, z}},
     };
     for (const ShadeCase& sc : cases) {
         SCOPED_TRACE(sc.name);
@@ -460,9 +582,9 @@ TEST(Napravibosl, ShadesAlternateByGroupAndTheFirstIsCrvena) {
 
 TEST(ComparingTexts, CaptionGaugeAndResultLine) {
     const std::pair<const char*, const char*> captions[] = {
-        {"10", "Comparing Files"},     {"3", "Comparing Files"},         {"1", "Comparing Files ."},
-        {"4", "Comparing Files ."},    {"7", "Comparing Files ."},       {"2", "Comparing Files . ."},
-        {"65", "Comparing Files . ."}, {"8", "Comparing Files . ."},     {"6", "Comparing Files . . ."},
+        {"10", "Comparing Files"},      {"3", "Comparing Files"},     {"1", "Comparing Files ."},
+        {"4", "Comparing Files ."},     {"7", "Comparing Files ."},   {"2", "Comparing Files . ."},
+        {"65", "Comparing Files . ."},  {"8", "Comparing Files . ."}, {"6", "Comparing Files . . ."},
         {"9", "Comparing Files . . ."}, {"", "Comparing Files"},
     };
     for (const auto& [bytes, caption] : captions) EXPECT_EQ(ComparingCaption(bytes), caption) << bytes;
@@ -472,8 +594,8 @@ TEST(ComparingTexts, CaptionGaugeAndResultLine) {
         int gauge;
     };
     // Halves go to the even neighbour: 12.5 -> 12, 37.5 -> 38.
-    for (const GaugeCase& g : {GaugeCase{0, 4, 0}, GaugeCase{1, 8, 12}, GaugeCase{3, 8, 38}, GaugeCase{2, 3, 67},
-                               GaugeCase{99, 100, 99}, GaugeCase{0, 0, 0}})
+    for (const GaugeCase& g : {GaugeCase{0, 4, 0}, GaugeCase{1, 8, 12}, GaugeCase{3, 8, 38},
+                               GaugeCase{2, 3, 67}, GaugeCase{99, 100, 99}, GaugeCase{0, 0, 0}})
         EXPECT_EQ(ComparingGauge(g.index, g.count), g.gauge) << g.index << "/" << g.count;
 
     EXPECT_EQ(DupResultLine(4, false), "Found 4 Identical Files");

@@ -27,8 +27,23 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
 TEST(FileCrc32, MatchesTheReferenceAndTheOneShotHashAcrossBlockBoundaries) {
     test::TempTree tree;
     const std::size_t block = kCrcBlockSize;
-    const std::size_t sizes[] = {0, 1, 3, 4, 15, 16, 63, 64, 4095, 4096, 4097,
-                                 block - 1, block, block + 1, 2 * block - 1, 2 * block, 2 * block + 1,
+    const std::size_t sizes[] = {0,
+                                 1,
+                                 3,
+                                 4,
+                                 15,
+                                 16,
+                                 63,
+                                 64,
+                                 4095,
+                                 4096,
+                                 4097,
+                                 block - 1,
+                                 block,
+                                 block + 1,
+                                 2 * block - 1,
+                                 2 * block,
+                                 2 * block + 1,
                                  3 * block + 17};
     for (std::size_t size : sizes) {
         SCOPED_TRACE("size " + std::to_string(size));

@@ -36,8 +36,8 @@ public:
 // Reads like the program, but presses " Cancel" once it has read `cancelAfter` files.
 class CancellingReader : public TChecksumReader {
 public:
-    std::optional<TFileChecksum> Read(const std::string& path, const TReadProgress& progress) override {
-        auto result = FileCrc32(path, progress);
+    std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
+        auto result = FileCrc32(file.Path, progress);
         if (++reads == cancelAfter && page) page->Run().cancelsortClick();
         return result;
     }

@@ -1,0 +1,298 @@
+#!/usr/bin/env bash
+# Times `corvid-seek dups` against jdupes, fdupes and rmlint on one generated tree with known
+# duplicate groups and many same-size files that differ, with a warm page cache, after checking
+# that all of them find the same groups. Also measures FileCrc32 on a large cached file. Prints the
+# machine, the commit, the medians and the ratios; see bench/README.md.
+#
+# Settings (environment): BUILD, CORVID, RUNS, DATA, FILES, FOLDERS, BYTES, SEED, DUP_GROUPS,
+# SAME_SIZE_SETS, CRC_BYTES, SKIP_BUILD=1, STRICT=1, HYPERFINE=0.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+src="$(cd "$here/.." && pwd)"
+BUILD="${BUILD:-$here/../build}"
+corvid_given="${CORVID+yes}"
+CORVID="${CORVID:-$BUILD/corvid-seek}"
+RUNS="${RUNS:-5}"
+DATA="${DATA:-$here/data/dups}"
+FILES="${FILES:-100000}"
+FOLDERS="${FOLDERS:-10000}"
+BYTES="${BYTES:-1G}"
+SEED="${SEED:-1}"
+DUP_GROUPS="${DUP_GROUPS:-3000}"
+SAME_SIZE_SETS="${SAME_SIZE_SETS:-2000}"
+CRC_BYTES="${CRC_BYTES:-1073741824}"
+TREE="$DATA/tree"
+stamp="$DATA/tree.summary"  # written only after a complete generation
+results="$here/results/dups-$(date +%Y%m%d-%H%M%S)"
+
+mkdir -p "$results"
+exec > >(tee "$results/report.txt") 2>&1
+
+say() { printf '%s\n' "$*"; }
+die() {
+    say "run_dups.sh: $*" >&2
+    exit 1
+}
+
+# --- peers -------------------------------------------------------------------------------------
+declare -A peer_pkg=([jdupes]=jdupes [fdupes]=fdupes [rmlint]=rmlint [xargs]=findutils)
+missing=()
+for cmd in "${!peer_pkg[@]}"; do
+    command -v "$cmd" >/dev/null 2>&1 || missing+=("${peer_pkg[$cmd]}")
+done
+if ((${#missing[@]})); then
+    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+        say "installing ${missing[*]}"
+        apt-get install -y --no-install-recommends "${missing[@]}" ||
+            { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
+    else
+        die "missing peers; install them with: sudo apt-get install ${missing[*]}"
+    fi
+fi
+
+# --- build -------------------------------------------------------------------------------------
+targets=(bench_gen_tree bench_file_crc32)
+# A corvid-seek given from outside is used as it is; otherwise the build folder's own is rebuilt.
+[ -n "$corvid_given" ] || targets+=(corvid-seek)
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+    if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+        generator=()
+        command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+        cmake -S "$src" -B "$BUILD" "${generator[@]}"
+    fi
+    cmake --build "$BUILD" --target "${targets[@]}"
+fi
+gen="$BUILD/bench/bench_gen_tree"
+crcbench="$BUILD/bench/bench_file_crc32"
+[ -x "$gen" ] || die "no generator at $gen (build the target bench_gen_tree)"
+have_corvid=1
+if [ ! -x "$CORVID" ]; then
+    have_corvid=0
+    say "warning: no corvid-seek at $CORVID: timing the peers only"
+fi
+
+# --- data --------------------------------------------------------------------------------------
+gen_args=(--root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED"
+    --dup-groups "$DUP_GROUPS" --same-size-sets "$SAME_SIZE_SETS")
+# The generator's source is part of the settings: a changed generator writes a different tree.
+wanted="settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED dup-groups=$DUP_GROUPS same-size-sets=$SAME_SIZE_SETS generator=$(cksum <"$here/gen_tree.cpp" | cut -d' ' -f1)"
+mkdir -p "$DATA"
+if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" != "$wanted" ]; then
+    say "the tree in $TREE was made with other settings: writing it again"
+    rm -f "$stamp"
+    touch "$DATA/tree.partial"
+fi
+if [ ! -f "$stamp" ]; then
+    if [ -e "$TREE" ]; then
+        # Only a tree this script began may be removed; anything else is the user's.
+        [ -f "$DATA/tree.partial" ] || die "$TREE exists but was not made by this script; remove it or set DATA"
+        rm -rf -- "$TREE"
+    fi
+    touch "$DATA/tree.partial"
+    say "generating the tree (once): $gen ${gen_args[*]}"
+    summary="$("$gen" "${gen_args[@]}")"
+    printf '%s\n%s\n' "$wanted" "$summary" >"$stamp"
+    rm -f "$DATA/tree.partial"
+fi
+TREE="$(cd "$TREE" && pwd -P)"
+
+# --- machine, commit, cache --------------------------------------------------------------------
+cpu="$(grep -m 1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+mem="$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
+commit="$(git -C "$src" rev-parse --short HEAD 2>/dev/null || echo "none (no commit yet)")"
+if [ -n "$(git -C "$src" status --porcelain 2>/dev/null | sed -n 1p)" ]; then commit="$commit + uncommitted changes"; fi
+corvid_cache="$(dirname "$CORVID")/CMakeCache.txt"
+if [ -f "$corvid_cache" ]; then
+    build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$corvid_cache")"
+    build_type="${build_type:-none set, so the project default}"
+else
+    build_type="unknown"
+fi
+tree_bytes="$(du -sb "$TREE" | cut -f1)"
+
+say "== corvid-seek dups benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
+say "machine: $(nproc) cores, ${cpu:-unknown CPU}, $mem RAM, Linux $(uname -r), tree on $(stat -f -c %T "$TREE")"
+say "commit:  $commit (corvid-seek build type: $build_type)"
+say "tree:    $TREE, $tree_bytes bytes on disk, seed $SEED"
+say "         files: $(sed -n 's/^files: //p' "$stamp"); folders: $(sed -n 's/^folders: //p' "$stamp")"
+say "         $(sed -n 's/^duplicate groups planted: /duplicate groups planted: /p' "$stamp")"
+say "         $(sed -n 's/^same-size sets: /same-size sets: /p' "$stamp")"
+say "corvid:  $CORVID"
+say "peers:   $(jdupes --version | sed -n 1p); $(fdupes --version | sed -n 1p); $(rmlint --version 2>&1 | sed -n 1p)"
+if pgrep -x 'ninja|make|cc1plus|ld' >/dev/null 2>&1; then
+    say "warning: a build is running on this machine; the figures will be noisy"
+fi
+
+# Every file read once, so that each timed run finds the tree in the page cache.
+find "$TREE" -type f -print0 | xargs -0 cat >/dev/null
+avail_kb="$(awk '/^MemAvailable/ { print $2 }' /proc/meminfo)"
+if ((avail_kb * 1024 > tree_bytes * 2)); then
+    say "cache:   warm (tree read once before the checks; every timed command also has a warm-up run; $((avail_kb / 1024)) MiB available)"
+else
+    say "cache:   warm, but the tree may not stay cached: only $((avail_kb / 1024)) MiB available"
+fi
+say "load:    $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# --- answers -----------------------------------------------------------------------------------
+# Every peer as it is usually run for this job. jdupes leaves empty files out (-z would take them);
+# fdupes takes them; rmlint counts them as another kind of lint, so -T df asks for duplicates only,
+# and --hidden takes hidden files as the others do. -q / -o fdupes: groups only, on stdout.
+dups_corvid=("$CORVID" dups "$TREE")
+dups_jdupes=(jdupes -r "$TREE")
+dups_fdupes=(fdupes -q -r "$TREE")
+dups_rmlint=(rmlint -T df --hidden -o fdupes "$TREE")
+
+# Runs a command and keeps its groups in $results/NAME: one line per group, its paths sorted and
+# joined by a unit separator (0x1F), the lines sorted; groups of empty files are left out, since
+# the tools disagree on whether those count. corvid-seek's lines carry "<bytes> <crc> " first.
+us=$'\x1f'
+list_groups() {
+    local name=$1
+    shift
+    local rc=0
+    "$@" >"$results/$name.raw" 2>"$results/$name.err" || rc=$?
+    if ((rc != 0)); then
+        say "error: $name failed with status $rc: $(head -n 3 "$results/$name.err")"
+        return 1
+    fi
+    awk -v strip="$([ "$name" = corvid ] && echo 1 || echo 0)" '
+        BEGIN { g = 0; open_group = 0 }
+        /^$/ { if (open_group) { g++; open_group = 0 } next }
+        /^No duplicates found/ { next }
+        { line = $0; if (strip) sub(/^[0-9]+ [0-9]+ /, "", line); printf "%d\t%s\n", g, line; open_group = 1 }
+    ' "$results/$name.raw" | LC_ALL=C sort -t$'\t' -k1,1n -k2,2 |
+        awk -F'\t' -v us="$us" '
+            NR == 1 || $1 != last { if (NR > 1) printf "\n"; printf "%s", $2; last = $1; next }
+            { printf "%s%s", us, $2 }
+            END { if (NR > 0) printf "\n" }
+        ' >"$results/$name.groups.all"
+    # The size of each group's first file, to leave out the groups of empty files.
+    cut -d"$us" -f1 "$results/$name.groups.all" | tr '\n' '\0' | xargs -0 -r stat -c %s >"$results/$name.sizes"
+    paste -d'\t' "$results/$name.sizes" "$results/$name.groups.all" | awk -F'\t' '$1 != 0' | cut -f2- |
+        LC_ALL=C sort >"$results/$name"
+}
+
+# "G groups, F files"
+count() { printf '%s groups, %s files' "$(wc -l <"$1")" "$(tr "$us" '\n' <"$1" | grep -c .)"; }
+
+disagreements=0
+compare() {
+    local a=$1 b=$2 only_a only_b
+    only_a="$(LC_ALL=C comm -23 "$results/$a" "$results/$b" | wc -l)"
+    only_b="$(LC_ALL=C comm -13 "$results/$a" "$results/$b" | wc -l)"
+    if ((only_a == 0 && only_b == 0)); then
+        say "  $a = $b: $(count "$results/$a"), the same groups"
+        return 0
+    fi
+    disagreements=$((disagreements + 1))
+    say "  $a != $b: $(count "$results/$a") vs $(count "$results/$b"); groups only in $a: $only_a, only in $b: $only_b"
+    LC_ALL=C comm -23 "$results/$a" "$results/$b" | sed -n '1,3p' | tr "$us" ' ' | sed "s|^|    only in $a: |"
+    LC_ALL=C comm -13 "$results/$a" "$results/$b" | sed -n '1,3p' | tr "$us" ' ' | sed "s|^|    only in $b: |"
+}
+
+say
+say "answers (groups kept in $results; groups of empty files left out):"
+list_groups jdupes "${dups_jdupes[@]}"
+list_groups fdupes "${dups_fdupes[@]}"
+list_groups rmlint "${dups_rmlint[@]}"
+if ((have_corvid)); then
+    list_groups corvid "${dups_corvid[@]}"
+    say "  corvid said: $(tr '\n' ' ' <"$results/corvid.err")"
+    say "  corvid's group of empty files: $(($(wc -l <"$results/corvid.groups.all") - $(wc -l <"$results/corvid"))) group, $(grep -c '^0 0 ' "$results/corvid.raw" || true) files"
+    compare corvid jdupes
+    compare corvid fdupes
+    compare corvid rmlint
+fi
+compare jdupes fdupes
+compare jdupes rmlint
+if ((disagreements)) && [ "${STRICT:-0}" = 1 ]; then
+    die "the answers differ ($disagreements comparisons); STRICT=1: not timing"
+fi
+
+# --- timing ------------------------------------------------------------------------------------
+declare -A medians
+# POSIX single quotes where needed, which both hyperfine's own splitter and sh read back as one
+# word each.
+quote_cmd() {
+    local out="" arg
+    for arg in "$@"; do
+        if [[ "$arg" =~ ^[A-Za-z0-9_./=:+-]+$ ]]; then
+            out+="$arg "
+        else
+            out+="'${arg//\'/\'\\\'\'}' "
+        fi
+    done
+    printf '%s' "${out% }"
+}
+
+use_hyperfine=0
+hf_shell=()
+if [ "${HYPERFINE:-1}" != 0 ] && command -v hyperfine >/dev/null 2>&1; then
+    use_hyperfine=1
+    timer="hyperfine $(hyperfine --version | cut -d' ' -f2), $RUNS runs after 1 warm-up, median"
+    if hyperfine --help | grep -- '--shell=none' >/dev/null; then hf_shell=(-N); fi
+else
+    timer="bash loop with date +%s%N, $RUNS runs after 1 warm-up, median"
+fi
+
+json_number() { grep -o "\"$1\": *[0-9.eE+-]*" "$2" | sed -n 1p | awk '{ print $2 }'; }
+
+# time_cmd NAME COMMAND...: prints the median wall time in seconds (and the fastest and slowest
+# run) and keeps the median in medians[NAME]; the command's output goes to /dev/null.
+time_cmd() {
+    local name=$1 med min max
+    shift
+    if ((use_hyperfine)); then
+        hyperfine "${hf_shell[@]}" --style basic --warmup 1 --runs "$RUNS" --output null \
+            --export-json "$results/$name.json" --command-name "$name" "$(quote_cmd "$@")" >>"$results/hyperfine.log" 2>&1 ||
+            die "hyperfine failed on $name; see $results/hyperfine.log"
+        med="$(json_number median "$results/$name.json")"
+        min="$(json_number min "$results/$name.json")"
+        max="$(json_number max "$results/$name.json")"
+    else
+        local times=() i t0 t1
+        "$@" >/dev/null 2>&1 || true
+        for ((i = 0; i < RUNS; i++)); do
+            t0=$(date +%s%N)
+            "$@" >/dev/null 2>&1 || true
+            t1=$(date +%s%N)
+            times+=($((t1 - t0)))
+        done
+        read -r med min max < <(printf '%s\n' "${times[@]}" | sort -n |
+            awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+                                      printf "%.6f %.6f %.6f\n", m / 1e9, t[1] / 1e9, t[NR] / 1e9 }')
+    fi
+    medians[$name]=$med
+    printf '  %-8s %8.3f s  (%.3f .. %.3f)   %s\n' "$name" "$med" "$min" "$max" "$(quote_cmd "$@")"
+}
+
+ratio() { awk -v a="${medians[$1]}" -v b="${medians[$2]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+say
+say "timing ($timer (fastest .. slowest run); cache warm):"
+((have_corvid)) && time_cmd corvid "${dups_corvid[@]}"
+time_cmd jdupes "${dups_jdupes[@]}"
+time_cmd fdupes "${dups_fdupes[@]}"
+time_cmd rmlint "${dups_rmlint[@]}"
+
+say
+if ((have_corvid)); then
+    say "ratios (corvid time / peer time; below 1 means corvid-seek is faster):"
+    say "  corvid/jdupes $(ratio corvid jdupes)   corvid/fdupes $(ratio corvid fdupes)   corvid/rmlint $(ratio corvid rmlint)"
+else
+    say "ratios: none (no corvid-seek binary)"
+fi
+
+# --- FileCrc32 on one large cached file --------------------------------------------------------
+if [ -x "$crcbench" ]; then
+    say
+    say "FileCrc32 on one cached file:"
+    "$crcbench" --file "$DATA/crc32-1g.bin" --size "$CRC_BYTES" --runs "$RUNS" | sed 's/^/  /'
+fi
+
+if ((disagreements)); then
+    say "WARNING: the answers differed in $disagreements comparison(s); see \"answers\" above"
+    exit 3
+fi

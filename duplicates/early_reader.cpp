@@ -1,0 +1,167 @@
+#include "duplicates/early_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace corvid {
+namespace {
+
+// Files handed to the workers at once, and taken by a worker at once: one lock per file made the
+// walk and the worker wait on each other and cost the walk as much again.
+constexpr std::size_t kHandOver = 64;
+constexpr std::size_t kTake = 16;
+
+// The folder of the file being read, kept open for its next file: the walk order brings a folder's
+// files together, and a lookup relative to the folder saved a fifth of the reading.
+class FolderHandle {
+  public:
+    FolderHandle() = default;
+    ~FolderHandle() { Close(); }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    // The descriptor of `folder`, or -1 when it cannot be opened.
+    int For(std::string_view folder) {
+        if (m_fd >= 0 && folder == m_folder) return m_fd;
+        Close();
+        m_folder.assign(folder);
+        m_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return m_fd;
+    }
+
+  private:
+    void Close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    std::string m_folder;
+    int m_fd = -1;
+};
+
+}  // namespace
+
+TEarlyReader::TEarlyReader(unsigned workers) {
+    m_workers.reserve(workers);
+    for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { Worker(); });
+}
+
+TEarlyReader::~TEarlyReader() {
+    Stop();
+    for (std::thread& t : m_workers) t.join();
+}
+
+void TEarlyReader::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_stopping = true;
+    m_queued.notify_all();
+}
+
+void TEarlyReader::Add(const std::string& folder, const std::string& name, std::int64_t size,
+                       bool candidate) {
+    TItem& item = m_items.emplace_back();
+    item.Path.reserve(folder.size() + name.size());
+    item.Path.append(folder).append(name);
+    item.NameAt = folder.size();
+    if (!candidate) return;
+    // No worker sees an item before it is handed over, so its state is set here without the lock.
+    auto [lone, first] = m_loneOfSize.try_emplace(size, &item);
+    if (first) return;
+    if (lone->second) {
+        lone->second->State = TState::Queued;
+        m_batch.push_back(lone->second);
+        lone->second = nullptr;
+    }
+    item.State = TState::Queued;
+    m_batch.push_back(&item);
+    if (m_batch.size() >= kHandOver) EndOfWalk();
+}
+
+void TEarlyReader::EndOfWalk() {
+    if (m_batch.empty()) return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.insert(m_queue.end(), m_batch.begin(), m_batch.end());
+    }
+    m_batch.clear();
+    m_queued.notify_all();
+}
+
+void TEarlyReader::Worker() {
+    FolderHandle folder;
+    const TReadProgress keepReading = [this](std::uint64_t) { return !m_stopping.load(); };
+    std::vector<std::pair<TItem*, std::optional<TFileChecksum>>> taken;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        while (!m_stop && m_queue.empty()) {
+            ++m_idleWorkers;
+            m_queued.wait(lock);
+            --m_idleWorkers;
+        }
+        if (m_stop) return;
+        taken.clear();
+        while (!m_queue.empty() && taken.size() < kTake) {
+            TItem* item = m_queue.front();
+            m_queue.pop_front();
+            if (item->State != TState::Queued) continue;  // the detection took it itself
+            item->State = TState::Reading;
+            taken.emplace_back(item, std::nullopt);
+        }
+        lock.unlock();
+        for (auto& [item, sum] : taken) {
+            if (m_stopping) break;  // the rest go back to the queue as they are
+            try {
+                const int fd = folder.For(std::string_view(item->Path.data(), item->NameAt));
+                sum = fd >= 0 ? FileCrc32At(fd, item->Path.c_str() + item->NameAt, keepReading)
+                              : FileCrc32(item->Path, keepReading);
+            } catch (...) {
+                sum.reset();  // nothing crosses the thread: the file counts as unreadable
+            }
+        }
+        lock.lock();
+        for (auto& [item, sum] : taken) {
+            if (!sum && m_stopping) {
+                item->State = TState::Queued;  // abandoned, not unreadable: Read reads it again
+            } else {
+                item->Sum = std::move(sum);
+                item->State = TState::Done;
+            }
+        }
+        if (m_waitingReaders > 0) m_read.notify_all();
+    }
+}
+
+std::optional<TFileChecksum> TEarlyReader::Read(const TReadRequest& file, const TReadProgress& progress) {
+    std::unique_lock lock(m_mutex);
+    if (file.Row >= m_items.size() || m_items[file.Row].Path != file.Path) {
+        lock.unlock();
+        return FileCrc32(file.Path, progress);
+    }
+    TItem& item = m_items[file.Row];
+    while (item.State == TState::Reading) {
+        ++m_waitingReaders;
+        m_read.wait_for(lock, std::chrono::milliseconds(100));
+        --m_waitingReaders;
+        if (item.State == TState::Reading && progress) {
+            lock.unlock();
+            const bool goOn = progress(0);
+            lock.lock();
+            if (!goOn) return std::nullopt;
+        }
+    }
+    if (item.State == TState::Done) return item.Sum;
+    item.State = TState::Reading;
+    lock.unlock();
+    std::optional<TFileChecksum> sum = FileCrc32(file.Path, progress);
+    lock.lock();
+    item.Sum = sum;
+    item.State = TState::Done;
+    if (m_waitingReaders > 0) m_read.notify_all();
+    return sum;
+}
+
+}  // namespace corvid

@@ -1,0 +1,79 @@
+#pragma once
+// A checksum reader that begins while the walk still collects: as soon as a second candidate of
+// some size turns up, both are queued, and a worker thread reads the queue in walk order, folder
+// by folder. When the detection later asks for a file, its checksum is usually there already. On a
+// warm cache the walk and the reading are both bound by system calls, so on two cores running them
+// side by side takes most of the reading out of the wait.
+//
+// The detection's results do not change: it still takes each file's checksum in its row order,
+// and a file no worker has begun is read when the detection asks for it.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "duplicates/detection.h"
+
+namespace corvid {
+
+class TEarlyReader final : public TChecksumReader {
+  public:
+    explicit TEarlyReader(unsigned workers = 1);
+    // Stops the workers (each finishes the file it reads) and closes the folders they hold open.
+    ~TEarlyReader() override;
+    TEarlyReader(const TEarlyReader&) = delete;
+    TEarlyReader& operator=(const TEarlyReader&) = delete;
+
+    // Every collected row in collection order, from the collecting thread ("folder" ends in "/"):
+    // the n-th call stands for row n of the list the detection will get. Folders and other entries
+    // that are no candidates are added too, with `candidate` false, to keep the count.
+    void Add(const std::string& folder, const std::string& name, std::int64_t size, bool candidate = true);
+    // The walk is over: what Add still holds goes to the workers. From the collecting thread, or
+    // any thread once the walk has ended; before the detection.
+    void EndOfWalk();
+    // Nothing more is begun in the background (a Cancel, a closing window); Read still answers.
+    void Stop();
+
+    // After EndOfWalk, from any thread: waits for a worker reading the file; reads it here when no
+    // worker has begun it, or when the row was not added under this path. While waiting,
+    // `progress` is asked now and then whether to go on.
+    std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override;
+
+  private:
+    enum class TState { Waiting, Queued, Reading, Done };
+    struct TItem {
+        std::string Path;
+        std::size_t NameAt = 0;  // where the name begins in Path
+        TState State = TState::Waiting;
+        std::optional<TFileChecksum> Sum;
+    };
+
+    void Worker();
+
+    std::mutex m_mutex;  // guards the items' State and Sum, m_queue and the fields after it
+    std::condition_variable m_queued;
+    std::condition_variable m_read;
+    // Written by the collecting thread alone until EndOfWalk, so Add takes the lock only to hand
+    // over a batch: locking for every file made the walk and the worker wait on each other.
+    std::deque<TItem> m_items;                              // one per row; stable addresses
+    std::unordered_map<std::int64_t, TItem*> m_loneOfSize;  // the only candidate of a size so far
+    std::vector<TItem*> m_batch;                            // queued by Add, not yet handed over
+
+    std::deque<TItem*> m_queue;
+    // Who sleeps: a wake-up is a system call, too dear to pay for each file the walk reports.
+    unsigned m_idleWorkers = 0;
+    unsigned m_waitingReaders = 0;
+    bool m_stop = false;
+    std::atomic<bool> m_stopping{false};  // m_stop for the reads in progress, without the lock
+
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace corvid

@@ -16,8 +16,8 @@ TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJuncti
     engine.Threaded = false;
     engine.DetailsWanted = true;  // sizes and times for every row
     engine.SetCriteria(criteria);
-    engine.OnFolderChange = [&](TFindFile&, const std::string& folder, TFolderIgnore& ignore) {
-        ignore = visits.Enter(folder, ignoreJunctions).Answer;
+    engine.OnFolderChange = [&](TFindFile& sender, const std::string& folder, TFolderIgnore& ignore) {
+        ignore = visits.Enter(folder, ignoreJunctions, &sender).Answer;
     };
     // The walk reports a folder's files together: they share one copy of its text.
     std::string lastFolder;

@@ -28,8 +28,8 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     bool Ask(const QString&, const QString&, corvid::TMessageIcon) override { return false; }
-    QString SaveFileName(const corvid::TFileDialogSpec&) override { return {}; }
-    QString OpenFileName(const corvid::TFileDialogSpec&) override { return {}; }
+    QString SaveFileName(const corvid::TFileDialogRequest&) override { return {}; }
+    QString OpenFileName(const corvid::TFileDialogRequest&) override { return {}; }
     QString ExistingFolder(const QString&, const QString&) override { return {}; }
 };
 

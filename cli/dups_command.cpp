@@ -92,8 +92,8 @@ class TStderrDialogs : public Dialogs {
         Told = true;
     }
     bool Ask(const QString&, const QString&, TMessageIcon) override { return false; }
-    QString SaveFileName(const TFileDialogSpec&) override { return {}; }
-    QString OpenFileName(const TFileDialogSpec&) override { return {}; }
+    QString SaveFileName(const TFileDialogRequest&) override { return {}; }
+    QString OpenFileName(const TFileDialogRequest&) override { return {}; }
     QString ExistingFolder(const QString&, const QString&) override { return {}; }
 
     bool Told = false;  // the list was not saved, or not whole

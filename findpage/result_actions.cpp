@@ -202,12 +202,12 @@ QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
 }
 
 void TResultActions::exmisClick() {
-    TFileDialogSpec spec;
-    spec.Caption = QStringLiteral("Export List of Missing Files");
-    spec.Filter = QStringLiteral("*.txt (*.txt)");
-    spec.DefaultSuffix = QStringLiteral("txt");
-    spec.ShowHidden = true;
-    const QString target = m_dialogs.SaveFileName(spec);
+    TFileDialogRequest request;
+    request.Caption = QStringLiteral("Export List of Missing Files");
+    request.Filter = QStringLiteral("*.txt (*.txt)");
+    request.DefaultSuffix = QStringLiteral("txt");
+    request.ShowHidden = true;
+    const QString target = m_dialogs.SaveFileName(request);
     if (target.isEmpty()) return;
     QByteArray text;
     for (const TResultRow& r : m_model.Rows()) {

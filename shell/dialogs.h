@@ -10,7 +10,7 @@ namespace corvid {
 
 enum class TMessageIcon { Information, Warning, Error, Question };
 
-struct TFileDialogSpec {
+struct TFileDialogRequest {
     QString Caption;
     QString Filter;         // Qt form: "Save Search (*.cvq)"
     QString DefaultSuffix;  // appended to a name typed without extension ("cvq")
@@ -28,8 +28,8 @@ public:
     // Yes / No; true for Yes.
     virtual bool Ask(const QString& title, const QString& text, TMessageIcon icon) = 0;
     // The chosen path, or empty when cancelled.
-    virtual QString SaveFileName(const TFileDialogSpec& spec) = 0;
-    virtual QString OpenFileName(const TFileDialogSpec& spec) = 0;
+    virtual QString SaveFileName(const TFileDialogRequest& request) = 0;
+    virtual QString OpenFileName(const TFileDialogRequest& request) = 0;
     virtual QString ExistingFolder(const QString& caption, const QString& folder) = 0;
 
     // The program's plain message (title "Corvid Seek") and its warning dialog.

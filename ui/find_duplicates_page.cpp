@@ -346,11 +346,11 @@ void TFindDuplicatesPage::kontextmenidup() {
 }
 
 void TFindDuplicatesPage::SaveSearch() {
-    TFileDialogSpec spec;
-    spec.Caption = QStringLiteral("Save Result");
-    spec.Filter = QStringLiteral("Save Result (*.cvqq)");
-    spec.DefaultSuffix = QStringLiteral("cvqq");
-    const QString path = m_dialogs.SaveFileName(spec);
+    TFileDialogRequest request;
+    request.Caption = QStringLiteral("Save Result");
+    request.Filter = QStringLiteral("Save Result (*.cvqq)");
+    request.DefaultSuffix = QStringLiteral("cvqq");
+    const QString path = m_dialogs.SaveFileName(request);
     if (!path.isEmpty()) SacuvajListView(m_model->Rows(), path, m_dialogs);
 }
 
@@ -374,10 +374,10 @@ void TFindDuplicatesPage::PreviousSearches() {
     m_reopenedList = true;
     m_model->Clear();
     m_misfildup->setVisible(false);
-    TFileDialogSpec spec;
-    spec.Caption = QStringLiteral("Previous Searches");
-    spec.Filter = QStringLiteral("Saved Duplicate Search Results (*.cvqq)");
-    const QString path = m_dialogs.OpenFileName(spec);
+    TFileDialogRequest request;
+    request.Caption = QStringLiteral("Previous Searches");
+    request.Filter = QStringLiteral("Saved Duplicate Search Results (*.cvqq)");
+    const QString path = m_dialogs.OpenFileName(request);
     if (path.isEmpty()) return;
     OpenSavedList(path, true);
 }

@@ -274,11 +274,11 @@ void TFindFilesPage::kontextmeni() {
 void TFindFilesPage::OnNameEdited(int row, const QString& newName) { m_actions->FoundFilesEdited(row, newName); }
 
 void TFindFilesPage::SaveSearch() {
-    TFileDialogSpec spec;
-    spec.Caption = QStringLiteral("Save Search");
-    spec.Filter = QStringLiteral("Save Search (*.cvq)");
-    spec.DefaultSuffix = QStringLiteral("cvq");
-    const QString path = m_dialogs.SaveFileName(spec);
+    TFileDialogRequest request;
+    request.Caption = QStringLiteral("Save Search");
+    request.Filter = QStringLiteral("Save Search (*.cvq)");
+    request.DefaultSuffix = QStringLiteral("cvq");
+    const QString path = m_dialogs.SaveFileName(request);
     if (!path.isEmpty()) SacuvajListView(m_model->Rows(), path, m_dialogs);
 }
 
@@ -296,10 +296,10 @@ bool TFindFilesPage::OpenSavedList(const QString& path) {
 void TFindFilesPage::PreviousSearches() {
     m_actions->KeepMissingRows = true;
     m_model->Clear();
-    TFileDialogSpec spec;
-    spec.Caption = QStringLiteral("Previous Searches");
-    spec.Filter = QStringLiteral("Saved Search Results (*.cvq)");
-    const QString path = m_dialogs.OpenFileName(spec);
+    TFileDialogRequest request;
+    request.Caption = QStringLiteral("Previous Searches");
+    request.Filter = QStringLiteral("Saved Search Results (*.cvq)");
+    const QString path = m_dialogs.OpenFileName(request);
     if (path.isEmpty()) return;
     OpenSavedList(path);
 }

@@ -17,13 +17,13 @@ QMessageBox::Icon ToIcon(TMessageIcon icon) {
     return QMessageBox::Information;
 }
 
-QString RunFileDialog(QWidget* parent, const TFileDialogSpec& spec, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(parent, spec.Caption, spec.Folder, spec.Filter);
+QString RunFileDialog(QWidget* parent, const TFileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, request.Caption, request.Folder, request.Filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (!spec.DefaultSuffix.isEmpty()) dialog.setDefaultSuffix(spec.DefaultSuffix);
-    if (!spec.ConfirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (spec.ShowHidden) dialog.setFilter(dialog.filter() | QDir::Hidden);
+    if (!request.DefaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.DefaultSuffix);
+    if (!request.ConfirmOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (request.ShowHidden) dialog.setFilter(dialog.filter() | QDir::Hidden);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
@@ -41,12 +41,12 @@ bool TQtDialogs::Ask(const QString& title, const QString& text, TMessageIcon ico
     return box.exec() == QMessageBox::Yes;
 }
 
-QString TQtDialogs::SaveFileName(const TFileDialogSpec& spec) {
-    return RunFileDialog(m_parent, spec, QFileDialog::AcceptSave);
+QString TQtDialogs::SaveFileName(const TFileDialogRequest& request) {
+    return RunFileDialog(m_parent, request, QFileDialog::AcceptSave);
 }
 
-QString TQtDialogs::OpenFileName(const TFileDialogSpec& spec) {
-    return RunFileDialog(m_parent, spec, QFileDialog::AcceptOpen);
+QString TQtDialogs::OpenFileName(const TFileDialogRequest& request) {
+    return RunFileDialog(m_parent, request, QFileDialog::AcceptOpen);
 }
 
 QString TQtDialogs::ExistingFolder(const QString& caption, const QString& folder) {

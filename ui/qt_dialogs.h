@@ -15,8 +15,8 @@ public:
 
     void Message(const QString& title, const QString& text, TMessageIcon icon) override;
     bool Ask(const QString& title, const QString& text, TMessageIcon icon) override;
-    QString SaveFileName(const TFileDialogSpec& spec) override;
-    QString OpenFileName(const TFileDialogSpec& spec) override;
+    QString SaveFileName(const TFileDialogRequest& request) override;
+    QString OpenFileName(const TFileDialogRequest& request) override;
     QString ExistingFolder(const QString& caption, const QString& folder) override;
 
 private:

@@ -126,7 +126,7 @@ TEST(TrashPath, OnlyTheFilesFolderOfATrashCounts) {
         {"/media/u/stick/.Trash-" + other + "/files/a.txt", false},
         {"/media/u/stick/.Trash/" + other + "/files/a.txt", false},
         {"/media/u/stick/.Trash-" + uid + "/info/a.txt", false},
-        {"/home/u/work/files/a.txt", false},
+        {"/home/u/notes/files/a.txt", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -17,7 +17,7 @@ public:
         QString Title;
         QString Text;
         TMessageIcon Icon = TMessageIcon::Information;
-        TFileDialogSpec Spec;
+        TFileDialogRequest Dialog;
     };
 
     void Message(const QString& title, const QString& text, TMessageIcon icon) override {
@@ -30,13 +30,13 @@ public:
         answers.pop_front();
         return a;
     }
-    QString SaveFileName(const TFileDialogSpec& spec) override { return Next("save", spec); }
-    QString OpenFileName(const TFileDialogSpec& spec) override { return Next("open", spec); }
+    QString SaveFileName(const TFileDialogRequest& request) override { return Next("save", request); }
+    QString OpenFileName(const TFileDialogRequest& request) override { return Next("open", request); }
     QString ExistingFolder(const QString& caption, const QString& folder) override {
-        TFileDialogSpec spec;
-        spec.Caption = caption;
-        spec.Folder = folder;
-        return Next("folder", spec);
+        TFileDialogRequest request;
+        request.Caption = caption;
+        request.Folder = folder;
+        return Next("folder", request);
     }
 
     // Texts of the message boxes shown, in order.
@@ -52,8 +52,8 @@ public:
     std::deque<QString> paths;     // for the file and folder dialogs; empty string = cancel
 
 private:
-    QString Next(const QString& kind, const TFileDialogSpec& spec) {
-        shown.push_back({kind, spec.Caption, {}, TMessageIcon::Information, spec});
+    QString Next(const QString& kind, const TFileDialogRequest& request) {
+        shown.push_back({kind, request.Caption, {}, TMessageIcon::Information, request});
         if (paths.empty()) return {};
         QString p = paths.front();
         paths.pop_front();

@@ -49,18 +49,22 @@ signals:
     // One step of the "Collecting Data" animation per folder entered (sampled), and the folder.
     void collecting(int folders, const QString& folder);
     void comparingStarted(bool collectionAborted);
-    void comparing(int gauge, const QString& caption, const QString& path);
+    // The comparison's progress, sampled every 50 ms: the gauge and caption of the latest file, and
+    // the paths read since the last report (oldest first).
+    void comparing(int gauge, const QString& caption, const QStringList& paths);
     // After the detection: the list holds the groups, shaded.
     void searchFinished(const QString& statusLine, const QString& resultLine, bool cancelled);
 
 private:
     void Drain();
+    void DrainProgress();
     void StartComparing();
     void FinishComparing(TDetection detection);
 
     TFoundFilesModel& m_model;
     TOwnerQueue& m_queue;
     std::shared_ptr<TChecksumReader> m_reader;
+    bool m_defaultReader;
     TFindFile m_engine;
     TFolderVisits m_visits;
     QTimer m_drainTimer;
@@ -73,6 +77,15 @@ private:
     std::vector<std::uint32_t> m_groups;
     // Lets tasks posted by the comparing thread find out that this run is gone.
     std::shared_ptr<TDupRun*> m_alive;
+
+    QTimer m_progressTimer;
+    struct Progress {
+        std::mutex Mutex;  // shared with the comparing thread
+        int Gauge = 0;
+        QString Caption;
+        QStringList Paths;
+    };
+    std::shared_ptr<Progress> m_progress = std::make_shared<Progress>();
 
     std::mutex m_mutex;  // guards the fields below, shared with the engine's worker
     TResultRows m_pending;

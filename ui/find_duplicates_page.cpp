@@ -216,6 +216,7 @@ void TFindDuplicatesPage::FindClicked() {
     m_rz->hide();
     m_model->SetMissingMarksOn(false);
     m_memo->clear();
+    m_memoLines = 0;
     emit searchRunning(true);
     m_panels->SetHeadersEnabled(true);
 
@@ -261,12 +262,23 @@ void TFindDuplicatesPage::OnComparingStarted(bool aborted) {
     m_panels->ShowPleaseWait(true);
 }
 
-void TFindDuplicatesPage::OnComparing(int gauge, const QString& caption, const QString& path) {
+void TFindDuplicatesPage::OnComparing(int gauge, const QString& caption, const QStringList& paths) {
     m_gauge->setValue(gauge);
     m_overlayCaption->setText(caption);
-    // The memo shows the files being compared; past 200 lines it starts afresh.
-    if (m_memo->blockCount() >= 200) m_memo->clear();
-    m_memo->appendPlainText(path);
+    // The memo shows the files being compared and starts afresh past 200 lines: of a batch only the
+    // lines that would still stand are written.
+    qsizetype keepFrom = 0;
+    bool cleared = false;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (m_memoLines >= 200) {
+            m_memoLines = 0;
+            keepFrom = i;
+            cleared = true;
+        }
+        ++m_memoLines;
+    }
+    if (cleared) m_memo->clear();
+    m_memo->appendPlainText(paths.mid(keepFrom).join(QLatin1Char('\n')));
 }
 
 void TFindDuplicatesPage::OnSearchFinished(const QString& statusLine, const QString& resultLine, bool) {

@@ -68,7 +68,7 @@ private:
     void OnSearchBegan();
     void OnCollecting(int folders, const QString& folder);
     void OnComparingStarted(bool aborted);
-    void OnComparing(int gauge, const QString& caption, const QString& path);
+    void OnComparing(int gauge, const QString& caption, const QStringList& paths);
     void OnSearchFinished(const QString& statusLine, const QString& resultLine, bool cancelled);
     void ShowOverlay(bool show);
     void RebuildShades();
@@ -86,6 +86,7 @@ private:
     bool m_hideZeroSize = false;
     bool m_reopenedList = false;
     QString m_lastStatus;
+    int m_memoLines = 0;
 
     TRequestPanels* m_panels = nullptr;
     QTreeView* m_list = nullptr;

@@ -141,6 +141,22 @@ TEST_F(DuplicatesPageTest, SavedListRoundTripMarksMissingRows) {
     EXPECT_EQ(missing, 1);
 }
 
+TEST_F(DuplicatesPageTest, StopWhileCollectingStillRunsTheDetection) {
+    for (int i = 0; i < 50; ++i) tree.File("data/d" + std::to_string(i) + "/same", "same");
+    page->SetLocation(QString::fromStdString(tree.Path("data")));
+    QSignalSpy finished(&page->Run(), &TDupRun::searchFinished);
+    QSignalSpy status(page.get(), &TFindDuplicatesPage::statusText);
+    page->FindClicked();
+    EXPECT_EQ(page->FindButton()->text(), "Stop");
+    page->FindClicked();  // Stop
+    ASSERT_TRUE(finished.wait(10000));
+    bool cancelledShown = false;
+    for (const QList<QVariant>& args : status) cancelledShown |= args[0].toString().startsWith("Search cancelled - ");
+    EXPECT_TRUE(cancelledShown);
+    EXPECT_TRUE(page->ResultLine().startsWith("Found ")) << page->ResultLine();
+    EXPECT_EQ(page->FindButton()->text(), "Find");
+}
+
 TEST_F(DuplicatesPageTest, EmptyLocationListFindsNothing) {
     page->findChild<QWidget*>(QStringLiteral("RadioButton4"))->setFocus();
     QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("RadioButton4")), Qt::LeftButton);

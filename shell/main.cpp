@@ -18,11 +18,11 @@
 
 namespace {
 
-const char* const kUsage = R"(Usage: corvid-seek [FOLDER | FILE.cvq]
+const char* const kUsage = R"(Usage: corvid-seek [FOLDER | FILE.cvq | FILE.cvqq]
        corvid-seek COMMAND [OPTIONS] [ARGUMENTS]
 
-Without a command, opens the window; a folder becomes the search location, a saved list (.cvq) is
-reopened.
+Without a command, opens the window; a folder becomes the search location of both file pages, a
+saved list is reopened (.cvq on the Find Files page, .cvqq on the Find Duplicate Files page).
 
 Commands:
   find    find files by name, place, attributes, size, dates and contents
@@ -32,6 +32,13 @@ Run 'corvid-seek COMMAND --help' for the options of a command.
 )";
 
 int RunWindow(int argc, char** argv) {
+    // Without a display Qt would abort; say what is wrong instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::cerr << "corvid-seek: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set);"
+                     " the commands find and dups work without one (see 'corvid-seek --help')\n";
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvid Seek"));
     corvid::TQtDialogs dialogs;

@@ -11,10 +11,10 @@ TDupRun::TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TC
     : QObject(parent),
       m_model(model),
       m_queue(queue),
-      m_reader(reader ? std::move(reader) : std::make_shared<TFileCrc32Reader>()),
       m_defaultReader(!reader),
-      m_engine(&queue),
-      m_alive(std::make_shared<TDupRun*>(this)) {
+      m_reader(reader ? std::move(reader) : std::make_shared<TFileCrc32Reader>()),
+      m_alive(std::make_shared<TDupRun*>(this)),
+      m_engine(&queue) {
     m_engine.Threaded = true;
     m_drainTimer.setInterval(100);
     connect(&m_drainTimer, &QTimer::timeout, this, &TDupRun::Drain);

@@ -63,9 +63,8 @@ private:
 
     TFoundFilesModel& m_model;
     TOwnerQueue& m_queue;
+    bool m_defaultReader;  // set before m_reader takes the reader over
     std::shared_ptr<TChecksumReader> m_reader;
-    bool m_defaultReader;
-    TFindFile m_engine;
     TFolderVisits m_visits;
     QTimer m_drainTimer;
     QElapsedTimer m_clock;
@@ -91,6 +90,10 @@ private:
     TResultRows m_pending;
     QString m_lastFolder;
     int m_foldersSeen = 0;
+
+    // Last, so it is destroyed first: destroying a busy engine waits for its worker, which still
+    // uses the members above.
+    TFindFile m_engine;
 };
 
 }  // namespace corvid

@@ -47,7 +47,6 @@ private:
     TResultRow MakeRow(const TFileDetails& info);
 
     TFoundFilesModel& m_model;
-    TFindFile m_engine;
     TFolderVisits m_visits;
     QTimer m_drainTimer;
     QElapsedTimer m_clock;
@@ -60,6 +59,10 @@ private:
     QString m_shownFolder;  // window thread only
     std::string m_lastFolderStd;  // worker only, while a search runs
     QString m_lastFolderText;
+
+    // Last, so it is destroyed first: destroying a busy engine waits for its worker, which still
+    // uses the members above.
+    TFindFile m_engine;
 };
 
 // The status line of a finished search.

@@ -125,6 +125,16 @@ TEST_F(MainWindowTest, EnterStartsTheSearchAndStopCancelsIt) {
     EXPECT_EQ(Find<QPushButton>("suiPanel7")->text(), "Find");
 }
 
+TEST_F(MainWindowTest, ClosingTheWindowDuringASearchWaitsForTheWalk) {
+    for (int i = 0; i < 300; ++i) tree.File("data-tree/d" + std::to_string(i) + "/f.txt", "x");
+    Page().SetLocation(QString::fromStdString(Data("")));
+    QTest::mouseClick(Find<QPushButton>("suiPanel7"), Qt::LeftButton);
+    ASSERT_TRUE(Page().Run().Busy());
+    window.reset();  // the engines stop and are waited for before anything they use goes
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
 TEST_F(MainWindowTest, SpecifyLocationsMessages) {
     tree.Dir("data-tree/a");
     QTest::mouseClick(Find<QRadioButton>("RadioButton2"), Qt::LeftButton);

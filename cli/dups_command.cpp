@@ -17,7 +17,9 @@
 
 namespace corvid {
 
-const char* const kDupsHelp = R"(Usage: corvid-seek dups [OPTIONS] [LOCATION ...]
+// The help, in parts: the locations and the size and date options read the same for every
+// command (search_options.h).
+const char* const kDupsHelpHead = R"(Usage: corvid-seek dups [OPTIONS] [LOCATION ...]
 
 Finds identical files: collects the files the options describe, keeps those whose size another
 file shares, reads each of them once and groups the files with equal size and equal contents
@@ -29,15 +31,8 @@ One file reached under two paths (a symbolic link, a hard link, two masks matchi
 listed once, and is not its own duplicate. Files that cannot be read are left out. Empty files
 form one group of their own (see --no-zero).
 
-Locations (default: the current folder). Each one may carry a prefix:
-  /data            the folder and its subfolders (unless --no-subfolders)
-  '</data'         the folder only
-  '>/data'         the folder and all its subfolders
-  '3>/data'        down to level 3 (the folder itself is level 1)
-  '2-4>/data'      levels 2 to 4
-  A location cannot contain ";" (it separates locations).
-
-Names and places:
+)";
+const char* const kDupsHelpMiddle = R"(Names and places:
   --name MASKS          name masks separated by ";", e.g. '*.jpg;*.png' (default: every name);
                         "*" and "?" match, letter case is ignored
   --no-subfolders       do not enter subfolders
@@ -52,16 +47,8 @@ Contents:
   --whole-word          the phrase must stand as a whole word
   --not-containing      collect only files that do NOT contain the phrase
 
-Size (bytes; suffixes K, M, G are powers of 1,024; 0 means no bound):
-  --min-size N, --max-size N
-
-Dates (VALUE: "YYYY-MM-DD" a whole day, "HH:MM[:SS]" a time of day on any date, or
-"YYYY-MM-DD HH:MM[:SS]"; local time):
-  --created-before VALUE   --created-after VALUE
-  --modified-before VALUE  --modified-after VALUE
-  --accessed-before VALUE  --accessed-after VALUE
-
-Attributes (default: every file, hidden ones included, and hidden folders are entered: Directory
+)";
+const char* const kDupsHelpTail = R"(Attributes (default: every file, hidden ones included, and hidden folders are entered: Directory
 must be clear, and at least one of the other fourteen attributes set, which every file has):
   --all                 ignore every attribute; applied before any --attr or --hidden
   --hidden              ignore Hidden
@@ -80,6 +67,7 @@ A folder reached a second time (through a symbolic link or a bind mount) is not 
 Exit status: 0 when the search completed (also when nothing was found), 1 on failure (the list
 could not be saved whole, or the walk failed), 2 on bad usage.
 )";
+
 
 namespace {
 
@@ -153,7 +141,8 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         return 2;
     }
     if (command.Help) {
-        out.Write(kDupsHelp);
+        for (const char* part : {kDupsHelpHead, kLocationHelp, kDupsHelpMiddle, kSizeAndDateHelp, kDupsHelpTail})
+            out.Write(part);
         out.Flush();
         return 0;
     }

@@ -10,20 +10,15 @@
 
 namespace corvid {
 
-const char* const kFindHelp = R"(Usage: corvid-seek find [OPTIONS] [LOCATION ...]
+// The help, in parts: the locations and the size and date options read the same for every
+// command (search_options.h).
+const char* const kFindHelpHead = R"(Usage: corvid-seek find [OPTIONS] [LOCATION ...]
 
 Finds files by name, place, attributes, size, dates and contents, and prints the full path of each
 match as it is found, in walk order. The summary line goes to standard error.
 
-Locations (default: the current folder). Each one may carry a prefix:
-  /data            the folder and its subfolders (unless --no-subfolders)
-  '</data'         the folder only
-  '>/data'         the folder and all its subfolders
-  '3>/data'        down to level 3 (the folder itself is level 1)
-  '2-4>/data'      levels 2 to 4
-  A location cannot contain ";" (it separates locations).
-
-Names and places:
+)";
+const char* const kFindHelpMiddle = R"(Names and places:
   --name MASKS          name masks separated by ";", e.g. '*.txt;*.md' (default: every name);
                         "*" and "?" match, letter case is ignored
   --no-subfolders       do not enter subfolders
@@ -38,16 +33,8 @@ Contents:
   --whole-word          the phrase must stand as a whole word
   --not-containing      the file must NOT contain the phrase (unreadable files still fail)
 
-Size (bytes; suffixes K, M, G are powers of 1,024; 0 means no bound):
-  --min-size N, --max-size N
-
-Dates (VALUE: "YYYY-MM-DD" a whole day, "HH:MM[:SS]" a time of day on any date, or
-"YYYY-MM-DD HH:MM[:SS]"; local time):
-  --created-before VALUE   --created-after VALUE
-  --modified-before VALUE  --modified-after VALUE
-  --accessed-before VALUE  --accessed-after VALUE
-
-Attributes (default: plain files only: Hidden, System and Directory must be clear, and hidden
+)";
+const char* const kFindHelpTail = R"(Attributes (default: plain files only: Hidden, System and Directory must be clear, and hidden
 folders are not entered):
   --all                 ignore every attribute (folders and hidden entries are listed too); applied
                         before any --attr or --hidden
@@ -64,6 +51,7 @@ Output:
 A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
 Exit status: 0 when the search completed (also when nothing was found), 1 on failure, 2 on bad usage.
 )";
+
 
 bool ParseFindArguments(const std::vector<std::string>& args, TFindCommand& command, std::string& error) {
     return ParseSearchArguments(
@@ -90,7 +78,8 @@ int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         return 2;
     }
     if (command.Help) {
-        out.Write(kFindHelp);
+        for (const char* part : {kFindHelpHead, kLocationHelp, kFindHelpMiddle, kSizeAndDateHelp, kFindHelpTail})
+            out.Write(part);
         out.Flush();
         return 0;
     }

@@ -247,4 +247,25 @@ bool ParseSearchArguments(const std::vector<std::string>& args, TSearchCriteria&
     return true;
 }
 
+const char* const kLocationHelp = R"(Locations (default: the current folder). Each one may carry a prefix:
+  /data            the folder and its subfolders (unless --no-subfolders)
+  '</data'         the folder only
+  '>/data'         the folder and all its subfolders
+  '3>/data'        down to level 3 (the folder itself is level 1)
+  '2-4>/data'      levels 2 to 4
+  A location cannot contain ";" (it separates locations).
+
+)";
+
+const char* const kSizeAndDateHelp = R"(Size (bytes; suffixes K, M, G are powers of 1,024; 0 means no bound):
+  --min-size N, --max-size N
+
+Dates (VALUE: "YYYY-MM-DD" a whole day, "HH:MM[:SS]" a time of day on any date, or
+"YYYY-MM-DD HH:MM[:SS]"; local time):
+  --created-before VALUE   --created-after VALUE
+  --modified-before VALUE  --modified-after VALUE
+  --accessed-before VALUE  --accessed-after VALUE
+
+)";
+
 }  // namespace corvid

@@ -32,14 +32,10 @@ TDupRun::TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TC
     m_engine.OnFolderChange = [this](TFindFile& engine, const std::string& folder, TFolderIgnore& ignore) {
         TFolderVisits::TVisit visit = m_visits.Enter(folder, m_ignoreJunctions, &engine);
         ignore = visit.Answer;
-        std::lock_guard lock(m_mutex);
-        ++m_foldersSeen;
-        if (visit.Counted) m_lastFolder = QString::fromStdString(folder);
+        m_inbox.EnterFolder(folder, visit.Counted);
     };
     m_engine.OnFileMatch = [this](TFindFile&, const TFileDetails& info) {
-        TResultRow row = MakeDupRow(info);
-        std::lock_guard lock(m_mutex);
-        m_pending.push_back(std::move(row));
+        m_inbox.Push(MakeDupRow(info));
     };
     m_engine.OnSearchFinish = [this](TFindFile& engine) {
         m_drainTimer.stop();
@@ -62,27 +58,14 @@ void TDupRun::Start(bool ignoreJunctions, bool hideZeroSize) {
     m_hideZeroSize = hideZeroSize;
     m_cancel.Stop = false;
     m_visits.Clear();
-    {
-        std::lock_guard lock(m_mutex);
-        m_pending.clear();
-        m_lastFolder.clear();
-        m_foldersSeen = 0;
-    }
+    m_inbox.Clear();
     m_engine.Execute();
 }
 
 void TDupRun::Drain() {
-    TResultRows batch;
-    QString folder;
-    int folders = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        batch.swap(m_pending);
-        folder = m_lastFolder;
-        folders = m_foldersSeen;
-    }
-    m_model.AppendRows(std::move(batch));
-    emit collecting(folders, folder);
+    TRowInbox::TTaken taken = m_inbox.Take();
+    m_model.AppendRows(std::move(taken.Rows));
+    emit collecting(taken.Folders, taken.Folder);
 }
 
 void TDupRun::StartComparing() {

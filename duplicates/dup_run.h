@@ -14,6 +14,7 @@
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
 #include "findpage/result_row.h"
+#include "findpage/row_inbox.h"
 
 namespace corvid {
 
@@ -86,10 +87,7 @@ private:
     };
     std::shared_ptr<Progress> m_progress = std::make_shared<Progress>();
 
-    std::mutex m_mutex;  // guards the fields below, shared with the engine's worker
-    TResultRows m_pending;
-    QString m_lastFolder;
-    int m_foldersSeen = 0;
+    TRowInbox m_inbox;  // shared with the engine's worker
 
     // Last, so it is destroyed first: destroying a busy engine waits for its worker, which still
     // uses the members above.

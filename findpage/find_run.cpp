@@ -73,15 +73,10 @@ TFindRun::TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent)
     m_engine.OnFolderChange = [this](TFindFile& engine, const std::string& folder, TFolderIgnore& ignore) {
         TFolderVisits::TVisit visit = m_visits.Enter(folder, m_ignoreJunctions, &engine);
         ignore = visit.Answer;
-        if (visit.Counted) {
-            std::lock_guard lock(m_mutex);
-            m_lastFolder = QString::fromStdString(folder);
-        }
+        m_inbox.EnterFolder(folder, visit.Counted);
     };
     m_engine.OnFileMatch = [this](TFindFile&, const TFileDetails& info) {
-        TResultRow row = MakeRow(info);
-        std::lock_guard lock(m_mutex);
-        m_pending.push_back(std::move(row));
+        m_inbox.Push(MakeRow(info));
     };
     m_engine.OnSearchFinish = [this](TFindFile& engine) {
         m_drainTimer.stop();
@@ -98,11 +93,7 @@ void TFindRun::Start(bool ignoreJunctions, bool drawIcons) {
     m_ignoreJunctions = ignoreJunctions;
     m_drawIcons = drawIcons;
     m_visits.Clear();
-    {
-        std::lock_guard lock(m_mutex);
-        m_pending.clear();
-        m_lastFolder.clear();
-    }
+    m_inbox.Clear();
     m_shownFolder.clear();
     m_lastFolderStd.clear();
     m_lastFolderText.clear();
@@ -127,17 +118,11 @@ TResultRow TFindRun::MakeRow(const TFileDetails& info) {
 }
 
 void TFindRun::Drain() {
-    TResultRows batch;
-    QString folder;
-    {
-        std::lock_guard lock(m_mutex);
-        batch.swap(m_pending);
-        folder = m_lastFolder;
-    }
-    m_model.AppendRows(std::move(batch));
-    if (folder != m_shownFolder) {
-        m_shownFolder = folder;
-        emit folderShown(folder);
+    TRowInbox::TTaken taken = m_inbox.Take();
+    m_model.AppendRows(std::move(taken.Rows));
+    if (taken.Folder != m_shownFolder) {
+        m_shownFolder = taken.Folder;
+        emit folderShown(taken.Folder);
     }
 }
 

@@ -7,12 +7,12 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
-#include <mutex>
 #include <string>
 
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
 #include "findpage/result_row.h"
+#include "findpage/row_inbox.h"
 
 namespace corvid {
 
@@ -53,9 +53,7 @@ private:
     bool m_ignoreJunctions = true;
     bool m_drawIcons = true;
 
-    std::mutex m_mutex;  // guards the two fields below, shared with the worker
-    TResultRows m_pending;
-    QString m_lastFolder;
+    TRowInbox m_inbox;  // shared with the worker
     QString m_shownFolder;  // window thread only
     std::string m_lastFolderStd;  // worker only, while a search runs
     QString m_lastFolderText;

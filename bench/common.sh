@@ -1,0 +1,87 @@
+# shellcheck shell=bash disable=SC2034,SC2154
+# Shared by the benchmark scripts (sourced, not run): messages, the machine's facts, and timing
+# commands with hyperfine (or a bash loop) into medians[NAME].
+# The script sets: RUNS, results (its result folder), src (the source tree), CORVID, TREE.
+
+say() { printf '%s\n' "$*"; }
+die() {
+    say "$(basename "$0"): $*" >&2
+    exit 1
+}
+
+# cpu, mem, commit and build_type, tree_bytes for the report's header.
+machine_facts() {
+    cpu="$(grep -m 1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+    mem="$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)"
+    commit="$(git -C "$src" rev-parse --short HEAD 2>/dev/null || echo "none (no commit yet)")"
+    if [ -n "$(git -C "$src" status --porcelain 2>/dev/null | sed -n 1p)" ]; then commit="$commit + uncommitted changes"; fi
+    # The build type of the folder corvid-seek was built in (the binary sits at its top).
+    corvid_cache="$(dirname "$CORVID")/CMakeCache.txt"
+    if [ -f "$corvid_cache" ]; then
+        build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$corvid_cache")"
+        build_type="${build_type:-none set, so the project default}"
+    else
+        build_type="unknown"
+    fi
+    tree_bytes="$(du -sb "$TREE" | cut -f1)"
+}
+
+declare -A medians
+# POSIX single quotes where needed, which both hyperfine's own splitter and sh read back as one
+# word each.
+quote_cmd() {
+    local out="" arg
+    for arg in "$@"; do
+        if [[ "$arg" =~ ^[A-Za-z0-9_./=:+-]+$ ]]; then
+            out+="$arg "
+        else
+            out+="'${arg//\'/\'\\\'\'}' "
+        fi
+    done
+    printf '%s' "${out% }"
+}
+
+use_hyperfine=0
+hf_shell=()
+if [ "${HYPERFINE:-1}" != 0 ] && command -v hyperfine >/dev/null 2>&1; then
+    use_hyperfine=1
+    timer="hyperfine $(hyperfine --version | cut -d' ' -f2), $RUNS runs after 1 warm-up, median"
+    # Without a shell in between, nothing but the command itself is timed.
+    if hyperfine --help | grep -- '--shell=none' >/dev/null; then hf_shell=(-N); fi
+else
+    timer="bash loop with date +%s%N, $RUNS runs after 1 warm-up, median"
+fi
+
+# The first number under KEY in hyperfine's JSON (one command per file).
+json_number() { grep -o "\"$1\": *[0-9.eE+-]*" "$2" | sed -n 1p | awk '{ print $2 }'; }
+
+# time_cmd NAME COMMAND...: prints the median wall time in seconds (and the fastest and slowest
+# run) and keeps the median in medians[NAME]; the command's output goes to /dev/null.
+time_cmd() {
+    local name=$1 med min max
+    shift
+    if ((use_hyperfine)); then
+        hyperfine "${hf_shell[@]}" --style basic --warmup 1 --runs "$RUNS" --output null \
+            --export-json "$results/$name.json" --command-name "$name" "$(quote_cmd "$@")" >>"$results/hyperfine.log" 2>&1 ||
+            die "hyperfine failed on $name; see $results/hyperfine.log"
+        med="$(json_number median "$results/$name.json")"
+        min="$(json_number min "$results/$name.json")"
+        max="$(json_number max "$results/$name.json")"
+    else
+        local times=() i t0 t1
+        "$@" >/dev/null 2>&1 || true
+        for ((i = 0; i < RUNS; i++)); do
+            t0=$(date +%s%N)
+            "$@" >/dev/null 2>&1 || true
+            t1=$(date +%s%N)
+            times+=($((t1 - t0)))
+        done
+        read -r med min max < <(printf '%s\n' "${times[@]}" | sort -n |
+            awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+                                      printf "%.6f %.6f %.6f\n", m / 1e9, t[1] / 1e9, t[NR] / 1e9 }')
+    fi
+    medians[$name]=$med
+    printf "  %-${NAME_WIDTH:-12}s %8.3f s  (%.3f .. %.3f)   %s\n" "$name" "$med" "$min" "$max" "$(quote_cmd "$@")"
+}
+
+ratio() { awk -v a="${medians[$1]}" -v b="${medians[$2]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }

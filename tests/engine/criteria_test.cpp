@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "engine/format_size.h"
 #include "platform/file_attributes.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -90,17 +92,11 @@ class DateTimeCriteriaTest : public testing::Test {
 protected:
     void SetUp() override {
         // Bounds are local time; pin a zone with summer time to catch offsets taken from "now".
-        const char* tz = std::getenv("TZ");
-        m_oldTz = tz ? tz : "";
-        m_hadTz = tz != nullptr;
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
     }
     void TearDown() override {
-        if (m_hadTz)
-            setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            unsetenv("TZ");
+        m_tz.reset();
         tzset();
     }
     static TFileTime At(int y, int mo, int d, int h, int mi, int s) {
@@ -108,8 +104,7 @@ protected:
     }
 
 private:
-    std::string m_oldTz;
-    bool m_hadTz = false;
+    std::optional<test::ScopedEnv> m_tz{std::in_place, "TZ"};
 };
 
 TEST_F(DateTimeCriteriaTest, DateTimeAndTimeOfDayForms) {

@@ -9,36 +9,13 @@
 
 #include "findpage/file_operations.h"
 #include "findpage/found_files_model.h"
+#include "tests/support/fake_file_operations.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
 namespace {
 
-// Carries out trash moves for real (by deleting, as far as the list can tell) and records the rest.
-class FakeFiles : public TFileOperations {
-public:
-    void Open(const QString& path) override { opened << path; }
-    void ShowInFolder(const QString& path) override { shown << path; }
-    bool MoveToTrash(const QString& path, QString& reason) override {
-        trashed << path;
-        if (refuseTrash) {
-            reason = QStringLiteral("no trash on that device");
-            return false;
-        }
-        return QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
-    }
-    bool DeletePermanently(const QString& path, QString&) override {
-        deleted << path;
-        return QFile::remove(path);
-    }
-    void PutOnClipboard(const QStringList& paths, bool cut) override {
-        clipboard = paths;
-        clipboardCut = cut;
-    }
-    QStringList opened, shown, trashed, deleted, clipboard;
-    bool clipboardCut = false, refuseTrash = false;
-};
 
 class ResultActionsTest : public testing::Test {
 protected:
@@ -62,7 +39,7 @@ protected:
     TFoundFilesModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     test::RecordingDialogs dialogs;
-    FakeFiles files;
+    test::FakeFileOperations files;
     TResultActions actions{model, dialogs, files};
 };
 

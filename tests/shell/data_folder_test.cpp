@@ -5,22 +5,17 @@
 
 #include <cstdlib>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
 namespace {
 
+using test::ScopedEnv;
+
 // Points XDG_DATA_HOME and HOME into a temporary tree for the test's lifetime.
 class DataFolderTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Save("XDG_DATA_HOME", m_xdg);
-        Save("HOME", m_home);
-    }
-    void TearDown() override {
-        Restore("XDG_DATA_HOME", m_xdg);
-        Restore("HOME", m_home);
-    }
     static bool IsFolder(const std::string& path) {
         struct stat st {};
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -28,18 +23,8 @@ protected:
     test::TempTree tree;
 
 private:
-    using Saved = std::pair<bool, std::string>;
-    static void Save(const char* name, Saved& saved) {
-        const char* v = std::getenv(name);
-        saved = {v != nullptr, v ? v : ""};
-    }
-    static void Restore(const char* name, const Saved& saved) {
-        if (saved.first)
-            setenv(name, saved.second.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    Saved m_xdg, m_home;
+    ScopedEnv m_xdg{"XDG_DATA_HOME"};
+    ScopedEnv m_home{"HOME"};
 };
 
 TEST_F(DataFolderTest, CreatedUnderXdgDataHomeAndRecreatedWhenDeleted) {

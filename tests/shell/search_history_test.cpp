@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -21,8 +22,6 @@ namespace {
 class SearchHistoryTest : public testing::Test {
   protected:
     void SetUp() override {
-        Save("XDG_CONFIG_HOME", m_xdg);
-        Save("HOME", m_home);
         m_config = tree.Dir("config") + "/";
         setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
         setenv("HOME", tree.Dir("home").c_str(), 1);
@@ -30,10 +29,6 @@ class SearchHistoryTest : public testing::Test {
             QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(m_config));
             QSettings::setPath(format, QSettings::SystemScope, QString::fromStdString(tree.Dir("system")));
         }
-    }
-    void TearDown() override {
-        Restore("XDG_CONFIG_HOME", m_xdg);
-        Restore("HOME", m_home);
     }
 
     std::string ConfFolder() const { return m_config + "Tarnwick"; }
@@ -58,18 +53,8 @@ class SearchHistoryTest : public testing::Test {
     test::TempTree tree;
 
   private:
-    using Saved = std::pair<bool, std::string>;
-    static void Save(const char* name, Saved& saved) {
-        const char* v = std::getenv(name);
-        saved = {v != nullptr, v ? v : ""};
-    }
-    static void Restore(const char* name, const Saved& saved) {
-        if (saved.first)
-            setenv(name, saved.second.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    Saved m_xdg, m_home;
+    test::ScopedEnv m_xdg{"XDG_CONFIG_HOME"};
+    test::ScopedEnv m_home{"HOME"};
     std::string m_config;
 };
 

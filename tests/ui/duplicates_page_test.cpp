@@ -17,6 +17,7 @@
 #include "platform/desktop/owner_queue_qt.h"
 #include "shell/search_history.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/fake_file_operations.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
 #include "ui/request_panels.h"
@@ -24,14 +25,6 @@
 namespace corvid {
 namespace {
 
-class NoFiles : public TFileOperations {
-public:
-    void Open(const QString&) override {}
-    void ShowInFolder(const QString&) override {}
-    bool MoveToTrash(const QString& path, QString&) override { return QFile::remove(path); }
-    bool DeletePermanently(const QString&, QString&) override { return false; }
-    void PutOnClipboard(const QStringList&, bool) override {}
-};
 
 // Reads like the program, but presses " Cancel" once it has read `cancelAfter` files.
 class CancellingReader : public TChecksumReader {
@@ -71,7 +64,7 @@ protected:
 
     test::TempTree tree;
     test::RecordingDialogs dialogs;
-    NoFiles files;
+    test::FakeFileOperations files;
     TSearchHistory history;
     TQtOwnerQueue queue;
     std::shared_ptr<CancellingReader> reader;

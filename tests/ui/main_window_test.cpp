@@ -25,6 +25,7 @@
 #include "findpage/found_files_model.h"
 #include "findpage/saved_list.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/fake_file_operations.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
 #include "ui/find_files_page.h"
@@ -32,15 +33,6 @@
 namespace corvid {
 namespace {
 
-// Moving to the trash removes the file, as far as the list can tell.
-class NoFiles : public TFileOperations {
-public:
-    void Open(const QString&) override {}
-    void ShowInFolder(const QString&) override {}
-    bool MoveToTrash(const QString& path, QString&) override { return QFile::remove(path); }
-    bool DeletePermanently(const QString&, QString&) override { return false; }
-    void PutOnClipboard(const QStringList&, bool) override {}
-};
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -77,7 +69,7 @@ protected:
 
     test::TempTree tree;
     test::RecordingDialogs dialogs;
-    NoFiles files;
+    test::FakeFileOperations files;
     std::unique_ptr<TMainForm> window;
 };
 

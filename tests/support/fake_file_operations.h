@@ -1,0 +1,39 @@
+#pragma once
+// File operations for tests of the result lists: records what was asked and carries out trash moves
+// and deletions for real (by deleting), so the list sees files vanish as on the desktop.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "findpage/file_operations.h"
+
+namespace corvid::test {
+
+// Carries out trash moves for real (by deleting, as far as the list can tell) and records the rest.
+class FakeFileOperations : public TFileOperations {
+public:
+    void Open(const QString& path) override { opened << path; }
+    void ShowInFolder(const QString& path) override { shown << path; }
+    bool MoveToTrash(const QString& path, QString& reason) override {
+        trashed << path;
+        if (refuseTrash) {
+            reason = QStringLiteral("no trash on that device");
+            return false;
+        }
+        return QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    }
+    bool DeletePermanently(const QString& path, QString&) override {
+        deleted << path;
+        return QFile::remove(path);
+    }
+    void PutOnClipboard(const QStringList& paths, bool cut) override {
+        clipboard = paths;
+        clipboardCut = cut;
+    }
+    QStringList opened, shown, trashed, deleted, clipboard;
+    bool clipboardCut = false, refuseTrash = false;
+};
+
+}  // namespace corvid::test

@@ -29,14 +29,7 @@ TDupRun::TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TC
         m_drainTimer.start();
         emit searchBegan();
     };
-    m_engine.OnFolderChange = [this](TFindFile& engine, const std::string& folder, TFolderIgnore& ignore) {
-        TFolderVisits::TVisit visit = m_visits.Enter(folder, m_ignoreJunctions, &engine);
-        ignore = visit.Answer;
-        m_inbox.EnterFolder(folder, visit.Counted);
-    };
-    m_engine.OnFileMatch = [this](TFindFile&, const TFileDetails& info) {
-        m_inbox.Push(MakeDupRow(info));
-    };
+    CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions, [](const TFileDetails& info) { return MakeDupRow(info); });
     m_engine.OnSearchFinish = [this](TFindFile& engine) {
         m_drainTimer.stop();
         Drain();

@@ -70,14 +70,7 @@ TFindRun::TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent)
         m_drainTimer.start();
         emit searchBegan();
     };
-    m_engine.OnFolderChange = [this](TFindFile& engine, const std::string& folder, TFolderIgnore& ignore) {
-        TFolderVisits::TVisit visit = m_visits.Enter(folder, m_ignoreJunctions, &engine);
-        ignore = visit.Answer;
-        m_inbox.EnterFolder(folder, visit.Counted);
-    };
-    m_engine.OnFileMatch = [this](TFindFile&, const TFileDetails& info) {
-        m_inbox.Push(MakeRow(info));
-    };
+    CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions, [this](const TFileDetails& info) { return MakeRow(info); });
     m_engine.OnSearchFinish = [this](TFindFile& engine) {
         m_drainTimer.stop();
         Drain();  // the finish comes after the worker's last match: nothing is left behind

@@ -3,9 +3,12 @@
 // in batches: the walk never waits for the window, and rows keep their walk order.
 
 #include <QString>
+#include <functional>
 #include <mutex>
 #include <utility>
 
+#include "engine/find_file.h"
+#include "engine/folder_visits.h"
 #include "findpage/result_row.h"
 
 namespace corvid {
@@ -49,5 +52,11 @@ private:
     QString m_folder;
     int m_folders = 0;
 };
+
+// The walking side of a page's search: each folder goes through `visits` (counted once, skipped
+// when met again and `ignoreJunctions` says so) and into the inbox; each match becomes a row there.
+// `ignoreJunctions` is read at every folder, so the page may set it before each start.
+void CollectInto(TFindFile& engine, TFolderVisits& visits, TRowInbox& inbox, const bool& ignoreJunctions,
+                 std::function<TResultRow(const TFileDetails&)> makeRow);
 
 }  // namespace corvid

@@ -367,7 +367,8 @@ void TFindDuplicatesPage::SaveSearch() {
 }
 
 bool TFindDuplicatesPage::OpenSavedList(const QString& path, bool reopened) {
-    TResultRows rows = m_model->Rows();
+    // The list is replaced only when the whole file was read.
+    TResultRows rows;
     if (!PopuniListView(rows, path, m_dialogs)) return false;
     m_actions->KeepMissingRows = true;
     m_reopenedList = reopened;

@@ -283,7 +283,8 @@ void TFindFilesPage::SaveSearch() {
 }
 
 bool TFindFilesPage::OpenSavedList(const QString& path) {
-    TResultRows rows = m_model->Rows();
+    // The list is replaced only when the whole file was read.
+    TResultRows rows;
     if (!PopuniListView(rows, path, m_dialogs)) return false;
     m_exmis->setVisible(false);
     MarkMissingRows(rows);

@@ -50,6 +50,7 @@ public:
     TResultActions& Actions() { return *m_actions; }
     QTreeView* FoundFiles() const { return m_foundFiles; }
     QPushButton* FindButton() const;
+    TRequestPanels& Panels() { return *m_panels; }
 
     // The request the controls describe now.
     TFindRequest Request() const;

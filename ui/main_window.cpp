@@ -129,15 +129,10 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     connect(m_zc, &QCheckBox::toggled, this, [this](bool on) { m_dupPage->SetHideZeroSize(on); });
     connect(m_zc, &QCheckBox::clicked, this, [this] { m_dupPage->zcClick(); });
     // One search at a time: each page's search disables the other page's Find buttons.
-    connect(m_findPage, &TFindFilesPage::searchRunning, this, [this](bool running) {
-        for (int i = 0; i < 3; ++i) m_dupPage->Panels().FindButton(i)->setEnabled(!running);
-    });
-    connect(m_dupPage, &TFindDuplicatesPage::searchRunning, this, [this](bool running) {
-        for (QPushButton* b : m_findPage->findChildren<QPushButton*>())
-            if (b->objectName() == QLatin1String("suiPanel7") || b->objectName() == QLatin1String("SuiPanel8") ||
-                b->objectName() == QLatin1String("suiPanel9"))
-                b->setEnabled(!running);
-    });
+    connect(m_findPage, &TFindFilesPage::searchRunning, this,
+            [this](bool running) { m_dupPage->Panels().SetFindButtonsEnabled(!running); });
+    connect(m_dupPage, &TFindDuplicatesPage::searchRunning, this,
+            [this](bool running) { m_findPage->Panels().SetFindButtonsEnabled(!running); });
     m_findPage->FillHistory(historyEntries);
     m_dupPage->FillHistory(historyEntries);
     m_dupPage->Actions().OtherLists.push_back(&m_findPage->Model());

@@ -123,6 +123,10 @@ void TRequestPanels::SetHeadersEnabled(bool enabled) {
     for (QPushButton* h : m_headers) h->setEnabled(enabled);
 }
 
+void TRequestPanels::SetFindButtonsEnabled(bool enabled) {
+    for (QPushButton* b : m_findButtons) b->setEnabled(enabled);
+}
+
 void TRequestPanels::SetSaveLinksVisible(bool visible) {
     for (QLabel* l : m_saveLinks) l->setVisible(visible);
 }

@@ -86,6 +86,8 @@ public:
     void SetLocationModesEnabled(bool enabled);
     // The duplicate page's comparison: the Find buttons give way to enlarged "Please Wait" labels.
     void ShowPleaseWait(bool show);
+    // The other page's search disables these while it runs.
+    void SetFindButtonsEnabled(bool enabled);
     QPushButton* FindButton(int index) const { return m_findButtons[static_cast<std::size_t>(index)]; }
 
     // Set while the page returns to idle: a location met twice is then not reported.

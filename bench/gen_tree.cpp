@@ -632,8 +632,8 @@ int Run(const Options& o) {
               << "names matching *.txt: " << (txtFiles + txtFolders) << " (files " << txtFiles << ", folders "
               << txtFolders << ")\n";
     if (o.dupGroups > 0 || o.sameSizeSets > 0)
-        std::cout << "duplicate groups planted: " << o.dupGroups << " (copies " << dupFiles << ", bytes " << dupBytes
-                  << "; the empty files are one more group)\n"
+        std::cout << "duplicate groups planted: " << o.dupGroups << " (copies " << dupFiles << ", bytes "
+                  << dupBytes << "; the empty files are one more group)\n"
                   << "same-size sets: " << o.sameSizeSets << " (files " << sameSizeFiles << ")\n";
     return 0;
 }

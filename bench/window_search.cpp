@@ -23,7 +23,7 @@
 namespace {
 
 class SilentDialogs : public corvid::Dialogs {
-public:
+  public:
     void Message(const QString&, const QString& text, corvid::TMessageIcon) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
@@ -34,7 +34,7 @@ public:
 };
 
 class NoFiles : public corvid::TFileOperations {
-public:
+  public:
     void Open(const QString&) override {}
     void ShowInFolder(const QString&) override {}
     bool MoveToTrash(const QString&, QString&) override { return false; }
@@ -66,9 +66,8 @@ int main(int argc, char** argv) {
         qint64 longestStall = 0;
         QTimer ticker;
         ticker.setInterval(10);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestStall = std::max(longestStall, tickClock.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestStall = std::max(longestStall, tickClock.restart()); });
         QSignalSpy finished(&window.FindPage().Run(), &corvid::TFindRun::searchFinished);
         QElapsedTimer clock;
         clock.start();

@@ -48,7 +48,8 @@ Contents:
   --not-containing      collect only files that do NOT contain the phrase
 
 )";
-const char* const kDupsHelpTail = R"(Attributes (default: every file, hidden ones included, and hidden folders are entered: Directory
+const char* const kDupsHelpTail =
+    R"(Attributes (default: every file, hidden ones included, and hidden folders are entered: Directory
 must be clear, and at least one of the other fourteen attributes set, which every file has):
   --all                 ignore every attribute; applied before any --attr or --hidden
   --hidden              ignore Hidden
@@ -67,7 +68,6 @@ A folder reached a second time (through a symbolic link or a bind mount) is not 
 Exit status: 0 when the search completed (also when nothing was found), 1 on failure (the list
 could not be saved whole, or the walk failed), 2 on bad usage.
 )";
-
 
 namespace {
 
@@ -141,7 +141,8 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         return 2;
     }
     if (command.Help) {
-        for (const char* part : {kDupsHelpHead, kLocationHelp, kDupsHelpMiddle, kSizeAndDateHelp, kDupsHelpTail})
+        for (const char* part :
+             {kDupsHelpHead, kLocationHelp, kDupsHelpMiddle, kSizeAndDateHelp, kDupsHelpTail})
             out.Write(part);
         out.Flush();
         return 0;

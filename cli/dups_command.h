@@ -22,7 +22,6 @@ struct TDupsCommand {
 // Fills `command` from the arguments after "dups". False with a one-line `error` on bad usage.
 bool ParseDupsArguments(const std::vector<std::string>& args, TDupsCommand& command, std::string& error);
 
-
 // Runs the sub-command: the groups to `out` ("<Bytes> <Crc> <full path>" per row, a blank line
 // between groups), the summary and errors to `err`. Returns the exit status (0 done, 1 failed, 2 bad
 // usage).

@@ -34,7 +34,8 @@ Contents:
   --not-containing      the file must NOT contain the phrase (unreadable files still fail)
 
 )";
-const char* const kFindHelpTail = R"(Attributes (default: plain files only: Hidden, System and Directory must be clear, and hidden
+const char* const kFindHelpTail =
+    R"(Attributes (default: plain files only: Hidden, System and Directory must be clear, and hidden
 folders are not entered):
   --all                 ignore every attribute (folders and hidden entries are listed too); applied
                         before any --attr or --hidden
@@ -51,7 +52,6 @@ Output:
 A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
 Exit status: 0 when the search completed (also when nothing was found), 1 on failure, 2 on bad usage.
 )";
-
 
 bool ParseFindArguments(const std::vector<std::string>& args, TFindCommand& command, std::string& error) {
     return ParseSearchArguments(
@@ -78,7 +78,8 @@ int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         return 2;
     }
     if (command.Help) {
-        for (const char* part : {kFindHelpHead, kLocationHelp, kFindHelpMiddle, kSizeAndDateHelp, kFindHelpTail})
+        for (const char* part :
+             {kFindHelpHead, kLocationHelp, kFindHelpMiddle, kSizeAndDateHelp, kFindHelpTail})
             out.Write(part);
         out.Flush();
         return 0;

@@ -20,7 +20,6 @@ struct TFindCommand {
 // Fills `command` from the arguments after "find". False with a one-line `error` on bad usage.
 bool ParseFindArguments(const std::vector<std::string>& args, TFindCommand& command, std::string& error);
 
-
 // Runs the sub-command: results to `out`, the summary and errors to `err`. Returns the exit status
 // (0 done, 1 failed, 2 bad usage).
 int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::ostream& err);

@@ -10,11 +10,14 @@ constexpr std::size_t kBlock = 64 * 1024;
 constexpr auto kMaxDelay = std::chrono::milliseconds(100);
 }  // namespace
 
-TFdSink::TFdSink(int fd) : m_fd(fd), m_interactive(isatty(fd) == 1), m_lastFlush(std::chrono::steady_clock::now()) {
+TFdSink::TFdSink(int fd)
+    : m_fd(fd), m_interactive(isatty(fd) == 1), m_lastFlush(std::chrono::steady_clock::now()) {
     m_buffer.reserve(kBlock * 2);
 }
 
-TFdSink::~TFdSink() { Flush(); }
+TFdSink::~TFdSink() {
+    Flush();
+}
 
 void TFdSink::Write(std::string_view text) {
     m_buffer.append(text);

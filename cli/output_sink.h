@@ -10,7 +10,7 @@
 namespace corvid {
 
 class TOutputSink {
-public:
+  public:
     virtual ~TOutputSink() = default;
     virtual void Write(std::string_view text) = 0;
     // A record ended: a chance to pass on what was buffered.
@@ -19,7 +19,7 @@ public:
 };
 
 class TFdSink : public TOutputSink {
-public:
+  public:
     explicit TFdSink(int fd);
     ~TFdSink() override;
     void Write(std::string_view text) override;
@@ -28,7 +28,7 @@ public:
     // False once a write failed (a closed pipe, a full disk).
     bool Good() const { return m_good; }
 
-private:
+  private:
     int m_fd;
     bool m_interactive;
     bool m_good = true;
@@ -37,7 +37,7 @@ private:
 };
 
 class TStringSink : public TOutputSink {
-public:
+  public:
     void Write(std::string_view text) override { Text.append(text); }
     std::string Text;
 };

@@ -7,7 +7,8 @@
 
 namespace corvid {
 
-TDupRun::TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader, QObject* parent)
+TDupRun::TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader,
+                 QObject* parent)
     : QObject(parent),
       m_model(model),
       m_queue(queue),
@@ -29,7 +30,8 @@ TDupRun::TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TC
         m_drainTimer.start();
         emit searchBegan();
     };
-    CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions, [](const TFileDetails& info) { return MakeDupRow(info); });
+    CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions,
+                [](const TFileDetails& info) { return MakeDupRow(info); });
     m_engine.OnSearchFinish = [this](TFindFile& engine) {
         m_drainTimer.stop();
         Drain();
@@ -87,7 +89,8 @@ void TDupRun::StartComparing() {
             shared->Caption = ComparingCaption(step.Bytes);
             shared->Paths << step.Path;
         };
-        auto detection = std::make_shared<TDetection>(sortiranja(std::move(rows), *reader, options, *cancel, progress));
+        auto detection =
+            std::make_shared<TDetection>(sortiranja(std::move(rows), *reader, options, *cancel, progress));
         queue->Post([alive, detection] {
             if (auto a = alive.lock(); a && *a) (*a)->FinishComparing(std::move(*detection));
         });

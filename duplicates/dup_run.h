@@ -3,8 +3,8 @@
 // (handed to the list in batches, in walk order), then the detection reads the candidates on a
 // thread of its own while the window shows its progress; the window can cancel either stage.
 
-#include <QObject>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QTimer>
 #include <memory>
 #include <mutex>
@@ -23,7 +23,7 @@ class TOwnerQueue;
 
 class TDupRun : public QObject {
     Q_OBJECT
-public:
+  public:
     // `queue` posts to this object's thread (the window's); both must outlive the run. `reader`
     // reads checksums (the program's FileCrc32 unless a test gives another).
     TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader = nullptr,
@@ -45,7 +45,7 @@ public:
     // " Cancel" while comparing: the file being read is finished, the passes after it still run.
     void cancelsortClick() { m_cancel.Stop = true; }
 
-signals:
+  signals:
     void searchBegan();
     // One step of the "Collecting Data" animation per folder entered (sampled), and the folder.
     void collecting(int folders, const QString& folder);
@@ -56,7 +56,7 @@ signals:
     // After the detection: the list holds the groups, shaded.
     void searchFinished(const QString& statusLine, const QString& resultLine, bool cancelled);
 
-private:
+  private:
     void Drain();
     void DrainProgress();
     void StartComparing();

@@ -28,13 +28,26 @@ constexpr std::uint16_t kMaxOpenLevels = 128;
 void ApplyPriority(TThreadPriority priority) {
     int nice = 0;
     switch (priority) {
-        case TThreadPriority::Idle: nice = 19; break;
-        case TThreadPriority::Lowest: nice = 10; break;
-        case TThreadPriority::Lower: nice = 5; break;
-        case TThreadPriority::Normal: return;
-        case TThreadPriority::Higher: nice = -5; break;
-        case TThreadPriority::Highest: nice = -10; break;
-        case TThreadPriority::TimeCritical: nice = -20; break;
+        case TThreadPriority::Idle:
+            nice = 19;
+            break;
+        case TThreadPriority::Lowest:
+            nice = 10;
+            break;
+        case TThreadPriority::Lower:
+            nice = 5;
+            break;
+        case TThreadPriority::Normal:
+            return;
+        case TThreadPriority::Higher:
+            nice = -5;
+            break;
+        case TThreadPriority::Highest:
+            nice = -10;
+            break;
+        case TThreadPriority::TimeCritical:
+            nice = -20;
+            break;
     }
     // Per thread on Linux; raising it needs privileges, and failing to is harmless.
     auto tid = static_cast<id_t>(syscall(SYS_gettid));
@@ -150,7 +163,8 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     }
     ++m_level;
     m_currentFolderOpen = listed;
-    m_currentFolderId = {static_cast<std::uint64_t>(listing.Device()), static_cast<std::uint64_t>(listing.Inode())};
+    m_currentFolderId = {static_cast<std::uint64_t>(listing.Device()),
+                         static_cast<std::uint64_t>(listing.Inode())};
     const TFolderIgnore answer = DoFolderChange(folder);
     m_currentFolderOpen = false;
     const TTargetPath& target = *m_currentTarget;

@@ -41,9 +41,10 @@ struct TFileDetails {
 };
 
 class TFindFile {
-public:
+  public:
     using TNotifyEvent = std::function<void(TFindFile& sender)>;
-    using TFolderChangeEvent = std::function<void(TFindFile& sender, const std::string& folder, TFolderIgnore& ignore)>;
+    using TFolderChangeEvent =
+        std::function<void(TFindFile& sender, const std::string& folder, TFolderIgnore& ignore)>;
     using TFileMatchEvent = std::function<void(TFindFile& sender, const TFileDetails& info)>;
 
     // `owner` receives the finish of threaded runs; it must outlive the engine.
@@ -86,14 +87,14 @@ public:
     // What went wrong inside the last threaded walk, empty when nothing did.
     const std::string& LastError() const { return m_lastError; }
 
-protected:
+  protected:
     virtual void DoSearchBegin();
     virtual void DoSearchFinish();
     virtual TFolderIgnore DoFolderChange(const std::string& folder);
     virtual void DoFileMatch(const std::string& folder, const TFindData& entry);
     virtual bool FileMatches(const std::string& folder, const TFindData& entry);
 
-private:
+  private:
     struct FinishToken;
 
     void BeginSearch();

@@ -9,7 +9,8 @@ void TFolderVisits::Clear() {
     m_folderCount = 0;
 }
 
-TFolderVisits::TVisit TFolderVisits::Enter(const std::string& folder, bool ignoreJunctions, const TFindFile* engine) {
+TFolderVisits::TVisit TFolderVisits::Enter(const std::string& folder, bool ignoreJunctions,
+                                           const TFindFile* engine) {
     std::string resolved;
     const TFindFile::TFolderId* id = engine ? engine->CurrentFolderId() : nullptr;
     if (id) {

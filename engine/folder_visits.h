@@ -11,7 +11,7 @@
 namespace corvid {
 
 class TFolderVisits {
-public:
+  public:
     struct TVisit {
         TFolderIgnore Answer = fiNone;
         bool Counted = false;  // a new folder: counted (and shown in a status line)
@@ -27,7 +27,7 @@ public:
     int FolderCount() const { return m_folderCount; }
     const std::unordered_set<std::string>& VisitedFolders() const { return m_visited; }
 
-private:
+  private:
     // Paths on Linux are told apart by case: "/data/A" and "/data/a" are two folders.
     std::unordered_set<std::string> m_visited;
     int m_folderCount = 0;

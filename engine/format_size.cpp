@@ -34,13 +34,15 @@ std::string FormatFileSize(std::int64_t size, const TNumberFormat& format) {
     constexpr std::int64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
     if (size < kKB) {
         std::string sign = size < 0 ? "-" : "";
-        std::uint64_t magnitude = size < 0 ? 0 - static_cast<std::uint64_t>(size) : static_cast<std::uint64_t>(size);
+        std::uint64_t magnitude =
+            size < 0 ? 0 - static_cast<std::uint64_t>(size) : static_cast<std::uint64_t>(size);
         return sign + Group(magnitude, format.ThousandSeparator) + " Bytes";
     }
     const char* unit = size < kMB ? " KB" : size < kGB ? " MB" : " GB";
     double divisor = static_cast<double>(size < kMB ? kKB : size < kGB ? kMB : kGB);
     auto tenths = static_cast<std::uint64_t>(std::llround(static_cast<double>(size) / divisor * 10.0));
-    return Group(tenths / 10, format.ThousandSeparator) + format.DecimalSeparator + std::to_string(tenths % 10) + unit;
+    return Group(tenths / 10, format.ThousandSeparator) + format.DecimalSeparator +
+           std::to_string(tenths % 10) + unit;
 }
 
 }  // namespace corvid

@@ -4,6 +4,8 @@
 
 namespace corvid {
 
-bool ResolveFolderTarget(const std::string& folder, std::string& target) { return FinalFolderPath(folder, target); }
+bool ResolveFolderTarget(const std::string& folder, std::string& target) {
+    return FinalFolderPath(folder, target);
+}
 
 }  // namespace corvid

@@ -11,7 +11,7 @@
 namespace corvid {
 
 class TOwnerQueue {
-public:
+  public:
     virtual ~TOwnerQueue() = default;
     // Called from any thread; the task runs later on the owning thread.
     virtual void Post(std::function<void()> task) = 0;
@@ -19,7 +19,7 @@ public:
 
 // A plain event loop for a thread without a window.
 class TEventLoop : public TOwnerQueue {
-public:
+  public:
     void Post(std::function<void()> task) override;
     // Runs posted tasks until Quit is called (by a task or another thread).
     void Run();
@@ -27,7 +27,7 @@ public:
     // Runs the tasks posted so far without waiting; returns how many ran.
     int ProcessPending();
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;

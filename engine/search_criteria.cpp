@@ -131,16 +131,26 @@ void TAttributesCriteria::SetStatus(std::uint32_t bit, TFileAttributeStatus stat
     AnySetMask &= ~bit;
     AnyUnsetMask &= ~bit;
     switch (status) {
-        case fsSet: SetMask |= bit; break;
-        case fsUnset: UnsetMask |= bit; break;
-        case fsAnySet: AnySetMask |= bit; break;
-        case fsAnyUnset: AnyUnsetMask |= bit; break;
-        case fsIgnore: break;
+        case fsSet:
+            SetMask |= bit;
+            break;
+        case fsUnset:
+            UnsetMask |= bit;
+            break;
+        case fsAnySet:
+            AnySetMask |= bit;
+            break;
+        case fsAnyUnset:
+            AnyUnsetMask |= bit;
+            break;
+        case fsIgnore:
+            break;
     }
 }
 
 bool TAttributesCriteria::Matches(std::uint32_t attr) const {
-    return (attr & SetMask) == SetMask && (attr & UnsetMask) == 0 && (AnySetMask == 0 || (attr & AnySetMask) != 0) &&
+    return (attr & SetMask) == SetMask && (attr & UnsetMask) == 0 &&
+           (AnySetMask == 0 || (attr & AnySetMask) != 0) &&
            (AnyUnsetMask == 0 || (~attr & AnyUnsetMask) != 0);
 }
 
@@ -152,7 +162,9 @@ namespace {
 // doubles, and 14:00:00 must not miss a "before 14:00:00" bound by a rounding error.
 constexpr std::int64_t kMsPerDay = 86400000;
 
-std::int64_t Ms(TDateTime v) { return std::llround(v * static_cast<double>(kMsPerDay)); }
+std::int64_t Ms(TDateTime v) {
+    return std::llround(v * static_cast<double>(kMsPerDay));
+}
 
 // -1: V before the bound, 0: equal, 1: after; by the bound's form (date only, time only, both).
 int CompareToBound(TDateTime v, TDateTime bound) {
@@ -166,8 +178,12 @@ int CompareToBound(TDateTime v, TDateTime bound) {
     return lhs < rhs ? -1 : lhs > rhs ? 1 : 0;
 }
 
-bool PassesBefore(TDateTime v, TDateTime bound) { return CompareToBound(v, bound) <= 0; }
-bool PassesAfter(TDateTime v, TDateTime bound) { return CompareToBound(v, bound) >= 0; }
+bool PassesBefore(TDateTime v, TDateTime bound) {
+    return CompareToBound(v, bound) <= 0;
+}
+bool PassesAfter(TDateTime v, TDateTime bound) {
+    return CompareToBound(v, bound) >= 0;
+}
 
 bool PassesPair(TFileTime time, TDateTime before, TDateTime after) {
     if (before == 0 && after == 0) return true;
@@ -178,7 +194,8 @@ bool PassesPair(TFileTime time, TDateTime before, TDateTime after) {
 }  // namespace
 
 bool TDateTimeCriteria::Matches(TFileTime created, TFileTime modified, TFileTime accessed) const {
-    return PassesPair(created, CreatedBefore, CreatedAfter) && PassesPair(modified, ModifiedBefore, ModifiedAfter) &&
+    return PassesPair(created, CreatedBefore, CreatedAfter) &&
+           PassesPair(modified, ModifiedBefore, ModifiedAfter) &&
            PassesPair(accessed, AccessedBefore, AccessedAfter);
 }
 
@@ -241,7 +258,8 @@ bool TSearchCriteria::Matches(const std::string& folder, const TFindData& entry)
 }
 
 bool TSearchCriteria::NeedsStat() const {
-    return (Attributes.AllMasks() & kAttrNeedingStat) != 0 || Size.Min != 0 || Size.Max != 0 || TimeStamps.Any();
+    return (Attributes.AllMasks() & kAttrNeedingStat) != 0 || Size.Min != 0 || Size.Max != 0 ||
+           TimeStamps.Any();
 }
 
 }  // namespace corvid

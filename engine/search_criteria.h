@@ -18,14 +18,14 @@
 namespace corvid {
 
 class TCustomCriteria {
-public:
+  public:
     virtual ~TCustomCriteria() = default;
     virtual void Clear() = 0;
 };
 
 // Names, places and the include/exclude filters.
 class TFileCriteria : public TCustomCriteria {
-public:
+  public:
     const std::string& FileName() const { return m_fileName; }
     void SetFileName(std::string value);
     const std::string& Location() const { return m_location; }
@@ -50,7 +50,7 @@ public:
     // The folder list, built on first demand and kept until a change of the texts above discards it.
     const TTargetPaths& GetTargetPaths() const;
 
-private:
+  private:
     void Discard() { m_targets.reset(); }
 
     std::string m_fileName;
@@ -76,7 +76,7 @@ const std::array<TAttributeProperty, 15>& AttributeProperties();
 const TAttributeProperty* FindAttributeProperty(std::string_view name);
 
 class TAttributesCriteria : public TCustomCriteria {
-public:
+  public:
     // Hidden, System and Directory must be clear: plain files only, hidden folders not entered.
     TAttributesCriteria() = default;
 
@@ -98,7 +98,7 @@ public:
 // Created, modified and accessed bounds; 0 is no bound. A bound without a time part is a whole day,
 // one without a date part a time of day on any date.
 class TDateTimeCriteria : public TCustomCriteria {
-public:
+  public:
     TDateTime CreatedBefore = 0, CreatedAfter = 0;
     TDateTime ModifiedBefore = 0, ModifiedAfter = 0;
     TDateTime AccessedBefore = 0, AccessedAfter = 0;
@@ -110,7 +110,7 @@ public:
 };
 
 class TSizeCriteria : public TCustomCriteria {
-public:
+  public:
     std::int64_t Min = 0;
     std::int64_t Max = 0;
 
@@ -120,7 +120,7 @@ public:
 };
 
 class TContentCriteria : public TCustomCriteria {
-public:
+  public:
     const std::string& Phrase() const { return m_variants.AnsiText; }
     void SetPhrase(std::string value);
     const TStringVariants& Variants() const { return m_variants; }
@@ -131,12 +131,12 @@ public:
     // An empty phrase passes everything; a file that cannot be read fails, whatever csoNegate says.
     bool Matches(const std::string& path) const;
 
-private:
+  private:
     TStringVariants m_variants;
 };
 
 class TSearchCriteria : public TCustomCriteria {
-public:
+  public:
     TFileCriteria Files;
     TAttributesCriteria Attributes;
     TDateTimeCriteria TimeStamps;

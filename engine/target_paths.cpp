@@ -91,7 +91,8 @@ TTargetPaths BuildTargetPaths(std::string_view fileName, std::string_view locati
         if (text.empty()) continue;
         // "folder/name": the name part is the only mask ("*.*" when the line ends in "/").
         std::size_t slash = text.rfind('/');
-        std::string_view folder = slash == std::string_view::npos ? std::string_view{} : text.substr(0, slash + 1);
+        std::string_view folder =
+            slash == std::string_view::npos ? std::string_view{} : text.substr(0, slash + 1);
         std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
         std::vector<std::string> one{name.empty() ? std::string("*.*") : std::string(name)};
         AddFolder(targets, ParseFolderEntry(folder, subfolders, minLevel, maxLevel), one);

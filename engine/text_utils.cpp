@@ -33,6 +33,8 @@ std::vector<std::string> SplitList(std::string_view text, char separator, TCaseR
     return pieces;
 }
 
-bool WildcardMatch(std::string_view text, std::string_view pattern) { return WildcardMatchText(text, pattern); }
+bool WildcardMatch(std::string_view text, std::string_view pattern) {
+    return WildcardMatchText(text, pattern);
+}
 
 }  // namespace corvid

@@ -9,7 +9,7 @@
 namespace corvid {
 
 class TFileOperations {
-public:
+  public:
     virtual ~TFileOperations() = default;
     virtual void Open(const QString& path) = 0;
     virtual void ShowInFolder(const QString& path) = 0;

@@ -5,22 +5,27 @@
 namespace corvid {
 namespace {
 
-const char* const kMovies[] = {"mov", "avi", "mp4", "wmv", "vob", "mkv", "flv", "MPG", "MPEG", "3GP",
+const char* const kMovies[] = {"mov", "avi", "mp4", "wmv", "vob", "mkv",  "flv", "MPG",   "MPEG", "3GP",
                                "3g2", "swf", "rm",  "asf", "asx", "divx", "dvx", "movie", "mpeg4"};
-const char* const kMusic[] = {"mp3", "ogg", "wma", "wav", "ape", "flac", "mid", "midi", "kar", "cda", "AAC", "wave"};
+const char* const kMusic[] = {"mp3", "ogg",  "wma", "wav", "ape", "flac",
+                              "mid", "midi", "kar", "cda", "AAC", "wave"};
 const char* const kImages[] = {"bmp", "jpg", "jpeg", "gif", "png", "TIF", "TIFF", "dib", "psd", "pspimage"};
 const char* const kOffice[] = {"doc", "xls", "ppt", "mdb", "docx", "xlsx", "pptx", "accdb"};
 
 template <std::size_t N>
 void AddMasks(QString& out, const QString& prefix, const char* const (&extensions)[N]) {
-    for (const char* ext : extensions) out += prefix + QStringLiteral("*.") + QLatin1String(ext) + QLatin1Char(';');
+    for (const char* ext : extensions)
+        out += prefix + QStringLiteral("*.") + QLatin1String(ext) + QLatin1Char(';');
 }
 
 TFileAttributeStatus StatusOfBox(Qt::CheckState state) {
     switch (state) {
-        case Qt::Unchecked: return fsUnset;
-        case Qt::Checked: return fsAnySet;
-        case Qt::PartiallyChecked: return fsIgnore;
+        case Qt::Unchecked:
+            return fsUnset;
+        case Qt::Checked:
+            return fsAnySet;
+        case Qt::PartiallyChecked:
+            return fsIgnore;
     }
     return fsIgnore;
 }
@@ -36,10 +41,14 @@ TDateTime BoundValue(const TDateBound& b) {
 
 std::int64_t SizeUnitBytes(TSizeUnit unit) {
     switch (unit) {
-        case suBytes: return 1;
-        case suKB: return 1024;
-        case suMB: return 1024 * 1024;
-        case suGB: return 1024LL * 1024 * 1024;
+        case suBytes:
+            return 1;
+        case suKB:
+            return 1024;
+        case suMB:
+            return 1024 * 1024;
+        case suGB:
+            return 1024LL * 1024 * 1024;
     }
     return 1;
 }
@@ -63,9 +72,9 @@ void FillCriteria(const TFindRequest& r, const QString& categoryMasks, TSearchCr
     c.Files.SetLocation(r.SelectedLocations.join(QLatin1Char('\n')).toStdString());
     c.Files.SetSubfolders(r.Subfolders);
     c.Content.SetPhrase(r.Phrase.toStdString());
-    c.Content.Options = static_cast<TContentSearchOptions>((r.CaseSensitive ? csoCaseSensitive : 0) |
-                                                           (r.WholeWord ? csoWholeWord : 0) |
-                                                           (r.Excluded ? csoNegate : 0));
+    c.Content.Options =
+        static_cast<TContentSearchOptions>((r.CaseSensitive ? csoCaseSensitive : 0) |
+                                           (r.WholeWord ? csoWholeWord : 0) | (r.Excluded ? csoNegate : 0));
     const auto& properties = AttributeProperties();
     for (std::size_t i = 0; i < properties.size(); ++i)
         c.Attributes.SetStatus(properties[i].Bit, StatusOfBox(r.Attributes[i]));

@@ -20,7 +20,14 @@ struct TDateBound {
     QTime Time;
 };
 
-enum TDateBoundIndex { CreatedBefore, CreatedAfter, ModifiedBefore, ModifiedAfter, AccessedBefore, AccessedAfter };
+enum TDateBoundIndex {
+    CreatedBefore,
+    CreatedAfter,
+    ModifiedBefore,
+    ModifiedAfter,
+    AccessedBefore,
+    AccessedAfter
+};
 
 enum TSizeUnit { suBytes, suKB, suMB, suGB };
 

@@ -1,9 +1,9 @@
 #include "findpage/find_run.h"
 
 #include <QDateTime>
-#include <cstdio>
 #include <QHash>
 #include <QMimeDatabase>
+#include <cstdio>
 
 #include "engine/format_size.h"
 #include "findpage/found_files_model.h"
@@ -18,7 +18,8 @@ QString ModifiedTextOf(TDateTime value) {
     TDateTimeFields f = DecodeDateTime(value);
     char buf[20];
     auto put = [&buf](int at, int number, int digits) {
-        for (int i = digits - 1; i >= 0; --i, number /= 10) buf[at + i] = static_cast<char>('0' + number % 10);
+        for (int i = digits - 1; i >= 0; --i, number /= 10)
+            buf[at + i] = static_cast<char>('0' + number % 10);
     };
     put(0, f.Year, 4);
     buf[4] = '-';
@@ -53,8 +54,8 @@ thread_local QHash<QString, QString> t_typeNames;
 }  // namespace
 
 QString FinishedStatusLine(int folders, int files, double seconds, bool cancelled) {
-    QString line = QString::asprintf("%d folder(s) searched and %d file(s) found - %.3f second(s)", folders, files,
-                                     seconds);
+    QString line = QString::asprintf("%d folder(s) searched and %d file(s) found - %.3f second(s)", folders,
+                                     files, seconds);
     return cancelled ? QStringLiteral("Search cancelled - ") + line : line;
 }
 
@@ -70,12 +71,14 @@ TFindRun::TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent)
         m_drainTimer.start();
         emit searchBegan();
     };
-    CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions, [this](const TFileDetails& info) { return MakeRow(info); });
+    CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions,
+                [this](const TFileDetails& info) { return MakeRow(info); });
     m_engine.OnSearchFinish = [this](TFindFile& engine) {
         m_drainTimer.stop();
         Drain();  // the finish comes after the worker's last match: nothing is left behind
         double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
-        emit searchFinished(FinishedStatusLine(m_visits.FolderCount(), m_model.rowCount(), seconds, engine.Aborted()));
+        emit searchFinished(
+            FinishedStatusLine(m_visits.FolderCount(), m_model.rowCount(), seconds, engine.Aborted()));
     };
 }
 
@@ -102,7 +105,8 @@ TResultRow TFindRun::MakeRow(const TFileDetails& info) {
         m_lastFolderText = QString::fromStdString(info.Folder);
     }
     const bool folder = (info.Attr & kAttrDirectory) != 0;
-    QString size = (folder && !m_drawIcons) ? QStringLiteral("Folder") : QString::fromStdString(FormatFileSize(info.FileSize));
+    QString size = (folder && !m_drawIcons) ? QStringLiteral("Folder")
+                                            : QString::fromStdString(FormatFileSize(info.FileSize));
     QString type;
     if (m_drawIcons) type = folder ? QStringLiteral("Directory") : TypeName(row.Caption, t_typeNames);
     row.Cells = {m_lastFolderText, size, ModifiedTextOf(info.ModifiedTime), type};

@@ -21,7 +21,7 @@ class TOwnerQueue;
 
 class TFindRun : public QObject {
     Q_OBJECT
-public:
+  public:
     // `queue` posts to this object's thread (the window's); both must outlive the run.
     TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent = nullptr);
     ~TFindRun() override;
@@ -35,14 +35,14 @@ public:
     void Start(bool ignoreJunctions, bool drawIcons);
     void Stop() { m_engine.Abort(); }
 
-signals:
+  signals:
     void searchBegan();
     // The folder being searched, for the status line (sampled, not every folder).
     void folderShown(const QString& folder);
     // "%d folder(s) searched and %d file(s) found - %.3f second(s)", after the last row.
     void searchFinished(const QString& statusLine);
 
-private:
+  private:
     void Drain();
     TResultRow MakeRow(const TFileDetails& info);
 
@@ -53,8 +53,8 @@ private:
     bool m_ignoreJunctions = true;
     bool m_drawIcons = true;
 
-    TRowInbox m_inbox;  // shared with the worker
-    QString m_shownFolder;  // window thread only
+    TRowInbox m_inbox;            // shared with the worker
+    QString m_shownFolder;        // window thread only
     std::string m_lastFolderStd;  // worker only, while a search runs
     QString m_lastFolderText;
 

@@ -14,8 +14,8 @@ namespace corvid {
 TFoundFilesModel::TFoundFilesModel(QObject* parent, QStringList headers)
     : QAbstractTableModel(parent), m_headers(std::move(headers)) {
     if (m_headers.isEmpty())
-        m_headers = {QStringLiteral("Name"), QStringLiteral("Location"), QStringLiteral("Size"), QStringLiteral("Modified"),
-                     QStringLiteral("Type")};
+        m_headers = {QStringLiteral("Name"), QStringLiteral("Location"), QStringLiteral("Size"),
+                     QStringLiteral("Modified"), QStringLiteral("Type")};
 }
 
 void TFoundFilesModel::SetShades(std::vector<QString> shades) {
@@ -43,8 +43,9 @@ QVariant TFoundFilesModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::BackgroundRole:
             if (static_cast<std::size_t>(index.row()) < m_shades.size())
-                return QBrush(m_shades[static_cast<std::size_t>(index.row())] == QLatin1String("crvena") ? QColor(192, 220, 192)
-                                                                                                        : QColor(Qt::white));
+                return QBrush(m_shades[static_cast<std::size_t>(index.row())] == QLatin1String("crvena")
+                                  ? QColor(192, 220, 192)
+                                  : QColor(Qt::white));
             return {};
         case Qt::ForegroundRole:
             if (IsMarkedMissing(index.row())) return QBrush(QColor(Qt::red));
@@ -107,7 +108,9 @@ void TFoundFilesModel::SetRows(TResultRows rows) {
     endResetModel();
 }
 
-void TFoundFilesModel::Clear() { SetRows({}); }
+void TFoundFilesModel::Clear() {
+    SetRows({});
+}
 
 void TFoundFilesModel::FreeDiscardedSlice() {
     if (m_discarded.empty()) return;
@@ -130,7 +133,8 @@ int TFoundFilesModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
         m_rows.erase(m_rows.begin() + b, m_rows.begin() + e);
         m_missingMarks.erase(m_missingMarks.begin() + b, m_missingMarks.begin() + e);
         m_cutRows.erase(m_cutRows.begin() + b, m_cutRows.begin() + e);
-        if (m_shades.size() >= static_cast<std::size_t>(e)) m_shades.erase(m_shades.begin() + b, m_shades.begin() + e);
+        if (m_shades.size() >= static_cast<std::size_t>(e))
+            m_shades.erase(m_shades.begin() + b, m_shades.begin() + e);
         endRemoveRows();
         removed += row - first + 1;
         row = first;
@@ -169,15 +173,20 @@ bool TFoundFilesModel::IsMarkedMissing(int row) const {
 }
 
 bool TFoundFilesModel::HasMarkedMissing() const {
-    return m_missingMarksOn && std::find(m_missingMarks.begin(), m_missingMarks.end(), 'n') != m_missingMarks.end();
+    return m_missingMarksOn &&
+           std::find(m_missingMarks.begin(), m_missingMarks.end(), 'n') != m_missingMarks.end();
 }
 
 void TFoundFilesModel::Sort(int column, bool descending) {
     if (column < 0 || column >= columnCount()) return;
-    auto text = [&](std::size_t i) { return column == ColName ? m_rows[i].Caption : m_rows[i].Cells.value(column - 1); };
+    auto text = [&](std::size_t i) {
+        return column == ColName ? m_rows[i].Caption : m_rows[i].Cells.value(column - 1);
+    };
     std::vector<std::size_t> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    auto compare = column == ColSize ? CompareSizeTexts : column == ColModified ? CompareModifiedTexts : CompareText;
+    auto compare = column == ColSize       ? CompareSizeTexts
+                   : column == ColModified ? CompareModifiedTexts
+                                           : CompareText;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         int c = compare(text(a), text(b));
         return descending ? c > 0 : c < 0;
@@ -195,7 +204,8 @@ void TFoundFilesModel::Sort(int column, bool descending) {
     QModelIndexList from = persistentIndexList(), to;
     std::vector<int> newRowOf(order.size());
     for (std::size_t pos = 0; pos < order.size(); ++pos) newRowOf[order[pos]] = static_cast<int>(pos);
-    for (const QModelIndex& idx : from) to << index(newRowOf[static_cast<std::size_t>(idx.row())], idx.column());
+    for (const QModelIndex& idx : from)
+        to << index(newRowOf[static_cast<std::size_t>(idx.row())], idx.column());
     m_rows = std::move(rows);
     m_missingMarks = std::move(marks);
     m_cutRows = std::move(cuts);

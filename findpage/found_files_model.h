@@ -14,7 +14,7 @@ namespace corvid {
 
 class TFoundFilesModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     enum Column { ColName, ColLocation, ColSize, ColModified, ColType, ColumnCount };
 
     // The Find Files list's columns unless others are given (the duplicate list has six).
@@ -57,12 +57,14 @@ public:
     void Sort(int column, bool descending);
 
     // Icons: none when "Don't draw icons" is on or no provider is set.
-    void SetIconProvider(std::function<QIcon(const TResultRow&)> provider) { m_iconProvider = std::move(provider); }
+    void SetIconProvider(std::function<QIcon(const TResultRow&)> provider) {
+        m_iconProvider = std::move(provider);
+    }
 
-signals:
+  signals:
     void nameEdited(int row, const QString& newName);
 
-private:
+  private:
     static constexpr std::size_t kFreeSlice = 20000;
     void FreeDiscardedSlice();
 

@@ -16,11 +16,15 @@ const QString kNoLongerExistsOn = QStringLiteral("Selected File No Longer Exists
 constexpr int kModifiedCell = TFoundFilesModel::ColModified - 1;
 constexpr int kSizeCell = TFoundFilesModel::ColSize - 1;
 
-bool IsFolder(const QString& path) { return QFileInfo(path).isDir(); }
+bool IsFolder(const QString& path) {
+    return QFileInfo(path).isDir();
+}
 
 }  // namespace
 
-bool IsMissingPath(const QString& path) { return !QFileInfo::exists(path); }
+bool IsMissingPath(const QString& path) {
+    return !QFileInfo::exists(path);
+}
 
 void MarkMissingRows(TResultRows& rows) {
     for (TResultRow& r : rows) {
@@ -81,16 +85,18 @@ bool TResultActions::ApplyVerb(const QString& verb, const std::vector<int>& sele
     const QStringList paths = MenuPaths(selectedRows);
     if (verb == QLatin1String("delete")) {
         if (paths.isEmpty()) return false;
-        const QString question = paths.size() == 1
-                                     ? QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(paths[0]).fileName())
-                                     : QStringLiteral("Move these %1 items to the trash?").arg(paths.size());
+        const QString question =
+            paths.size() == 1
+                ? QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(paths[0]).fileName())
+                : QStringLiteral("Move these %1 items to the trash?").arg(paths.size());
         if (!m_dialogs.Ask(QStringLiteral("Corvid"), question, TMessageIcon::Question)) return false;
         for (const QString& path : paths) {
             QString reason;
             if (m_files.MoveToTrash(path, reason)) continue;
             // A file on another device may have no trash of its own: offer the real thing instead.
-            const QString ask = QStringLiteral("\"%1\" could not be moved to the trash: %2\n\nDelete it permanently?")
-                                    .arg(path, reason);
+            const QString ask =
+                QStringLiteral("\"%1\" could not be moved to the trash: %2\n\nDelete it permanently?")
+                    .arg(path, reason);
             if (m_dialogs.Ask(QStringLiteral("Corvid"), ask, TMessageIcon::Warning) &&
                 !m_files.DeletePermanently(path, reason)) {
                 m_dialogs.Inform(QStringLiteral("\"%1\" could not be deleted: %2").arg(path, reason));
@@ -122,7 +128,8 @@ void TResultActions::RemoveMissingRows() {
 void TResultActions::MarkMissingRows() {
     for (int row = 0; row < m_model.rowCount(); ++row) {
         const TResultRow& r = m_model.Row(row);
-        if (IsMissingPath(r.FullPath())) m_model.SetCell(row, kModifiedCell, r.Cells.value(kModifiedCell) + kMissingMark);
+        if (IsMissingPath(r.FullPath()))
+            m_model.SetCell(row, kModifiedCell, r.Cells.value(kModifiedCell) + kMissingMark);
     }
     m_model.napravifosl();
     if (DuplicateList) return;  // the duplicate list keeps its group order
@@ -144,7 +151,9 @@ int TResultActions::Timer2Timer() {
     int removed = m_model.RemoveRowsIf([this](int row) {
         return m_model.CutRows()[static_cast<std::size_t>(row)] && IsMissingPath(m_model.Row(row).FullPath());
     });
-    if (removed > 0) removed += m_model.RemoveRowsIf([this](int row) { return IsMissingPath(m_model.Row(row).FullPath()); });
+    if (removed > 0)
+        removed +=
+            m_model.RemoveRowsIf([this](int row) { return IsMissingPath(m_model.Row(row).FullPath()); });
     return removed;
 }
 
@@ -161,7 +170,8 @@ QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
     for (QChar c : newName)
         if (kForbidden.contains(c)) forbidden = true;
     if (forbidden) {
-        m_dialogs.PlainMessage(QStringLiteral("A filename cannot contain any of the following characters:  \\ / : * ? \" < > |"));
+        m_dialogs.PlainMessage(QStringLiteral(
+            "A filename cannot contain any of the following characters:  \\ / : * ? \" < > |"));
         return oldName;
     }
     if (newName == oldName) return oldName;
@@ -170,16 +180,20 @@ QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
     if (QFileInfo::exists(newPath)) {
         const bool fromMenu = DuplicateList && RenameFromMenu;
         RenameFromMenu = false;
-        m_dialogs.Warning(QStringLiteral("Can not Rename ") + oldName +
-                          (fromMenu ? QStringLiteral(". A File with the same name  already exists. Enter a different filename ")
-                                    : QStringLiteral(". A File with the same name already exists. Enter a different filename ")));
+        m_dialogs.Warning(
+            QStringLiteral("Can not Rename ") + oldName +
+            (fromMenu
+                 ? QStringLiteral(". A File with the same name  already exists. Enter a different filename ")
+                 : QStringLiteral(
+                       ". A File with the same name already exists. Enter a different filename ")));
         return oldName;
     }
     if (!QFile::rename(oldPath, newPath)) {
         // The row must not claim a name the file does not have.
         QString reason = QFileInfo::exists(oldPath) ? QStringLiteral("the file system refused the new name")
                                                     : QStringLiteral("the file no longer exists");
-        m_dialogs.Inform(QStringLiteral("Can not rename \"%1\" to \"%2\": %3.").arg(oldName, newName, reason));
+        m_dialogs.Inform(
+            QStringLiteral("Can not rename \"%1\" to \"%2\": %3.").arg(oldName, newName, reason));
         return oldName;
     }
     m_model.SetCaption(row, newName);
@@ -216,13 +230,15 @@ void TResultActions::exmisClick() {
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-        m_dialogs.Message(QStringLiteral("I/O Error"), QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()),
+        m_dialogs.Message(QStringLiteral("I/O Error"),
+                          QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()),
                           TMessageIcon::Error);
 }
 
 void TResultActions::suiGroupBox1DblClick() {
     for (int row = 0; row < m_model.rowCount(); ++row)
-        if (IsMissingPath(m_model.Row(row).FullPath())) m_model.SetCell(row, kSizeCell, QStringLiteral("Deleted"));
+        if (IsMissingPath(m_model.Row(row).FullPath()))
+            m_model.SetCell(row, kSizeCell, QStringLiteral("Deleted"));
 }
 
 }  // namespace corvid

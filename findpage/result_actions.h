@@ -23,7 +23,7 @@ bool IsMissingPath(const QString& path);
 void MarkMissingRows(TResultRows& rows);
 
 class TResultActions {
-public:
+  public:
     TResultActions(TFoundFilesModel& model, Dialogs& dialogs, TFileOperations& files);
 
     // While set (a reopened saved list), a delete marks rows missing instead of removing them.
@@ -66,7 +66,7 @@ public:
     // registers here when it exists).
     std::vector<TFoundFilesModel*> OtherLists;
 
-private:
+  private:
     void RemoveMissingRows();
     void MarkMissingRows();
 

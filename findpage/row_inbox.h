@@ -14,10 +14,10 @@
 namespace corvid {
 
 class TRowInbox {
-public:
+  public:
     struct TTaken {
         TResultRows Rows;
-        QString Folder;  // the last folder counted
+        QString Folder;   // the last folder counted
         int Folders = 0;  // folders entered so far
     };
 
@@ -46,7 +46,7 @@ public:
         m_folders = 0;
     }
 
-private:
+  private:
     std::mutex m_mutex;
     TResultRows m_rows;
     QString m_folder;

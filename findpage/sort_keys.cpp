@@ -46,7 +46,8 @@ std::optional<double> SizeTextValue(const QString& text) {
     // decimal mark (sizes in KB and up have exactly one decimal), every other mark groups digits.
     QString digits;
     qsizetype decimal = -1;
-    if (unit > 1 && t.size() >= 3 && (t[t.size() - 2] == '.' || t[t.size() - 2] == ',')) decimal = t.size() - 2;
+    if (unit > 1 && t.size() >= 3 && (t[t.size() - 2] == '.' || t[t.size() - 2] == ','))
+        decimal = t.size() - 2;
     for (qsizetype i = 0; i < t.size(); ++i) {
         QChar c = t[i];
         if (c.isDigit())

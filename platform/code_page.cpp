@@ -2,9 +2,9 @@
 
 #include "platform/utf8.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 #include <memory>
 
 namespace corvid {

@@ -1,7 +1,7 @@
 #include "platform/file_time.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <ctime>
 
 namespace corvid {

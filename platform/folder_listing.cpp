@@ -26,10 +26,17 @@ std::uint32_t AttributesOf(std::string_view name, TEntryKind kind, bool link) {
     std::uint32_t attr = 0;
     if (!name.empty() && name[0] == '.') attr |= kAttrHidden;
     switch (kind) {
-        case TEntryKind::Folder: attr |= kAttrDirectory; break;
-        case TEntryKind::File: attr |= kAttrArchive; break;
-        case TEntryKind::Device: attr |= kAttrDevice; break;
-        case TEntryKind::Other: break;
+        case TEntryKind::Folder:
+            attr |= kAttrDirectory;
+            break;
+        case TEntryKind::File:
+            attr |= kAttrArchive;
+            break;
+        case TEntryKind::Device:
+            attr |= kAttrDevice;
+            break;
+        case TEntryKind::Other:
+            break;
     }
     if (link) attr |= kAttrReparsePoint;
     if (attr == 0) attr = kAttrNormal;
@@ -83,14 +90,21 @@ bool TFolderListing::ReadOpened() {
 void TFolderListing::AddEntry(const char* n, unsigned char type) {
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) return;
     std::size_t len = std::strlen(n);
-    Entry e{static_cast<std::uint32_t>(m_names.size()), static_cast<std::uint32_t>(len), TEntryKind::Other, false};
+    Entry e{static_cast<std::uint32_t>(m_names.size()), static_cast<std::uint32_t>(len), TEntryKind::Other,
+            false};
     switch (type) {
-        case DT_REG: e.Kind = TEntryKind::File; break;
-        case DT_DIR: e.Kind = TEntryKind::Folder; break;
+        case DT_REG:
+            e.Kind = TEntryKind::File;
+            break;
+        case DT_DIR:
+            e.Kind = TEntryKind::Folder;
+            break;
         case DT_CHR:
         case DT_BLK:
         case DT_FIFO:
-        case DT_SOCK: e.Kind = TEntryKind::Device; break;
+        case DT_SOCK:
+            e.Kind = TEntryKind::Device;
+            break;
         default: {
             // A link or an unknown type: the target decides what the entry is.
             struct stat lst {};
@@ -133,7 +147,8 @@ TFindData TFolderListing::Stat(std::size_t i) const {
     struct statx sx {};
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
     int rc = statx(m_fd, name, AT_NO_AUTOMOUNT, mask, &sx);
-    if (rc != 0 && m_entries[i].Link) rc = statx(m_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx);
+    if (rc != 0 && m_entries[i].Link)
+        rc = statx(m_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx);
     if (rc != 0) return d;
     d.HasStat = true;
     TEntryKind kind = S_ISLNK(sx.stx_mode) ? TEntryKind::Other : KindOfMode(sx.stx_mode);

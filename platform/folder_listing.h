@@ -16,7 +16,7 @@ namespace corvid {
 enum class TEntryKind : std::uint8_t { File, Folder, Device, Other };
 
 class TFolderListing {
-public:
+  public:
     TFolderListing() = default;
     TFolderListing(const TFolderListing&) = delete;
     TFolderListing& operator=(const TFolderListing&) = delete;
@@ -53,7 +53,7 @@ public:
     // Falls back to Basic when the entry has vanished.
     TFindData Stat(std::size_t i) const;
 
-private:
+  private:
     struct Entry {
         std::uint32_t Offset;
         std::uint32_t Length;

@@ -16,8 +16,8 @@ std::string Unescape(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' &&
-            s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3' && s[i + 2] >= '0' &&
+            s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
             out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
             i += 3;
         } else {
@@ -28,13 +28,13 @@ std::string Unescape(std::string_view s) {
 }
 
 constexpr std::array<std::string_view, 21> kPseudoTypes = {
-    "proc",      "sysfs",  "devtmpfs", "devpts",    "cgroup",     "cgroup2",     "debugfs",
-    "tracefs",   "securityfs", "pstore", "bpf",     "configfs",   "fusectl",     "mqueue",
-    "hugetlbfs", "binfmt_misc", "autofs", "efivarfs", "nsfs",     "rpc_pipefs",  "selinuxfs"};
+    "proc",      "sysfs",       "devtmpfs", "devpts",   "cgroup",   "cgroup2",    "debugfs",
+    "tracefs",   "securityfs",  "pstore",   "bpf",      "configfs", "fusectl",    "mqueue",
+    "hugetlbfs", "binfmt_misc", "autofs",   "efivarfs", "nsfs",     "rpc_pipefs", "selinuxfs"};
 
-constexpr std::array<std::string_view, 14> kBlockTypes = {
-    "ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "vfat", "exfat", "ntfs", "ntfs3", "fuseblk", "jfs",
-    "reiserfs", "zfs"};
+constexpr std::array<std::string_view, 14> kBlockTypes = {"ext2",    "ext3", "ext4",     "xfs",  "btrfs",
+                                                          "f2fs",    "vfat", "exfat",    "ntfs", "ntfs3",
+                                                          "fuseblk", "jfs",  "reiserfs", "zfs"};
 
 }  // namespace
 
@@ -103,6 +103,5 @@ TPseudoMounts TPseudoMounts::Current() {
         if (IsPseudoFileSystemType(m.FileSystemType)) p.m_devices.insert(m.Device);
     return p;
 }
-
 
 }  // namespace corvid

@@ -30,12 +30,12 @@ bool IsPseudoFileSystemMagic(long long magic);
 
 // The devices of the pseudo file systems mounted now: a folder on one of them is not walked into.
 class TPseudoMounts {
-public:
+  public:
     TPseudoMounts() = default;
     static TPseudoMounts Current();
     bool Contains(dev_t device) const { return m_devices.count(device) != 0; }
 
-private:
+  private:
     std::unordered_set<dev_t> m_devices;
 };
 

@@ -16,7 +16,7 @@ bool WildcardMatchText(std::string_view text, std::string_view pattern);
 
 // A mask compiled once and tested against many names.
 class TNameMask {
-public:
+  public:
     explicit TNameMask(std::string_view mask);
 
     bool Matches(std::string_view name) const;
@@ -24,7 +24,7 @@ public:
     bool MatchesAll() const { return m_all; }
     const std::string& Text() const { return m_text; }
 
-private:
+  private:
     std::string m_text;
     std::u32string m_folded;  // the pattern, folded, as code points
     bool m_all = false;

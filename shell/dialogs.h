@@ -20,7 +20,7 @@ struct TFileDialogRequest {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // A box with one OK button.
@@ -33,7 +33,9 @@ public:
     virtual QString ExistingFolder(const QString& caption, const QString& folder) = 0;
 
     // The program's plain message (title "Corvid Seek") and its warning dialog.
-    void PlainMessage(const QString& text) { Message(QStringLiteral("Corvid Seek"), text, TMessageIcon::Information); }
+    void PlainMessage(const QString& text) {
+        Message(QStringLiteral("Corvid Seek"), text, TMessageIcon::Information);
+    }
     void Warning(const QString& text) { Message(QStringLiteral("Warning"), text, TMessageIcon::Warning); }
     // The usual "Corvid" information box.
     void Inform(const QString& text) { Message(QStringLiteral("Corvid"), text, TMessageIcon::Information); }

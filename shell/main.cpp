@@ -35,8 +35,9 @@ int RunWindow(int argc, char** argv) {
     // Without a display Qt would abort; say what is wrong instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::cerr << "corvid-seek: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set);"
-                     " the commands find and dups work without one (see 'corvid-seek --help')\n";
+        std::cerr
+            << "corvid-seek: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set);"
+               " the commands find and dups work without one (see 'corvid-seek --help')\n";
         return 1;
     }
     QApplication app(argc, argv);
@@ -48,8 +49,9 @@ int RunWindow(int argc, char** argv) {
     corvid::TDesktopFileOperations files;
     corvid::TMainForm window(dialogs, files);
     dialogs.SetParent(&window);
-    if (!data.Error.empty()) dialogs.Message(QStringLiteral("Corvid Seek"), QString::fromStdString(data.Error),
-                                               corvid::TMessageIcon::Error);
+    if (!data.Error.empty())
+        dialogs.Message(QStringLiteral("Corvid Seek"), QString::fromStdString(data.Error),
+                        corvid::TMessageIcon::Error);
     const QStringList args = QApplication::arguments();
     if (args.size() > 1) window.ApplyArgument(args.at(1));
     window.show();

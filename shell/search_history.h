@@ -11,7 +11,7 @@ namespace corvid {
 class Dialogs;
 
 class TSearchHistory {
-public:
+  public:
     static constexpr int kMaxEntries = 20;
 
     // Makes sure the value exists (an empty string when missing).
@@ -29,7 +29,7 @@ public:
     // entry are skipped, empty entries left out).
     static QStringList SplitEntries(const QString& value);
 
-private:
+  private:
     QStringList m_entries;
 };
 

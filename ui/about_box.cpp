@@ -21,6 +21,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     for (QLabel* l : findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TAboutBox::mousePressEvent(QMouseEvent*) { close(); }
+void TAboutBox::mousePressEvent(QMouseEvent*) {
+    close();
+}
 
 }  // namespace corvid

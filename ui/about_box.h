@@ -7,10 +7,10 @@ namespace corvid {
 // A small window with the product's name and version; a click anywhere closes it.
 class TAboutBox : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 

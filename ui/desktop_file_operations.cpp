@@ -6,9 +6,13 @@
 
 namespace corvid {
 
-void TDesktopFileOperations::Open(const QString& path) { OpenWithDefaultApplication(path); }
+void TDesktopFileOperations::Open(const QString& path) {
+    OpenWithDefaultApplication(path);
+}
 
-void TDesktopFileOperations::ShowInFolder(const QString& path) { ShowInFileManager(path); }
+void TDesktopFileOperations::ShowInFolder(const QString& path) {
+    ShowInFileManager(path);
+}
 
 bool TDesktopFileOperations::MoveToTrash(const QString& path, QString& reason) {
     TTrashResult r = corvid::MoveToTrash(path);
@@ -22,6 +26,8 @@ bool TDesktopFileOperations::DeletePermanently(const QString& path, QString& rea
     return r.Deleted;
 }
 
-void TDesktopFileOperations::PutOnClipboard(const QStringList& paths, bool cut) { PutFilesOnClipboard(paths, cut); }
+void TDesktopFileOperations::PutOnClipboard(const QStringList& paths, bool cut) {
+    PutFilesOnClipboard(paths, cut);
+}
 
 }  // namespace corvid

@@ -7,7 +7,7 @@ namespace corvid {
 // The result actions' file operations on the real desktop: the default application, the file
 // manager, the trash and the clipboard.
 class TDesktopFileOperations : public TFileOperations {
-public:
+  public:
     void Open(const QString& path) override;
     void ShowInFolder(const QString& path) override;
     bool MoveToTrash(const QString& path, QString& reason) override;

@@ -36,12 +36,14 @@ namespace {
 
 // The "Collecting Data" animation: one step per folder entered.
 const char* const kSpinner[] = {" /", " ---", " \\", " l"};
-const char* const kCollecting[] = {"Collecting Data", "Collecting Data .", "Collecting Data . .", "Collecting Data . . ."};
+const char* const kCollecting[] = {"Collecting Data", "Collecting Data .", "Collecting Data . .",
+                                   "Collecting Data . . ."};
 
 }  // namespace
 
 TFindDuplicatesPage::TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
-                                         TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader, QWidget* parent)
+                                         TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader,
+                                         QWidget* parent)
     : QWidget(parent), m_dialogs(dialogs), m_files(files), m_history(history) {
     setObjectName(QStringLiteral("FindDuplicateFilesPage"));
     m_model = std::make_unique<TFoundFilesModel>(
@@ -185,20 +187,34 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     return right;
 }
 
-QPushButton* TFindDuplicatesPage::FindButton() const { return m_panels->FindButton(0); }
-QString TFindDuplicatesPage::ResultLine() const { return m_resultLine->text(); }
-void TFindDuplicatesPage::SetLocation(const QString& folder) { m_panels->SetLocation(folder); }
-void TFindDuplicatesPage::FillHistory(const QStringList& entries) { m_panels->FillHistory(entries); }
-void TFindDuplicatesPage::SetHideZeroSize(bool hide) { m_hideZeroSize = hide; }
+QPushButton* TFindDuplicatesPage::FindButton() const {
+    return m_panels->FindButton(0);
+}
+QString TFindDuplicatesPage::ResultLine() const {
+    return m_resultLine->text();
+}
+void TFindDuplicatesPage::SetLocation(const QString& folder) {
+    m_panels->SetLocation(folder);
+}
+void TFindDuplicatesPage::FillHistory(const QStringList& entries) {
+    m_panels->FillHistory(entries);
+}
+void TFindDuplicatesPage::SetHideZeroSize(bool hide) {
+    m_hideZeroSize = hide;
+}
 
-TFindRequest TFindDuplicatesPage::Request() const { return m_panels->Request(); }
+TFindRequest TFindDuplicatesPage::Request() const {
+    return m_panels->Request();
+}
 
 void TFindDuplicatesPage::vratiparametredup() {
     m_panels->Reset();
     m_model->Clear();
 }
 
-void TFindDuplicatesPage::pripremazanovfinddup() { m_panels->ReturnToIdle(); }
+void TFindDuplicatesPage::pripremazanovfinddup() {
+    m_panels->ReturnToIdle();
+}
 
 void TFindDuplicatesPage::FindClicked() {
     m_reopenedList = false;
@@ -314,7 +330,8 @@ void TFindDuplicatesPage::RebuildShades() {
 
 void TFindDuplicatesPage::rzClick() {
     if (m_model->rowCount() == 0) return;
-    m_model->RemoveRowsIf([this](int row) { return m_model->Row(row).Cells.value(kDupBytes) == QLatin1String("0"); });
+    m_model->RemoveRowsIf(
+        [this](int row) { return m_model->Row(row).Cells.value(kDupBytes) == QLatin1String("0"); });
     RebuildShades();
     m_resultLine->setText(QString::number(m_model->rowCount()) + QStringLiteral(" Identical Files") +
                           QStringLiteral(" Left After Removing Zero Size Files"));
@@ -324,7 +341,6 @@ void TFindDuplicatesPage::rzClick() {
 void TFindDuplicatesPage::zcClick() {
     if (m_reopenedList) rzClick();
 }
-
 
 void TFindDuplicatesPage::kontextmenidup() {
     const std::vector<int> rows = SelectedRows(m_list);

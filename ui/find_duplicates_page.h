@@ -32,7 +32,7 @@ struct TFindRequest;
 
 class TFindDuplicatesPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history, TOwnerQueue& queue,
                         std::shared_ptr<TChecksumReader> reader = nullptr, QWidget* parent = nullptr);
     ~TFindDuplicatesPage() override;
@@ -58,11 +58,11 @@ public:
     void zcClick();
     void rzClick();
 
-signals:
+  signals:
     void statusText(const QString& text);
     void searchRunning(bool running);
 
-private:
+  private:
     QWidget* BuildResults();
     TFindRequest Request() const;
     void OnSearchBegan();

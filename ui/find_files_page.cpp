@@ -89,7 +89,8 @@ QWidget* TFindFilesPage::BuildResults() {
     m_foundFiles->header()->setSortIndicatorShown(false);
     const int widths[] = {101, 470, 70, 120, 100};
     for (int i = 0; i < 5; ++i) m_foundFiles->setColumnWidth(i, widths[i]);
-    connect(m_foundFiles->header(), &QHeaderView::sectionClicked, this, &TFindFilesPage::FoundFilesColumnClick);
+    connect(m_foundFiles->header(), &QHeaderView::sectionClicked, this,
+            &TFindFilesPage::FoundFilesColumnClick);
     connect(m_foundFiles, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) m_actions->OpenRow(index.row());
     });
@@ -119,7 +120,8 @@ QWidget* TFindFilesPage::BuildResults() {
     connect(showMenu, &QAction::triggered, this, &TFindFilesPage::kontextmeni);
     QAction* openLocation = m_listMenu->addAction(QStringLiteral("Open Location"));
     connect(openLocation, &QAction::triggered, this, [this] {
-        if (m_foundFiles->currentIndex().isValid()) m_actions->OpenLocation(m_foundFiles->currentIndex().row());
+        if (m_foundFiles->currentIndex().isValid())
+            m_actions->OpenLocation(m_foundFiles->currentIndex().row());
     });
     m_exmis = m_listMenu->addAction(QStringLiteral("Export List of Missing Files"));
     m_exmis->setVisible(false);
@@ -135,13 +137,25 @@ QWidget* TFindFilesPage::BuildResults() {
     return right;
 }
 
-TFindRequest TFindFilesPage::Request() const { return m_panels->Request(); }
+TFindRequest TFindFilesPage::Request() const {
+    return m_panels->Request();
+}
 
-QStringList TFindFilesPage::SelectedLocations() const { return m_panels->SelectedLocations(); }
-QPushButton* TFindFilesPage::FindButton() const { return m_panels->FindButton(0); }
-void TFindFilesPage::ShowPanel(int index) { m_panels->ShowPanel(index); }
-void TFindFilesPage::SetLocation(const QString& folder) { m_panels->SetLocation(folder); }
-void TFindFilesPage::FillHistory(const QStringList& entries) { m_panels->FillHistory(entries); }
+QStringList TFindFilesPage::SelectedLocations() const {
+    return m_panels->SelectedLocations();
+}
+QPushButton* TFindFilesPage::FindButton() const {
+    return m_panels->FindButton(0);
+}
+void TFindFilesPage::ShowPanel(int index) {
+    m_panels->ShowPanel(index);
+}
+void TFindFilesPage::SetLocation(const QString& folder) {
+    m_panels->SetLocation(folder);
+}
+void TFindFilesPage::FillHistory(const QStringList& entries) {
+    m_panels->FillHistory(entries);
+}
 
 void TFindFilesPage::SetDrawIcons(bool draw) {
     m_drawIcons = draw;
@@ -153,7 +167,9 @@ void TFindFilesPage::vratiparametre() {
     m_model->Clear();
 }
 
-void TFindFilesPage::pripremazanovfind() { m_panels->ReturnToIdle(); }
+void TFindFilesPage::pripremazanovfind() {
+    m_panels->ReturnToIdle();
+}
 
 void TFindFilesPage::FindClicked() {
     if (m_panels->FindButton(0)->text() != QLatin1String("Find")) {
@@ -218,9 +234,9 @@ void TFindFilesPage::FoundFilesColumnClick(int column) {
     }
     m_model->Sort(column, m_actions->SortDescending);
     m_foundFiles->header()->setSortIndicatorShown(true);
-    m_foundFiles->header()->setSortIndicator(column, m_actions->SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_foundFiles->header()->setSortIndicator(
+        column, m_actions->SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
-
 
 void TFindFilesPage::ShowListMenu(const QPoint& pos) {
     if (SelectedRows(m_foundFiles).empty()) return;
@@ -271,7 +287,9 @@ void TFindFilesPage::kontextmeni() {
     m_exmis->setVisible(m_model->HasMarkedMissing());
 }
 
-void TFindFilesPage::OnNameEdited(int row, const QString& newName) { m_actions->FoundFilesEdited(row, newName); }
+void TFindFilesPage::OnNameEdited(int row, const QString& newName) {
+    m_actions->FoundFilesEdited(row, newName);
+}
 
 void TFindFilesPage::SaveSearch() {
     TFileDialogRequest request;

@@ -40,7 +40,7 @@ class TRequestPanels;
 
 class TFindFilesPage : public QWidget {
     Q_OBJECT
-public:
+  public:
     TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history, TOwnerQueue& queue,
                    QWidget* parent = nullptr);
     ~TFindFilesPage() override;
@@ -71,12 +71,12 @@ public:
     // "Don't draw icons".
     void SetDrawIcons(bool draw);
 
-signals:
+  signals:
     void statusText(const QString& text);
     // A search of this page starts or ends (the other pages' search buttons follow).
     void searchRunning(bool running);
 
-private:
+  private:
     QWidget* BuildResults();
     void OnSearchBegan();
     void OnSearchFinished(const QString& statusLine);

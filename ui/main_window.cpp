@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "findpage/found_files_model.h"
 #include "findpage/result_actions.h"
 #include "platform/desktop/owner_queue_qt.h"
 #include "shell/search_history.h"
@@ -22,7 +23,6 @@
 #include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
 #include "ui/request_panels.h"
-#include "findpage/found_files_model.h"
 
 #include <QTreeView>
 
@@ -58,15 +58,18 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     bar->setObjectName(QStringLiteral("suiPanel14"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
-    const char* names[] = {"suiPanel15", "suiPanel16", "suiPanel20", "suiPanel21", "suiPanel13", "suiPanel11"};
+    const char* names[] = {"suiPanel15", "suiPanel16", "suiPanel20",
+                           "suiPanel21", "suiPanel13", "suiPanel11"};
     const QString captions[] = {QStringLiteral("        Find Files"), QStringLiteral("Find Duplicate Files"),
-                                QStringLiteral("  Search Registry"), QStringLiteral("  Registry Bookmarks"),
-                                QStringLiteral("     Help"), QStringLiteral("    About")};
+                                QStringLiteral("  Search Registry"),  QStringLiteral("  Registry Bookmarks"),
+                                QStringLiteral("     Help"),          QStringLiteral("    About")};
     for (int i = 0; i < 6; ++i) {
         m_topBar[static_cast<std::size_t>(i)] = new QPushButton(captions[i]);
         m_topBar[static_cast<std::size_t>(i)]->setObjectName(QLatin1String(names[i]));
         barLayout->addWidget(m_topBar[static_cast<std::size_t>(i)]);
-        if (i < 5) connect(m_topBar[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { ShowPage(i); });
+        if (i < 5)
+            connect(m_topBar[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                    [this, i] { ShowPage(i); });
     }
     connect(m_topBar[5], &QPushButton::clicked, this, [this] {
         auto* about = new TAboutBox(this);
@@ -147,9 +150,13 @@ TMainForm::~TMainForm() {
     delete m_dupPage;
 }
 
-QString TMainForm::StatusText() const { return m_status->text(); }
+QString TMainForm::StatusText() const {
+    return m_status->text();
+}
 
-void TMainForm::SetStatus(const QString& text) { m_status->setText(text); }
+void TMainForm::SetStatus(const QString& text) {
+    m_status->setText(text);
+}
 
 void TMainForm::ShowPage(int index) {
     m_pages->setCurrentIndex(index);
@@ -165,7 +172,8 @@ void TMainForm::ShowPage(int index) {
 
 void TMainForm::suiPageControl1Change() {
     const int page = m_pages->currentIndex();
-    for (std::size_t i = 0; i < m_headings.size(); ++i) m_headings[i]->setVisible(static_cast<int>(i) == page);
+    for (std::size_t i = 0; i < m_headings.size(); ++i)
+        m_headings[i]->setVisible(static_cast<int>(i) == page);
     m_ikone->setVisible(page == 0);
     m_zc->setVisible(page == 1);
 }
@@ -182,7 +190,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !widget || widget->window() != this)
         return false;
     // Enter in the list's name editor ends the rename; in an open drop-down it picks the entry.
-    if (m_findPage->FoundFiles()->isAncestorOf(widget) || m_dupPage->FoundFilesdup()->isAncestorOf(widget)) return false;
+    if (m_findPage->FoundFiles()->isAncestorOf(widget) || m_dupPage->FoundFilesdup()->isAncestorOf(widget))
+        return false;
     if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->view()->isVisible())
         return false;
     if (m_pages->currentIndex() > 1) return false;

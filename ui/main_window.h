@@ -22,7 +22,7 @@ class TSearchHistory;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // `dialogs` and `files` may be replaced by tests; the window does not own them.
     TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -38,12 +38,12 @@ public:
     // The command-line argument: a folder to search, or a ".cvq" list to reopen when shown.
     void ApplyArgument(const QString& argument);
 
-protected:
+  protected:
     // The window sees keys before its controls: Enter starts the page's search from any box.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void suiPageControl1Change();
     void SetStatus(const QString& text);
 

@@ -9,10 +9,14 @@ namespace {
 
 QMessageBox::Icon ToIcon(TMessageIcon icon) {
     switch (icon) {
-        case TMessageIcon::Information: return QMessageBox::Information;
-        case TMessageIcon::Warning: return QMessageBox::Warning;
-        case TMessageIcon::Error: return QMessageBox::Critical;
-        case TMessageIcon::Question: return QMessageBox::Question;
+        case TMessageIcon::Information:
+            return QMessageBox::Information;
+        case TMessageIcon::Warning:
+            return QMessageBox::Warning;
+        case TMessageIcon::Error:
+            return QMessageBox::Critical;
+        case TMessageIcon::Question:
+            return QMessageBox::Question;
     }
     return QMessageBox::Information;
 }

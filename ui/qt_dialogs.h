@@ -9,7 +9,7 @@
 namespace corvid {
 
 class TQtDialogs : public Dialogs {
-public:
+  public:
     explicit TQtDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
     void SetParent(QWidget* parent) { m_parent = parent; }
 
@@ -19,7 +19,7 @@ public:
     QString OpenFileName(const TFileDialogRequest& request) override;
     QString ExistingFolder(const QString& caption, const QString& folder) override;
 
-private:
+  private:
     QPointer<QWidget> m_parent;
 };
 

@@ -1,13 +1,14 @@
 #include "ui/request_panels.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,7 +18,6 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QBoxLayout>
 
 #include "engine/search_criteria.h"
 #include "platform/desktop/places.h"
@@ -31,7 +31,9 @@ enum PlaceRole { KindRole = Qt::UserRole + 1, LocationRole };
 // The place kinds; the member of the same name hides the type's own name.
 using PlaceKind = enum TPlace::Kind;
 
-QString N(const char* name) { return name ? QString::fromLatin1(name) : QString(); }
+QString N(const char* name) {
+    return name ? QString::fromLatin1(name) : QString();
+}
 
 QPushButton* MakeHeader(const QString& caption, const char* name) {
     auto* b = new QPushButton(caption);
@@ -50,15 +52,37 @@ QLabel* MakeLink(const QString& caption, const char* name) {
     return l;
 }
 
-const TRequestPanelNames kFindFilesNames{
-    {"suiPanel4", "suiPanel5", "suiPanel6"}, {"suiPanel7", "SuiPanel8", "suiPanel9"}, {"Label13", "Label15", "Label16"},
-    "Filename", "Phrase", "Options", "RadioButton1", "RadioButton2", "Jsc", "ListViewizabrani", "Subfolders",
-    "suiCheckBox5", "", {"Rbmov", "RbMus", "RbIm", "Rboff"}, false};
+const TRequestPanelNames kFindFilesNames{{"suiPanel4", "suiPanel5", "suiPanel6"},
+                                         {"suiPanel7", "SuiPanel8", "suiPanel9"},
+                                         {"Label13", "Label15", "Label16"},
+                                         "Filename",
+                                         "Phrase",
+                                         "Options",
+                                         "RadioButton1",
+                                         "RadioButton2",
+                                         "Jsc",
+                                         "ListViewizabrani",
+                                         "Subfolders",
+                                         "suiCheckBox5",
+                                         "",
+                                         {"Rbmov", "RbMus", "RbIm", "Rboff"},
+                                         false};
 
-const TRequestPanelNames kDuplicateNames{
-    {"suiPanel4dup", "suiPanel5dup", "suiPanel6dup"}, {"suiPanel18", "suiPanel19", "suiPanel17"},
-    {"Label14", "Label17", "Label18"}, "FilenameDup", "PhraseDup", "Label22", "RadioButton3", "RadioButton4", "JscDup",
-    "ListViewizabranizadup", "SubfoldersDup", "suiCheckBox6", "Dup", {"Rbmovd", "RbMusd", "RbImd", "Rboffd"}, true};
+const TRequestPanelNames kDuplicateNames{{"suiPanel4dup", "suiPanel5dup", "suiPanel6dup"},
+                                         {"suiPanel18", "suiPanel19", "suiPanel17"},
+                                         {"Label14", "Label17", "Label18"},
+                                         "FilenameDup",
+                                         "PhraseDup",
+                                         "Label22",
+                                         "RadioButton3",
+                                         "RadioButton4",
+                                         "JscDup",
+                                         "ListViewizabranizadup",
+                                         "SubfoldersDup",
+                                         "suiCheckBox6",
+                                         "Dup",
+                                         {"Rbmovd", "RbMusd", "RbImd", "Rboffd"},
+                                         true};
 
 TRequestPanels::TRequestPanels(const TRequestPanelNames& names, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_names(names), m_dialogs(dialogs) {
@@ -136,7 +160,9 @@ void TRequestPanels::SetLocationModesEnabled(bool enabled) {
     m_specifyMode->setEnabled(enabled);
 }
 
-bool TRequestPanels::SingleLocation() const { return m_locationMode->isChecked(); }
+bool TRequestPanels::SingleLocation() const {
+    return m_locationMode->isChecked();
+}
 
 QWidget* TRequestPanels::BuildNamePanel() {
     auto* panel = new QWidget;
@@ -257,7 +283,8 @@ QWidget* TRequestPanels::BuildDatePanel() {
     m_dateContents = new QWidget;
     auto* contents = new QVBoxLayout(m_dateContents);
     contents->setContentsMargins(0, 0, 0, 0);
-    const QString groups[] = {QStringLiteral("Created"), QStringLiteral("Modified"), QStringLiteral("Accesed")};
+    const QString groups[] = {QStringLiteral("Created"), QStringLiteral("Modified"),
+                              QStringLiteral("Accesed")};
     const char* prefixes[] = {"C", "M", "A"};
     const char* pickerNames[] = {"Created", "Modified", "Accessed"};
     for (int g = 0; g < 3; ++g) {
@@ -274,7 +301,8 @@ QWidget* TRequestPanels::BuildDatePanel() {
             check->setObjectName(QLatin1String(prefixes[g]) + QLatin1String(suffixes[k]) + N(m_names.Suffix));
             m_dateBoxes[static_cast<std::size_t>(g * 4 + k)] = check;
             QWidget* picker;
-            const QString which = QLatin1String(pickerNames[g]) + (k < 2 ? QLatin1String("Before") : QLatin1String("After"));
+            const QString which =
+                QLatin1String(pickerNames[g]) + (k < 2 ? QLatin1String("Before") : QLatin1String("After"));
             if (k % 2 == 0) {
                 auto* d = new QDateEdit;
                 d->setCalendarPopup(true);
@@ -321,13 +349,16 @@ QWidget* TRequestPanels::BuildAttributesPanel() {
     auto* grid = new QGridLayout(group);
     const auto& properties = AttributeProperties();
     // Shown: Archive, Readonly, Hidden, System, Directory, Compressed; the others exist, ticked, unseen.
-    const QStringList shown = {QStringLiteral("Archive"), QStringLiteral("Readonly"), QStringLiteral("Hidden"),
-                               QStringLiteral("System"), QStringLiteral("Directory"), QStringLiteral("Compressed")};
+    const QStringList shown = {QStringLiteral("Archive"),   QStringLiteral("Readonly"),
+                               QStringLiteral("Hidden"),    QStringLiteral("System"),
+                               QStringLiteral("Directory"), QStringLiteral("Compressed")};
     for (std::size_t i = 0; i < properties.size(); ++i) {
-        const QString name = QString::fromLatin1(properties[i].Name.data(), static_cast<qsizetype>(properties[i].Name.size()));
+        const QString name =
+            QString::fromLatin1(properties[i].Name.data(), static_cast<qsizetype>(properties[i].Name.size()));
         auto* box = new QCheckBox(name, group);
         QString objectName = name;
-        if (m_names.DuplicatePage && name == QLatin1String("Readonly")) objectName = QStringLiteral("ReadOnly");
+        if (m_names.DuplicatePage && name == QLatin1String("Readonly"))
+            objectName = QStringLiteral("ReadOnly");
         box->setObjectName(objectName + N(m_names.Suffix));
         box->setTristate(true);
         m_attributes[i] = box;
@@ -338,7 +369,8 @@ QWidget* TRequestPanels::BuildAttributesPanel() {
             box->hide();
     }
     contents->addWidget(group);
-    if (m_names.DuplicatePage) m_attributes[3]->setEnabled(false);  // never folders: only files can be identical
+    if (m_names.DuplicatePage)
+        m_attributes[3]->setEnabled(false);  // never folders: only files can be identical
     m_ignoreJunctions = new QCheckBox(QStringLiteral("Ignore &Junctions"));
     m_ignoreJunctions->setObjectName(N(m_names.IgnoreJunctions));
     m_ignoreJunctions->setChecked(true);
@@ -349,7 +381,8 @@ QWidget* TRequestPanels::BuildAttributesPanel() {
     auto makeUnit = [](const QString& name) {
         auto* c = new QComboBox;
         c->setObjectName(name);
-        c->addItems({QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
+        c->addItems(
+            {QStringLiteral("Bytes"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
         c->setCurrentIndex(suKB);
         return c;
     };
@@ -379,7 +412,8 @@ QWidget* TRequestPanels::BuildAttributesPanel() {
     bottom->addWidget(m_findButtons[2]);
     AddPleaseWait(bottom, 2);
     v->addLayout(bottom);
-    for (QPushButton* b : m_findButtons) connect(b, &QPushButton::clicked, this, &TRequestPanels::findClicked);
+    for (QPushButton* b : m_findButtons)
+        connect(b, &QPushButton::clicked, this, &TRequestPanels::findClicked);
     for (QLabel* l : m_saveLinks) connect(l, &QLabel::linkActivated, this, &TRequestPanels::saveClicked);
     return panel;
 }
@@ -456,11 +490,13 @@ void TRequestPanels::RadioButton2Click() {
 
 bool TRequestPanels::bezduplikata(const QString& entry) {
     if (!m_selectedLocations.contains(entry)) return true;
-    if (!SuppressDuplicateMessage) m_dialogs.Inform(QStringLiteral("Selected Location is Already in the Search List."));
+    if (!SuppressDuplicateMessage)
+        m_dialogs.Inform(QStringLiteral("Selected Location is Already in the Search List."));
     return false;
 }
 
-void TRequestPanels::AddLocationRow(const QString& caption, const QString& pathToLocation, const QString& entry) {
+void TRequestPanels::AddLocationRow(const QString& caption, const QString& pathToLocation,
+                                    const QString& entry) {
     if (!bezduplikata(entry)) return;
     m_selectedLocations << entry;
     auto* item = new QTreeWidgetItem(m_locations, {caption, pathToLocation});
@@ -484,7 +520,8 @@ void TRequestPanels::JscChange() {
                 SetLocation(f);
             } else {
                 QFileInfo info(folder);
-                AddLocationRow(info.fileName().isEmpty() ? f : info.fileName(), info.absolutePath(), f + QLatin1Char(';'));
+                AddLocationRow(info.fileName().isEmpty() ? f : info.fileName(), info.absolutePath(),
+                               f + QLatin1Char(';'));
             }
             return;
         }
@@ -496,12 +533,13 @@ void TRequestPanels::JscChange() {
             else
                 AddLocationRow(caption,
                                kind == PlaceKind::Computer ? QStringLiteral("Searching My Computer")
-                                                              : QStringLiteral("Searching Local Hard Drives"),
+                                                           : QStringLiteral("Searching Local Hard Drives"),
                                kind == PlaceKind::Computer ? text + QLatin1Char(';') : text);
             return;
         }
         case PlaceKind::Network: {
-            const QString folder = m_dialogs.ExistingFolder(QStringLiteral("Browse for Folder"), NetworkFolder());
+            const QString folder =
+                m_dialogs.ExistingFolder(QStringLiteral("Browse for Folder"), NetworkFolder());
             if (folder.isEmpty()) return;
             QString f = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
             if (single)
@@ -528,7 +566,9 @@ void TRequestPanels::JscChange() {
                 m_selectedLocations = {location};
             } else {
                 emit resultsCleared();
-                QString trimmed = location.endsWith(QLatin1Char('/')) && location.size() > 1 ? location.chopped(1) : location;
+                QString trimmed = location.endsWith(QLatin1Char('/')) && location.size() > 1
+                                      ? location.chopped(1)
+                                      : location;
                 QFileInfo info(trimmed);
                 QString name = info.fileName().isEmpty() ? trimmed : info.fileName();
                 QString rest = info.fileName().isEmpty() ? QString() : info.absolutePath();
@@ -542,13 +582,18 @@ void TRequestPanels::JscChange() {
 QStringList TRequestPanels::ChooserLocations() const {
     if (m_jsc->currentIndex() < 0) return {};
     switch (static_cast<PlaceKind>(m_jsc->currentData(KindRole).toInt())) {
-        case PlaceKind::Computer: return {AllDrivesText()};
-        case PlaceKind::LocalHardDrives: return {FixedDrivesText()};
-        case PlaceKind::RecycleBin: return {TrashFilesFolder()};
+        case PlaceKind::Computer:
+            return {AllDrivesText()};
+        case PlaceKind::LocalHardDrives:
+            return {FixedDrivesText()};
+        case PlaceKind::RecycleBin:
+            return {TrashFilesFolder()};
         case PlaceKind::Folder:
-        case PlaceKind::Mount: return {m_jsc->currentData(LocationRole).toString()};
+        case PlaceKind::Mount:
+            return {m_jsc->currentData(LocationRole).toString()};
         case PlaceKind::Network:
-        case PlaceKind::Browse: break;  // a folder chosen there became a chooser entry of its own
+        case PlaceKind::Browse:
+            break;  // a folder chosen there became a chooser entry of its own
     }
     return {};
 }
@@ -605,8 +650,12 @@ void TRequestPanels::ShowPleaseWait(bool show) {
     }
 }
 
-bool TRequestPanels::IgnoreJunctions() const { return m_ignoreJunctions->isChecked(); }
+bool TRequestPanels::IgnoreJunctions() const {
+    return m_ignoreJunctions->isChecked();
+}
 
-QString TRequestPanels::FileNameText() const { return m_fileName->currentText(); }
+QString TRequestPanels::FileNameText() const {
+    return m_fileName->currentText();
+}
 
 }  // namespace corvid

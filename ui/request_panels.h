@@ -53,7 +53,7 @@ QLabel* MakeLink(const QString& caption, const char* name);
 
 class TRequestPanels : public QWidget {
     Q_OBJECT
-public:
+  public:
     TRequestPanels(const TRequestPanelNames& names, Dialogs& dialogs, QWidget* parent = nullptr);
 
     // The request the controls describe.
@@ -93,13 +93,13 @@ public:
     // Set while the page returns to idle: a location met twice is then not reported.
     bool SuppressDuplicateMessage = false;
 
-signals:
+  signals:
     void findClicked();
     void saveClicked();
     // The page's result list is to be emptied (a change of location mode or of locations).
     void resultsCleared();
 
-private:
+  private:
     QWidget* BuildNamePanel();
     QWidget* BuildDatePanel();
     QWidget* BuildAttributesPanel();

@@ -19,7 +19,7 @@ struct TFileType {
 // Not thread-safe, and QIcon belongs to the GUI thread: create and use a TFileTypes on the GUI thread
 // only.
 class TFileTypes {
-public:
+  public:
     TFileTypes();
     ~TFileTypes();
     TFileTypes(const TFileTypes&) = delete;
@@ -34,7 +34,7 @@ public:
     // The folder icon of the theme.
     const QIcon& FolderIcon();
 
-private:
+  private:
     const TFileType& ForMimeType(const QMimeType& mime);
 
     QHash<QString, const TFileType*> m_byExtension;

@@ -11,7 +11,7 @@
 namespace corvid {
 
 class TQtOwnerQueue : public TOwnerQueue {
-public:
+  public:
     // Belongs to the calling thread, which must run a Qt event loop for posted tasks to run.
     // Create and destroy it on that thread.
     TQtOwnerQueue();
@@ -24,7 +24,7 @@ public:
     // must be finished (joined) before the queue goes.
     void Post(std::function<void()> task) override;
 
-private:
+  private:
     // The tasks' receiver: a plain QObject with the owning thread's affinity.
     std::unique_ptr<QObject> m_receiver;
 };

@@ -55,11 +55,27 @@ TEST(FindCommand, BadUsageIsOneLineAndStatusTwo) {
 TEST(FindCommand, HelpNamesEveryOption) {
     Result r = RunFind({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option :
-         {"--name", "--no-subfolders", "--min-level", "--max-level", "--filter", "--contains", "--case-sensitive",
-          "--whole-word", "--not-containing", "--min-size", "--max-size", "--created-before", "--created-after",
-          "--modified-before", "--modified-after", "--accessed-before", "--accessed-after", "--attr", "--all",
-          "--hidden", "-0"}) {
+    for (const char* option : {"--name",
+                               "--no-subfolders",
+                               "--min-level",
+                               "--max-level",
+                               "--filter",
+                               "--contains",
+                               "--case-sensitive",
+                               "--whole-word",
+                               "--not-containing",
+                               "--min-size",
+                               "--max-size",
+                               "--created-before",
+                               "--created-after",
+                               "--modified-before",
+                               "--modified-after",
+                               "--accessed-before",
+                               "--accessed-after",
+                               "--attr",
+                               "--all",
+                               "--hidden",
+                               "-0"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }
@@ -67,11 +83,11 @@ TEST(FindCommand, HelpNamesEveryOption) {
 TEST(FindCommand, ParsesValues) {
     TFindCommand c;
     std::string error;
-    ASSERT_TRUE(ParseFindArguments({"--min-size", "2K", "--max-size=1G", "--modified-after", "2024-03-10",
-                                    "--modified-before", "12:30", "--accessed-after", "2024-03-10 08:15:30",
-                                    "--name", "*.c;*.h", "--filter", ">*.c", "--filter", "*/gen/*", "-0", "/src",
-                                    "2>/usr/include"},
-                                   c, error))
+    ASSERT_TRUE(ParseFindArguments(
+        {"--min-size", "2K", "--max-size=1G", "--modified-after", "2024-03-10", "--modified-before", "12:30",
+         "--accessed-after", "2024-03-10 08:15:30", "--name", "*.c;*.h", "--filter", ">*.c", "--filter",
+         "*/gen/*", "-0", "/src", "2>/usr/include"},
+        c, error))
         << error;
     EXPECT_EQ(c.Criteria.Size.Min, 2048);
     EXPECT_EQ(c.Criteria.Size.Max, 1LL << 30);
@@ -87,7 +103,8 @@ TEST(FindCommand, ParsesValues) {
 TEST(FindCommand, AllComesFirstThenAttributesInOrder) {
     TFindCommand c;
     std::string error;
-    ASSERT_TRUE(ParseFindArguments({"--attr", "Directory=set", "--all", "--attr", "Directory=anyset"}, c, error));
+    ASSERT_TRUE(
+        ParseFindArguments({"--attr", "Directory=set", "--all", "--attr", "Directory=anyset"}, c, error));
     const TAttributesCriteria& a = c.Criteria.Attributes;
     EXPECT_EQ(a.Status(kAttrDirectory), fsAnySet);
     EXPECT_EQ(a.Status(kAttrHidden), fsIgnore);  // cleared by --all although it came later
@@ -108,7 +125,7 @@ TEST(FindCommand, PrintsFullPathsInWalkOrderAndTheSummary) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, tree.Path("b.txt") + "\n" + tree.Path("sub/c.txt") + "\n");
     EXPECT_TRUE(std::regex_match(r.err, std::regex("2 folder\\(s\\) searched and 2 file\\(s\\) found - "
-                                                    "[0-9]+\\.[0-9]{3} second\\(s\\)\n")))
+                                                   "[0-9]+\\.[0-9]{3} second\\(s\\)\n")))
         << r.err;
 
     Result all = RunFind({"--all", "-0", "--case-sensitive", "--contains", "HELLO", tree.Root()});

@@ -19,7 +19,7 @@ std::unique_ptr<QGuiApplication> g_app;
 // Ends the application before main returns: destroyed among the exit handlers, after Qt's own
 // globals, it crashes.
 class DesktopEnvironment : public testing::Environment {
-public:
+  public:
     void SetUp() override { DesktopApp(); }
     void TearDown() override {
         g_app.reset();

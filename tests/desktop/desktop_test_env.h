@@ -18,19 +18,19 @@ QGuiApplication& DesktopApp();
 // A fixture whose members may set environment variables: the sandbox is in place before they are
 // built, so it cannot overwrite them.
 class DesktopTest : public testing::Test {
-protected:
+  protected:
     DesktopTest() { DesktopApp(); }
 };
 
 // Sets an environment variable for the scope and restores the previous value after.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string m_name;
     std::optional<std::string> m_saved;
 };

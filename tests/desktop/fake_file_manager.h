@@ -14,7 +14,7 @@ namespace corvid::test {
 class FakeFileManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-public:
+  public:
     struct Call {
         QStringList uris;
         QString startupId;
@@ -22,7 +22,7 @@ public:
     QList<Call> calls;
     bool fail = false;
 
-public slots:
+  public slots:
     Q_SCRIPTABLE void ShowItems(const QStringList& uris, const QString& startupId) {
         calls.append({uris, startupId});
         if (fail) sendErrorReply(QDBusError::Failed, "cannot show");

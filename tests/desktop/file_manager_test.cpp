@@ -21,7 +21,7 @@ namespace {
 
 // Every "file" URL the code opens lands in `recorder` instead of the desktop.
 class FileManagerTest : public test::DesktopTest {
-protected:
+  protected:
     void SetUp() override { QDesktopServices::setUrlHandler("file", &recorder, "open"); }
     void TearDown() override { QDesktopServices::unsetUrlHandler("file"); }
 
@@ -31,7 +31,7 @@ protected:
 // A bus daemon of our own, with no services to start, and two connections to it: one for the code
 // under test and one for the fake file manager.
 class PrivateBus {
-public:
+  public:
     explicit PrivateBus(const test::TempTree& tree) {
         const QString program = QStandardPaths::findExecutable("dbus-daemon");
         if (program.isEmpty()) return;
@@ -65,7 +65,7 @@ public:
     QDBusConnection caller{QString()};
     QDBusConnection service{QString()};
 
-private:
+  private:
     QProcess m_daemon;
 };
 

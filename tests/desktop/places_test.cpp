@@ -28,7 +28,7 @@ constexpr const char* kMountinfo =
     "36 30 8:3 / /home rw,relatime shared:36 - ext4 /dev/sda3 rw\n";
 
 class PlacesTest : public test::DesktopTest {
-protected:
+  protected:
     void SetUp() override {
         tree.File("mountinfo", kMountinfo);
         mounts = ReadMounts(tree.Path("mountinfo"));

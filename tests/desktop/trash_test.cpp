@@ -29,7 +29,7 @@ bool Exists(const std::string& path) {
 // The home and the data folder inside the test's tree, on the same device as the files trashed, so
 // the home trash is the one used.
 class TrashTest : public test::DesktopTest {
-protected:
+  protected:
     test::TempTree tree;
     test::ScopedEnv home{"HOME", tree.Dir("home")};
     test::ScopedEnv data{"XDG_DATA_HOME", tree.Path("home/not yet/share")};

@@ -9,10 +9,10 @@ namespace corvid::test {
 
 class UrlRecorder : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
 
-public slots:
+  public slots:
     void open(const QUrl& url) { opened.append(url); }
 };
 

@@ -89,7 +89,7 @@ TEST(SizeCriteria, Bounds) {
 }
 
 class DateTimeCriteriaTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // Bounds are local time; pin a zone with summer time to catch offsets taken from "now".
         setenv("TZ", "Europe/Berlin", 1);
@@ -103,7 +103,7 @@ protected:
         return TFileTime{test::LocalTime(y, mo, d, h, mi, s), 0};
     }
 
-private:
+  private:
     std::optional<test::ScopedEnv> m_tz{std::in_place, "TZ"};
 };
 
@@ -153,16 +153,22 @@ TEST_F(DateTimeCriteriaTest, LocalTimeAgreesWithTheCLibraryAcrossSummerTimeChang
     const std::time_t start = test::LocalTime(2024, 1, 1), end = test::LocalTime(2025, 1, 1);
     std::vector<std::time_t> times;
     for (std::time_t t = start; t < end; t += 433) times.push_back(t);
-    for (std::time_t change : {std::time_t(1711846800), std::time_t(1729990800)})  // 2024-03-31, 2024-10-27 01:00 UTC
+    for (std::time_t change :
+         {std::time_t(1711846800), std::time_t(1729990800)})  // 2024-03-31, 2024-10-27 01:00 UTC
         for (std::time_t t = change - 3; t <= change + 3; ++t) times.push_back(t);
     for (std::time_t t : times) {
         struct tm local {};
         localtime_r(&t, &local);
-        TDateTimeFields want{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                             local.tm_sec, 0};
+        TDateTimeFields want{local.tm_year + 1900,
+                             local.tm_mon + 1,
+                             local.tm_mday,
+                             local.tm_hour,
+                             local.tm_min,
+                             local.tm_sec,
+                             0};
         TDateTimeFields got = DecodeDateTime(FileTimeToLocalDateTime(TFileTime{t, 0}));
-        ASSERT_TRUE(got.Year == want.Year && got.Month == want.Month && got.Day == want.Day && got.Hour == want.Hour &&
-                    got.Minute == want.Minute && got.Second == want.Second)
+        ASSERT_TRUE(got.Year == want.Year && got.Month == want.Month && got.Day == want.Day &&
+                    got.Hour == want.Hour && got.Minute == want.Minute && got.Second == want.Second)
             << "at " << t;
     }
 }
@@ -174,9 +180,9 @@ TEST(FormatFileSize, Steps) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0 Bytes"},           {1000, "1,000 Bytes"},  {1023, "1,023 Bytes"},      {1024, "1.0 KB"},
-        {1536, "1.5 KB"},         {9 * 1024, "9.0 KB"},   {1048575, "1,024.0 KB"},    {1048576, "1.0 MB"},
-        {1073741824, "1.0 GB"},   {5LL << 40, "5,120.0 GB"}, {-5, "-5 Bytes"},
+        {0, "0 Bytes"},         {1000, "1,000 Bytes"},     {1023, "1,023 Bytes"},   {1024, "1.0 KB"},
+        {1536, "1.5 KB"},       {9 * 1024, "9.0 KB"},      {1048575, "1,024.0 KB"}, {1048576, "1.0 MB"},
+        {1073741824, "1.0 GB"}, {5LL << 40, "5,120.0 GB"}, {-5, "-5 Bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

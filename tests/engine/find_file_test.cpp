@@ -69,7 +69,7 @@ Strings Sorted(Strings s) {
 }
 
 class FindFileTest : public testing::Test {
-protected:
+  protected:
     // Runs unthreaded with the criteria set up by `setup`.
     Recorder Run(const std::function<void(TSearchCriteria&)>& setup) {
         Recorder r(tree);
@@ -90,8 +90,8 @@ TEST_F(FindFileTest, FolderEntriesComeBeforeItsSubfoldersAndEachMaskIsAPass) {
         c.Files.SetLocation(tree.Root());
         c.Files.SetFileName("*.txt;a*");
     });
-    EXPECT_EQ(r.events, (Strings{"begin", "folder ", "match a.txt", "match a.txt", "folder sub/", "match sub/a2.txt",
-                                 "match sub/a2.txt", "finish"}));
+    EXPECT_EQ(r.events, (Strings{"begin", "folder ", "match a.txt", "match a.txt", "folder sub/",
+                                 "match sub/a2.txt", "match sub/a2.txt", "finish"}));
 }
 
 TEST_F(FindFileTest, LevelsLimitTheWalk) {
@@ -157,7 +157,8 @@ TEST_F(FindFileTest, HiddenFoldersAreEnteredOnlyWhenHiddenIsIgnored) {
         c.Files.SetLocation(tree.Root());
         c.Attributes.Clear();
     });
-    EXPECT_EQ(Sorted(cleared.Matches()), (Strings{".dotfile", ".hidden", ".hidden/inside.txt", "visible.txt"}));
+    EXPECT_EQ(Sorted(cleared.Matches()),
+              (Strings{".dotfile", ".hidden", ".hidden/inside.txt", "visible.txt"}));
 }
 
 TEST_F(FindFileTest, MissingLocationGivesOneFolderChangeAndNoMatch) {
@@ -198,22 +199,30 @@ TEST_F(FindFileTest, EntryTestsWithAndWithoutStat) {
     };
     const Case cases[] = {
         {"size bound (needs stat)", [](TSearchCriteria& c) { c.Size.Min = 100; }, {"big.txt"}},
-        {"folders only", [](TSearchCriteria& c) {
+        {"folders only",
+         [](TSearchCriteria& c) {
              c.Attributes.Clear();
              c.Attributes.SetStatus(kAttrDirectory, fsSet);
-         }, {"dir.d"}},
-        {"links only", [](TSearchCriteria& c) {
+         },
+         {"dir.d"}},
+        {"links only",
+         [](TSearchCriteria& c) {
              c.Attributes.Clear();
              c.Attributes.SetStatus(kAttrReparsePoint, fsSet);
-         }, {"dangling", "link.txt"}},
-        {"devices (FIFO) only", [](TSearchCriteria& c) {
+         },
+         {"dangling", "link.txt"}},
+        {"devices (FIFO) only",
+         [](TSearchCriteria& c) {
              c.Attributes.Clear();
              c.Attributes.SetStatus(kAttrDevice, fsSet);
-         }, {"pipe"}},
-        {"read-only bit needs a stat", [](TSearchCriteria& c) {
+         },
+         {"pipe"}},
+        {"read-only bit needs a stat",
+         [](TSearchCriteria& c) {
              c.Attributes.Clear();
              c.Attributes.SetStatus(kAttrReadonly, fsSet);
-         }, {}},
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,8 +280,8 @@ TEST_F(FindFileTest, PseudoFileSystemsBelowTheTargetAreNotEntered) {
 
 TEST_F(FindFileTest, SymlinkLoopEndsWithFolderVisits) {
     tree.File("a/one.txt");
-    tree.Symlink("a/back", "..");   // back to the root
-    tree.Symlink("again", "a");     // the same folder by a second path
+    tree.Symlink("a/back", "..");  // back to the root
+    tree.Symlink("again", "a");    // the same folder by a second path
     for (int mode = 0; mode < 4; ++mode) {
         const bool ignoreJunctions = mode % 2 == 0;
         const bool byIdentity = mode >= 2;  // the engine's open folder, or the final path

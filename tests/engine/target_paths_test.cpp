@@ -37,9 +37,9 @@ TEST(ParseFolderEntry, LevelPrefixes) {
         {"3>/data", "/data/", true, 0, 3},
         {"2-4>/data", "/data/", true, 2, 4},
         {" 2 - 4 > /data/ ", "/data/", true, 2, 4},
-        {"x>/data", "/data/", true, 0, 9},       // not a number: MaxLevel keeps its default
+        {"x>/data", "/data/", true, 0, 9},  // not a number: MaxLevel keeps its default
         {"2-x>/data", "/data/", true, 2, 9},
-        {"70000>/data", "/data/", true, 0, 9},   // out of range is not a valid level
+        {"70000>/data", "/data/", true, 0, 9},  // out of range is not a valid level
         {"/data/./sub/../x", "/data/x/", false, 7, 9},
     };
     for (const Case& c : cases) {

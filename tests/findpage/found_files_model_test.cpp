@@ -11,7 +11,8 @@ namespace {
 
 TResultRow Row(const char* name, const char* size, const char* modified, const char* type = "") {
     return TResultRow{QString::fromUtf8(name),
-                      {QStringLiteral("/d/"), QString::fromUtf8(size), QString::fromUtf8(modified), QString::fromUtf8(type)},
+                      {QStringLiteral("/d/"), QString::fromUtf8(size), QString::fromUtf8(modified),
+                       QString::fromUtf8(type)},
                       0};
 }
 
@@ -55,7 +56,8 @@ TEST(FoundFilesModel, SortsEachColumnByItsRuleAndToggles) {
 TEST(FoundFilesModel, MissingMarksFollowRowsThroughSortAndRemoval) {
     TFoundFilesModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    m.SetRows({Row("x", "1 Bytes", "2024-01-02    "), Row("y", "2 Bytes", "2024-01-01"), Row("z", "3 Bytes", "2024-01-03    ")});
+    m.SetRows({Row("x", "1 Bytes", "2024-01-02    "), Row("y", "2 Bytes", "2024-01-01"),
+               Row("z", "3 Bytes", "2024-01-03    ")});
     m.napravifosl();
     EXPECT_FALSE(m.IsMarkedMissing(0));  // drawn only while marks are on
     m.SetMissingMarksOn(true);

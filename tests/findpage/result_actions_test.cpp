@@ -16,15 +16,16 @@
 namespace corvid {
 namespace {
 
-
 class ResultActionsTest : public testing::Test {
-protected:
+  protected:
     void Fill(std::initializer_list<const char*> rel) {
         TResultRows rows;
         for (const char* r : rel) {
             QFileInfo info(QString::fromStdString(tree.Path(r)));
-            rows.push_back({info.fileName(), {info.path() + QLatin1Char('/'), QStringLiteral("1 Bytes"),
-                                              QStringLiteral("2024-01-01"), QString()}, 0});
+            rows.push_back({info.fileName(),
+                            {info.path() + QLatin1Char('/'), QStringLiteral("1 Bytes"),
+                             QStringLiteral("2024-01-01"), QString()},
+                            0});
         }
         model.SetRows(std::move(rows));
     }

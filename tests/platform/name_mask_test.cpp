@@ -50,9 +50,9 @@ TEST(WildcardMatch, Cases) {
         {"mississippi", "*sip*", true},
         {"mississippi", "m*iss*ppi", true},
         {"mississippi", "m*x*", false},
-        {"Émile.txt", "émile.*", true},   // letters beyond ASCII fold too
+        {"Émile.txt", "émile.*", true},  // letters beyond ASCII fold too
         {"ЖУРНАЛ.log", "журнал*", true},
-        {"café", "caf?", true},           // "?" is one character, not one byte
+        {"café", "caf?", true},  // "?" is one character, not one byte
         {"/data/temp/a.txt", "*/temp/*", true},
     };
     for (const Case& c : cases) {

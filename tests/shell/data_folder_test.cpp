@@ -15,14 +15,14 @@ using test::ScopedEnv;
 
 // Points XDG_DATA_HOME and HOME into a temporary tree for the test's lifetime.
 class DataFolderTest : public testing::Test {
-protected:
+  protected:
     static bool IsFolder(const std::string& path) {
         struct stat st {};
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
     test::TempTree tree;
 
-private:
+  private:
     ScopedEnv m_xdg{"XDG_DATA_HOME"};
     ScopedEnv m_home{"HOME"};
 };

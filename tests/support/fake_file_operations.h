@@ -13,7 +13,7 @@ namespace corvid::test {
 
 // Carries out trash moves for real (by deleting, as far as the list can tell) and records the rest.
 class FakeFileOperations : public TFileOperations {
-public:
+  public:
     void Open(const QString& path) override { opened << path; }
     void ShowInFolder(const QString& path) override { shown << path; }
     bool MoveToTrash(const QString& path, QString& reason) override {

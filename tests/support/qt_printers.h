@@ -5,9 +5,15 @@
 #include <QStringList>
 #include <ostream>
 
-inline std::ostream& operator<<(std::ostream& os, const QString& s) { return os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s; }
-inline std::ostream& operator<<(std::ostream& os, const QStringList& l) { return os << l.join(", ").toStdString(); }
+inline std::ostream& operator<<(std::ostream& os, const QString& s) {
+    return os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << s;
+}
+inline std::ostream& operator<<(std::ostream& os, const QStringList& l) {
+    return os << l.join(", ").toStdString();
+}
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << "{";
     for (qsizetype i = 0; i < l.size(); ++i) *os << (i ? ", " : " ") << l[i];

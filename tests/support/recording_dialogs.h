@@ -11,7 +11,7 @@
 namespace corvid::test {
 
 class RecordingDialogs : public Dialogs {
-public:
+  public:
     struct Shown {
         QString Kind;  // "message", "ask", "save", "open", "folder"
         QString Title;
@@ -48,10 +48,10 @@ public:
     }
 
     std::vector<Shown> shown;
-    std::deque<bool> answers;      // for Ask
-    std::deque<QString> paths;     // for the file and folder dialogs; empty string = cancel
+    std::deque<bool> answers;   // for Ask
+    std::deque<QString> paths;  // for the file and folder dialogs; empty string = cancel
 
-private:
+  private:
     QString Next(const QString& kind, const TFileDialogRequest& request) {
         shown.push_back({kind, request.Caption, {}, TMessageIcon::Information, request});
         if (paths.empty()) return {};

@@ -9,7 +9,7 @@
 namespace corvid::test {
 
 class ScopedEnv {
-public:
+  public:
     explicit ScopedEnv(const char* name) : m_name(name) {
         if (const char* v = std::getenv(name)) m_saved = v;
     }
@@ -22,7 +22,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* m_name;
     std::optional<std::string> m_saved;
 };

@@ -1,9 +1,9 @@
 #include "tests/support/temp_tree.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,7 +26,8 @@ TempTree::TempTree() {
 TempTree::~TempTree() {
     std::error_code ec;
     // Give permissions back first, or the unreadable parts would stay behind.
-    for (auto it = fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, ec);
+    for (auto it =
+             fs::recursive_directory_iterator(m_root, fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
@@ -40,7 +41,9 @@ TempTree::~TempTree() {
     fs::remove_all(m_root, ec);
 }
 
-std::string TempTree::Path(std::string_view rel) const { return m_root + std::string(rel); }
+std::string TempTree::Path(std::string_view rel) const {
+    return m_root + std::string(rel);
+}
 
 std::string TempTree::File(std::string_view rel, std::string_view bytes, std::time_t mtime) {
     std::string p = Path(rel);
@@ -63,7 +66,8 @@ std::string TempTree::Dir(std::string_view rel) {
 std::string TempTree::Symlink(std::string_view rel, std::string_view target) {
     std::string p = Path(rel);
     fs::create_directories(fs::path(p).parent_path());
-    if (symlink(std::string(target).c_str(), p.c_str()) != 0) throw std::runtime_error("symlink failed: " + p);
+    if (symlink(std::string(target).c_str(), p.c_str()) != 0)
+        throw std::runtime_error("symlink failed: " + p);
     return p;
 }
 

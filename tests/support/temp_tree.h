@@ -10,7 +10,7 @@
 namespace corvid::test {
 
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -30,7 +30,7 @@ public:
     std::string Unreadable(std::string_view rel);
     void SetTimes(std::string_view rel, std::time_t atime, std::time_t mtime);
 
-private:
+  private:
     std::string m_root;
 };
 

@@ -16,8 +16,8 @@
 #include "findpage/found_files_model.h"
 #include "platform/desktop/owner_queue_qt.h"
 #include "shell/search_history.h"
-#include "tests/support/qt_printers.h"
 #include "tests/support/fake_file_operations.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
 #include "ui/request_panels.h"
@@ -25,10 +25,9 @@
 namespace corvid {
 namespace {
 
-
 // Reads like the program, but presses " Cancel" once it has read `cancelAfter` files.
 class CancellingReader : public TChecksumReader {
-public:
+  public:
     std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
         auto result = FileCrc32(file.Path, progress);
         if (++reads == cancelAfter && page) page->Run().cancelsortClick();
@@ -40,7 +39,7 @@ public:
 };
 
 class DuplicatesPageTest : public testing::Test {
-protected:
+  protected:
     DuplicatesPageTest() {
         const QString config = QString::fromStdString(tree.Dir("config"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
@@ -144,7 +143,8 @@ TEST_F(DuplicatesPageTest, StopWhileCollectingStillRunsTheDetection) {
     page->FindClicked();  // Stop
     ASSERT_TRUE(finished.wait(10000));
     bool cancelledShown = false;
-    for (const QList<QVariant>& args : status) cancelledShown |= args[0].toString().startsWith("Search cancelled - ");
+    for (const QList<QVariant>& args : status)
+        cancelledShown |= args[0].toString().startsWith("Search cancelled - ");
     EXPECT_TRUE(cancelledShown);
     EXPECT_TRUE(page->ResultLine().startsWith("Found ")) << page->ResultLine();
     EXPECT_EQ(page->FindButton()->text(), "Find");

@@ -24,8 +24,8 @@
 #include "findpage/find_run.h"
 #include "findpage/found_files_model.h"
 #include "findpage/saved_list.h"
-#include "tests/support/qt_printers.h"
 #include "tests/support/fake_file_operations.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
 #include "ui/find_files_page.h"
@@ -33,9 +33,8 @@
 namespace corvid {
 namespace {
 
-
 class MainWindowTest : public testing::Test {
-protected:
+  protected:
     MainWindowTest() {
         const QString config = QString::fromStdString(tree.Dir("config"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
@@ -100,7 +99,8 @@ TEST_F(MainWindowTest, SearchFromTheControlsListsRowsAndTheStatus) {
     EXPECT_EQ(second.Location(), QString::fromStdString(Data("sub/")));
     EXPECT_EQ(second.Cells[1], "1.5 KB");
     EXPECT_FALSE(second.Cells[3].isEmpty());  // a type name
-    EXPECT_TRUE(window->StatusText().startsWith("2 folder(s) searched and 2 file(s) found - ")) << window->StatusText();
+    EXPECT_TRUE(window->StatusText().startsWith("2 folder(s) searched and 2 file(s) found - "))
+        << window->StatusText();
     EXPECT_EQ(Find<QPushButton>("suiPanel7")->text(), "Find");
     EXPECT_TRUE(Find<QLabel>("Label13")->isVisible());  // "Save Search"
 }
@@ -132,7 +132,8 @@ TEST_F(MainWindowTest, SpecifyLocationsMessages) {
     QTest::mouseClick(Find<QRadioButton>("RadioButton2"), Qt::LeftButton);
     Search();
     EXPECT_EQ(dialogs.Messages().last(), "Please Add at Least One Directory in Locations to be Searched.");
-    EXPECT_TRUE(window->StatusText().startsWith("0 folder(s) searched and 0 file(s) found - ")) << window->StatusText();
+    EXPECT_TRUE(window->StatusText().startsWith("0 folder(s) searched and 0 file(s) found - "))
+        << window->StatusText();
 
     Page().SetLocation(QString::fromStdString(Data("a")));
     Page().SetLocation(QString::fromStdString(Data("a")));
@@ -150,7 +151,8 @@ TEST_F(MainWindowTest, IgnoreJunctionsEndsALinkLoop) {
     QStringList names = Names();
     names.sort();
     EXPECT_EQ(names, (QStringList{"file.txt", "up", "x"}));
-    EXPECT_TRUE(window->StatusText().startsWith("2 folder(s) searched and 3 file(s) found")) << window->StatusText();
+    EXPECT_TRUE(window->StatusText().startsWith("2 folder(s) searched and 3 file(s) found"))
+        << window->StatusText();
 }
 
 TEST_F(MainWindowTest, HeaderClicksSortAndToggle) {
@@ -168,8 +170,9 @@ TEST_F(MainWindowTest, HeaderClicksSortAndToggle) {
 
 TEST_F(MainWindowTest, ReopenedListMarksMissingRows) {
     tree.File("data-tree/here.txt");
-    TResultRows rows = {{QStringLiteral("here.txt"), {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0},
-                        {QStringLiteral("gone.txt"), {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0}};
+    TResultRows rows = {
+        {QStringLiteral("here.txt"), {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0},
+        {QStringLiteral("gone.txt"), {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0}};
     const QString list = QString::fromStdString(tree.Path("list.cvq"));
     ASSERT_TRUE(SacuvajListView(rows, list, dialogs));
     dialogs.paths = {list};
@@ -188,7 +191,8 @@ TEST_F(MainWindowTest, DeleteKeyTrashesTheSelectedRowsAfterAsking) {
     ASSERT_EQ(Page().Model().rowCount(), 2);
     QTreeView* list = Page().FoundFiles();
     list->setFocus();
-    list->selectionModel()->select(Page().Model().index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->selectionModel()->select(Page().Model().index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const QString first = Page().Model().Row(0).FullPath();
     dialogs.answers = {false};
     QTest::keyClick(list, Qt::Key_Delete);

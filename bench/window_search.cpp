@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "findpage/file_operations.h"
+#include "results/file_operations.h"
 #include "findpage/find_run.h"
-#include "findpage/found_files_model.h"
-#include "shell/dialogs.h"
+#include "results/result_list_model.h"
+#include "platform/desktop/dialogs.h"
 #include "ui/find_files_page.h"
 #include "ui/main_window.h"
 

@@ -11,9 +11,9 @@
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
 #include "duplicates/early_reader.h"
-#include "findpage/saved_list.h"
+#include "results/saved_list.h"
 #include "platform/file_attributes.h"
-#include "shell/dialogs.h"
+#include "platform/desktop/dialogs.h"
 
 namespace corvid {
 

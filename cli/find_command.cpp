@@ -5,7 +5,7 @@
 
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
-#include "engine/owner_queue.h"
+#include "platform/owner_queue.h"
 #include "platform/file_time.h"
 
 namespace corvid {

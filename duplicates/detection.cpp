@@ -7,7 +7,7 @@
 
 #include "duplicates/dup_row.h"
 #include "duplicates/read_ahead.h"
-#include "findpage/sort_keys.h"
+#include "results/sort_keys.h"
 
 namespace corvid {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "duplicates/file_crc32.h"
-#include "findpage/result_row.h"
+#include "results/result_row.h"
 
 namespace corvid {
 

@@ -7,7 +7,7 @@
 
 #include "engine/find_file.h"
 #include "engine/search_criteria.h"
-#include "findpage/result_row.h"
+#include "results/result_row.h"
 
 namespace corvid {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/find_file.h"
-#include "findpage/result_row.h"
+#include "results/result_row.h"
 
 namespace corvid {
 

@@ -1,13 +1,13 @@
 #include "duplicates/dup_run.h"
 
 #include "duplicates/dup_row.h"
-#include "engine/owner_queue.h"
-#include "findpage/find_run.h"
-#include "findpage/found_files_model.h"
+#include "platform/owner_queue.h"
+#include "results/result_list_model.h"
+#include "results/status_line.h"
 
 namespace corvid {
 
-TDupRun::TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader,
+TDupRun::TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader,
                  QObject* parent)
     : QObject(parent),
       m_model(model),

@@ -13,12 +13,12 @@
 #include "duplicates/detection.h"
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
-#include "findpage/result_row.h"
-#include "findpage/row_inbox.h"
+#include "results/result_row.h"
+#include "results/row_inbox.h"
 
 namespace corvid {
 
-class TFoundFilesModel;
+class TResultListModel;
 class TOwnerQueue;
 
 class TDupRun : public QObject {
@@ -26,7 +26,7 @@ class TDupRun : public QObject {
   public:
     // `queue` posts to this object's thread (the window's); both must outlive the run. `reader`
     // reads checksums (the program's FileCrc32 unless a test gives another).
-    TDupRun(TFoundFilesModel& model, TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader = nullptr,
+    TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader = nullptr,
             QObject* parent = nullptr);
     ~TDupRun() override;
 
@@ -62,7 +62,7 @@ class TDupRun : public QObject {
     void StartComparing();
     void FinishComparing(TDetection detection);
 
-    TFoundFilesModel& m_model;
+    TResultListModel& m_model;
     TOwnerQueue& m_queue;
     bool m_defaultReader;  // set before m_reader takes the reader over
     std::shared_ptr<TChecksumReader> m_reader;

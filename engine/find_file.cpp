@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "engine/owner_queue.h"
+#include "platform/owner_queue.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_listing.h"
 

@@ -6,8 +6,9 @@
 #include <cstdio>
 
 #include "engine/format_size.h"
-#include "findpage/found_files_model.h"
-#include "findpage/sort_keys.h"
+#include "results/result_list_model.h"
+#include "results/sort_keys.h"
+#include "results/status_line.h"
 #include "platform/file_attributes.h"
 
 namespace corvid {
@@ -53,13 +54,7 @@ thread_local QHash<QString, QString> t_typeNames;
 
 }  // namespace
 
-QString FinishedStatusLine(int folders, int files, double seconds, bool cancelled) {
-    QString line = QString::asprintf("%d folder(s) searched and %d file(s) found - %.3f second(s)", folders,
-                                     files, seconds);
-    return cancelled ? QStringLiteral("Search cancelled - ") + line : line;
-}
-
-TFindRun::TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent)
+TFindRun::TFindRun(TResultListModel& model, TOwnerQueue& queue, QObject* parent)
     : QObject(parent), m_model(model), m_engine(&queue) {
     m_engine.Threaded = true;
     m_drainTimer.setInterval(100);

@@ -11,19 +11,19 @@
 
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
-#include "findpage/result_row.h"
-#include "findpage/row_inbox.h"
+#include "results/result_row.h"
+#include "results/row_inbox.h"
 
 namespace corvid {
 
-class TFoundFilesModel;
+class TResultListModel;
 class TOwnerQueue;
 
 class TFindRun : public QObject {
     Q_OBJECT
   public:
     // `queue` posts to this object's thread (the window's); both must outlive the run.
-    TFindRun(TFoundFilesModel& model, TOwnerQueue& queue, QObject* parent = nullptr);
+    TFindRun(TResultListModel& model, TOwnerQueue& queue, QObject* parent = nullptr);
     ~TFindRun() override;
 
     TFindFile& FindFile() { return m_engine; }
@@ -46,7 +46,7 @@ class TFindRun : public QObject {
     void Drain();
     TResultRow MakeRow(const TFileDetails& info);
 
-    TFoundFilesModel& m_model;
+    TResultListModel& m_model;
     TFolderVisits m_visits;
     QTimer m_drainTimer;
     QElapsedTimer m_clock;
@@ -63,7 +63,5 @@ class TFindRun : public QObject {
     TFindFile m_engine;
 };
 
-// The status line of a finished search.
-QString FinishedStatusLine(int folders, int files, double seconds, bool cancelled);
 
 }  // namespace corvid

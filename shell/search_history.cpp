@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QVariant>
 
-#include "shell/dialogs.h"
+#include "platform/desktop/dialogs.h"
 
 namespace corvid {
 

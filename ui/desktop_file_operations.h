@@ -1,6 +1,6 @@
 #pragma once
 
-#include "findpage/file_operations.h"
+#include "results/file_operations.h"
 
 namespace corvid {
 

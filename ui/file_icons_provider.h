@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <functional>
 
-#include "findpage/result_row.h"
+#include "results/result_row.h"
 
 namespace corvid {
 

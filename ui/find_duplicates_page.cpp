@@ -21,12 +21,12 @@
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
 #include "duplicates/dup_run.h"
-#include "findpage/file_operations.h"
+#include "results/file_operations.h"
 #include "findpage/find_request.h"
-#include "findpage/found_files_model.h"
-#include "findpage/result_actions.h"
-#include "findpage/saved_list.h"
-#include "shell/dialogs.h"
+#include "results/result_list_model.h"
+#include "results/result_actions.h"
+#include "results/saved_list.h"
+#include "platform/desktop/dialogs.h"
 #include "shell/search_history.h"
 #include "ui/list_selection.h"
 #include "ui/request_panels.h"
@@ -46,7 +46,7 @@ TFindDuplicatesPage::TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& file
                                          QWidget* parent)
     : QWidget(parent), m_dialogs(dialogs), m_files(files), m_history(history) {
     setObjectName(QStringLiteral("FindDuplicateFilesPage"));
-    m_model = std::make_unique<TFoundFilesModel>(
+    m_model = std::make_unique<TResultListModel>(
         nullptr, QStringList{QStringLiteral("Name"), QStringLiteral("Location"), QStringLiteral("Size"),
                              QStringLiteral("Modified"), QStringLiteral("Crc"), QStringLiteral("Bytes")});
     m_run = std::make_unique<TDupRun>(*m_model, queue, std::move(reader));
@@ -68,7 +68,7 @@ TFindDuplicatesPage::TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& file
     connect(m_run.get(), &TDupRun::comparingStarted, this, &TFindDuplicatesPage::OnComparingStarted);
     connect(m_run.get(), &TDupRun::comparing, this, &TFindDuplicatesPage::OnComparing);
     connect(m_run.get(), &TDupRun::searchFinished, this, &TFindDuplicatesPage::OnSearchFinished);
-    connect(m_model.get(), &TFoundFilesModel::nameEdited, this,
+    connect(m_model.get(), &TResultListModel::nameEdited, this,
             [this](int row, const QString& name) { m_actions->FoundFilesEdited(row, name); });
 
     m_timer3 = new QTimer(this);

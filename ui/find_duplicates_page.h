@@ -23,7 +23,7 @@ class Dialogs;
 class TChecksumReader;
 class TDupRun;
 class TFileOperations;
-class TFoundFilesModel;
+class TResultListModel;
 class TOwnerQueue;
 class TRequestPanels;
 class TResultActions;
@@ -37,7 +37,7 @@ class TFindDuplicatesPage : public QWidget {
                         std::shared_ptr<TChecksumReader> reader = nullptr, QWidget* parent = nullptr);
     ~TFindDuplicatesPage() override;
 
-    TFoundFilesModel& Model() { return *m_model; }
+    TResultListModel& Model() { return *m_model; }
     TDupRun& Run() { return *m_run; }
     TResultActions& Actions() { return *m_actions; }
     TRequestPanels& Panels() { return *m_panels; }
@@ -80,7 +80,7 @@ class TFindDuplicatesPage : public QWidget {
     Dialogs& m_dialogs;
     TFileOperations& m_files;
     TSearchHistory& m_history;
-    std::unique_ptr<TFoundFilesModel> m_model;
+    std::unique_ptr<TResultListModel> m_model;
     std::unique_ptr<TDupRun> m_run;
     std::unique_ptr<TResultActions> m_actions;
     bool m_hideZeroSize = false;

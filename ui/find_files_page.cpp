@@ -26,13 +26,13 @@
 #include <QVBoxLayout>
 
 #include "engine/search_criteria.h"
-#include "findpage/file_operations.h"
+#include "results/file_operations.h"
 #include "findpage/find_run.h"
-#include "findpage/found_files_model.h"
-#include "findpage/result_actions.h"
-#include "findpage/saved_list.h"
+#include "results/result_list_model.h"
+#include "results/result_actions.h"
+#include "results/saved_list.h"
 #include "platform/desktop/places.h"
-#include "shell/dialogs.h"
+#include "platform/desktop/dialogs.h"
 #include "shell/search_history.h"
 #include "ui/file_icons_provider.h"
 #include "ui/list_selection.h"
@@ -44,7 +44,7 @@ TFindFilesPage::TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearch
                                TOwnerQueue& queue, QWidget* parent)
     : QWidget(parent), m_dialogs(dialogs), m_files(files), m_history(history) {
     setObjectName(QStringLiteral("FindFilesPage"));
-    m_model = std::make_unique<TFoundFilesModel>();
+    m_model = std::make_unique<TResultListModel>();
     m_run = std::make_unique<TFindRun>(*m_model, queue);
     m_actions = std::make_unique<TResultActions>(*m_model, m_dialogs, m_files);
     m_model->SetIconProvider(FileIconProvider());
@@ -62,7 +62,7 @@ TFindFilesPage::TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearch
     connect(m_run.get(), &TFindRun::searchBegan, this, &TFindFilesPage::OnSearchBegan);
     connect(m_run.get(), &TFindRun::folderShown, this, &TFindFilesPage::statusText);
     connect(m_run.get(), &TFindRun::searchFinished, this, &TFindFilesPage::OnSearchFinished);
-    connect(m_model.get(), &TFoundFilesModel::nameEdited, this, &TFindFilesPage::OnNameEdited);
+    connect(m_model.get(), &TResultListModel::nameEdited, this, &TFindFilesPage::OnNameEdited);
 
     m_timer2 = new QTimer(this);
     m_timer2->setInterval(500);

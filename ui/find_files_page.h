@@ -31,7 +31,7 @@ namespace corvid {
 class Dialogs;
 class TFileOperations;
 class TFindRun;
-class TFoundFilesModel;
+class TResultListModel;
 class TOwnerQueue;
 class TResultActions;
 class TSearchHistory;
@@ -45,7 +45,7 @@ class TFindFilesPage : public QWidget {
                    QWidget* parent = nullptr);
     ~TFindFilesPage() override;
 
-    TFoundFilesModel& Model() { return *m_model; }
+    TResultListModel& Model() { return *m_model; }
     TFindRun& Run() { return *m_run; }
     TResultActions& Actions() { return *m_actions; }
     QTreeView* FoundFiles() const { return m_foundFiles; }
@@ -91,7 +91,7 @@ class TFindFilesPage : public QWidget {
     Dialogs& m_dialogs;
     TFileOperations& m_files;
     TSearchHistory& m_history;
-    std::unique_ptr<TFoundFilesModel> m_model;
+    std::unique_ptr<TResultListModel> m_model;
     std::unique_ptr<TFindRun> m_run;
     std::unique_ptr<TResultActions> m_actions;
     bool m_drawIcons = true;

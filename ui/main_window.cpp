@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "findpage/found_files_model.h"
-#include "findpage/result_actions.h"
+#include "results/result_list_model.h"
+#include "results/result_actions.h"
 #include "platform/desktop/owner_queue_qt.h"
 #include "shell/search_history.h"
 #include "ui/about_box.h"

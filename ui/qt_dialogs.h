@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/dialogs.h"
+#include "platform/desktop/dialogs.h"
 
 namespace corvid {
 

@@ -21,7 +21,7 @@
 
 #include "engine/search_criteria.h"
 #include "platform/desktop/places.h"
-#include "shell/dialogs.h"
+#include "platform/desktop/dialogs.h"
 
 namespace corvid {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/owner_queue.h"
+#include "platform/owner_queue.h"
 
 namespace corvid {
 

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "duplicates/dup_row.h"
-#include "findpage/saved_list.h"
-#include "findpage/sort_keys.h"
+#include "results/saved_list.h"
+#include "results/sort_keys.h"
 #include "platform/file_attributes.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"

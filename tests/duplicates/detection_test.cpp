@@ -19,7 +19,7 @@
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
 #include "duplicates/early_reader.h"
-#include "findpage/sort_keys.h"
+#include "results/sort_keys.h"
 #include "tests/duplicates/crc_reference.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/temp_tree.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "engine/folder_visits.h"
-#include "engine/owner_queue.h"
+#include "platform/owner_queue.h"
 #include "platform/file_attributes.h"
 #include "tests/support/temp_tree.h"
 

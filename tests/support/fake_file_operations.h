@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "findpage/file_operations.h"
+#include "results/file_operations.h"
 
 namespace corvid::test {
 

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "shell/dialogs.h"
+#include "platform/desktop/dialogs.h"
 
 namespace corvid::test {
 

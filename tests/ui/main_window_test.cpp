@@ -20,10 +20,10 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "findpage/file_operations.h"
+#include "results/file_operations.h"
 #include "findpage/find_run.h"
-#include "findpage/found_files_model.h"
-#include "findpage/saved_list.h"
+#include "results/result_list_model.h"
+#include "results/saved_list.h"
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
@@ -162,9 +162,9 @@ TEST_F(MainWindowTest, HeaderClicksSortAndToggle) {
     Page().SetLocation(QString::fromStdString(Data("")));
     Search();
     QHeaderView* header = Page().FoundFiles()->header();
-    emit header->sectionClicked(TFoundFilesModel::ColSize);
+    emit header->sectionClicked(TResultListModel::ColSize);
     EXPECT_EQ(Names(), (QStringList{"tiny.bin", "small.bin", "big.bin"}));  // 9.0 KB before 10.0 KB
-    emit header->sectionClicked(TFoundFilesModel::ColSize);
+    emit header->sectionClicked(TResultListModel::ColSize);
     EXPECT_EQ(Names(), (QStringList{"big.bin", "small.bin", "tiny.bin"}));
 }
 

@@ -1,4 +1,4 @@
-#include "findpage/row_inbox.h"
+#include "results/row_inbox.h"
 
 namespace corvid {
 

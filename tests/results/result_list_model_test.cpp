@@ -1,10 +1,10 @@
-#include "findpage/found_files_model.h"
+#include "results/result_list_model.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 
-#include "findpage/sort_keys.h"
+#include "results/sort_keys.h"
 
 namespace corvid {
 namespace {
@@ -16,7 +16,7 @@ TResultRow Row(const char* name, const char* size, const char* modified, const c
                       0};
 }
 
-QStringList Names(const TFoundFilesModel& m) {
+QStringList Names(const TResultListModel& m) {
     QStringList n;
     for (const TResultRow& r : m.Rows()) n << r.Caption;
     return n;
@@ -38,23 +38,23 @@ TEST(SortKeys, SizeAndModifiedTextsStandForValues) {
 }
 
 TEST(FoundFilesModel, SortsEachColumnByItsRuleAndToggles) {
-    TFoundFilesModel m;
+    TResultListModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     m.AppendRows({Row("b", "10.0 KB", "2024-01-02"), Row("a", "9.0 KB", "2024-01-03"),
                   Row("C", "1,000 Bytes", "2023-12-31 10:00:00")});
     m.AppendRows({Row("d", "Folder", "2024-01-01")});
-    m.Sort(TFoundFilesModel::ColSize, false);
+    m.Sort(TResultListModel::ColSize, false);
     EXPECT_EQ(Names(m), (QStringList{"d", "C", "a", "b"}));
-    m.Sort(TFoundFilesModel::ColSize, true);
+    m.Sort(TResultListModel::ColSize, true);
     EXPECT_EQ(Names(m), (QStringList{"b", "a", "C", "d"}));
-    m.Sort(TFoundFilesModel::ColModified, false);
+    m.Sort(TResultListModel::ColModified, false);
     EXPECT_EQ(Names(m), (QStringList{"C", "d", "b", "a"}));
-    m.Sort(TFoundFilesModel::ColName, false);
+    m.Sort(TResultListModel::ColName, false);
     EXPECT_EQ(Names(m), (QStringList{"a", "b", "C", "d"}));
 }
 
 TEST(FoundFilesModel, MissingMarksFollowRowsThroughSortAndRemoval) {
-    TFoundFilesModel m;
+    TResultListModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     m.SetRows({Row("x", "1 Bytes", "2024-01-02    "), Row("y", "2 Bytes", "2024-01-01"),
                Row("z", "3 Bytes", "2024-01-03    ")});
@@ -65,7 +65,7 @@ TEST(FoundFilesModel, MissingMarksFollowRowsThroughSortAndRemoval) {
     EXPECT_FALSE(m.IsMarkedMissing(1));
     EXPECT_EQ(m.data(m.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_TRUE(m.data(m.index(0, 0), Qt::FontRole).value<QFont>().strikeOut());
-    m.Sort(TFoundFilesModel::ColModified, false);
+    m.Sort(TResultListModel::ColModified, false);
     EXPECT_EQ(Names(m), (QStringList{"y", "x", "z"}));
     EXPECT_FALSE(m.IsMarkedMissing(0));
     EXPECT_TRUE(m.IsMarkedMissing(1));

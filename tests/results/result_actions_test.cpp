@@ -1,4 +1,4 @@
-#include "findpage/result_actions.h"
+#include "results/result_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "findpage/file_operations.h"
-#include "findpage/found_files_model.h"
+#include "results/file_operations.h"
+#include "results/result_list_model.h"
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
@@ -37,7 +37,7 @@ class ResultActionsTest : public testing::Test {
     QString P(const char* rel) const { return QString::fromStdString(tree.Path(rel)); }
 
     test::TempTree tree;
-    TFoundFilesModel model;
+    TResultListModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
     test::RecordingDialogs dialogs;
     test::FakeFileOperations files;

@@ -1,4 +1,4 @@
-#include "findpage/found_files_model.h"
+#include "results/result_list_model.h"
 
 #include <QBrush>
 #include <QColor>
@@ -7,31 +7,31 @@
 #include <algorithm>
 #include <numeric>
 
-#include "findpage/sort_keys.h"
+#include "results/sort_keys.h"
 
 namespace corvid {
 
-TFoundFilesModel::TFoundFilesModel(QObject* parent, QStringList headers)
+TResultListModel::TResultListModel(QObject* parent, QStringList headers)
     : QAbstractTableModel(parent), m_headers(std::move(headers)) {
     if (m_headers.isEmpty())
         m_headers = {QStringLiteral("Name"), QStringLiteral("Location"), QStringLiteral("Size"),
                      QStringLiteral("Modified"), QStringLiteral("Type")};
 }
 
-void TFoundFilesModel::SetShades(std::vector<QString> shades) {
+void TResultListModel::SetShades(std::vector<QString> shades) {
     m_shades = std::move(shades);
     if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-int TFoundFilesModel::rowCount(const QModelIndex& parent) const {
+int TResultListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int TFoundFilesModel::columnCount(const QModelIndex& parent) const {
+int TResultListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_headers.size());
 }
 
-QVariant TFoundFilesModel::data(const QModelIndex& index, int role) const {
+QVariant TResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const TResultRow& r = Row(index.row());
     switch (role) {
@@ -65,24 +65,24 @@ QVariant TFoundFilesModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TFoundFilesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant TResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     return m_headers.value(section);
 }
 
-Qt::ItemFlags TFoundFilesModel::flags(const QModelIndex& index) const {
+Qt::ItemFlags TResultListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && index.column() == ColName) f |= Qt::ItemIsEditable;
     return f;
 }
 
-bool TFoundFilesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+bool TResultListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid() || index.column() != ColName) return false;
     emit nameEdited(index.row(), value.toString());
     return true;
 }
 
-void TFoundFilesModel::AppendRows(TResultRows batch) {
+void TResultListModel::AppendRows(TResultRows batch) {
     if (batch.empty()) return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(batch.size()) - 1);
@@ -93,13 +93,13 @@ void TFoundFilesModel::AppendRows(TResultRows batch) {
     endInsertRows();
 }
 
-void TFoundFilesModel::SetRows(TResultRows rows) {
+void TResultListModel::SetRows(TResultRows rows) {
     beginResetModel();
     // Freeing a list of 200,000 rows takes the window's thread a tenth of a second; the old rows are
     // freed in slices between events instead, so a new search starts without a stall.
     if (m_rows.size() > kFreeSlice) {
         m_discarded.push_back(std::move(m_rows));
-        if (m_discarded.size() == 1) QTimer::singleShot(0, this, &TFoundFilesModel::FreeDiscardedSlice);
+        if (m_discarded.size() == 1) QTimer::singleShot(0, this, &TResultListModel::FreeDiscardedSlice);
     }
     m_rows = std::move(rows);
     m_shades.clear();
@@ -108,20 +108,20 @@ void TFoundFilesModel::SetRows(TResultRows rows) {
     endResetModel();
 }
 
-void TFoundFilesModel::Clear() {
+void TResultListModel::Clear() {
     SetRows({});
 }
 
-void TFoundFilesModel::FreeDiscardedSlice() {
+void TResultListModel::FreeDiscardedSlice() {
     if (m_discarded.empty()) return;
     TResultRows& oldest = m_discarded.front();
     const std::size_t keep = oldest.size() > kFreeSlice ? oldest.size() - kFreeSlice : 0;
     oldest.erase(oldest.begin() + static_cast<std::ptrdiff_t>(keep), oldest.end());
     if (oldest.empty()) m_discarded.erase(m_discarded.begin());
-    if (!m_discarded.empty()) QTimer::singleShot(0, this, &TFoundFilesModel::FreeDiscardedSlice);
+    if (!m_discarded.empty()) QTimer::singleShot(0, this, &TResultListModel::FreeDiscardedSlice);
 }
 
-int TFoundFilesModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
+int TResultListModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
     int removed = 0;
     // From the last row to the first, so the indexes still to visit stay valid.
     for (int row = rowCount() - 1; row >= 0; --row) {
@@ -142,42 +142,42 @@ int TFoundFilesModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
     return removed;
 }
 
-void TFoundFilesModel::SetCaption(int row, const QString& caption) {
+void TResultListModel::SetCaption(int row, const QString& caption) {
     m_rows[static_cast<std::size_t>(row)].Caption = caption;
     emit dataChanged(index(row, ColName), index(row, ColName));
 }
 
-void TFoundFilesModel::SetCell(int row, int cell, const QString& text) {
+void TResultListModel::SetCell(int row, int cell, const QString& text) {
     TResultRow& r = m_rows[static_cast<std::size_t>(row)];
     while (r.Cells.size() <= cell) r.Cells << QString();
     r.Cells[cell] = text;
     emit dataChanged(index(row, cell + 1), index(row, cell + 1));
 }
 
-void TFoundFilesModel::napravifosl() {
+void TResultListModel::napravifosl() {
     m_missingMarks.resize(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         m_missingMarks[i] = m_rows[i].Cells.value(ColModified - 1).contains(kMissingMark) ? 'n' : 'p';
     if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-void TFoundFilesModel::SetMissingMarksOn(bool on) {
+void TResultListModel::SetMissingMarksOn(bool on) {
     if (on == m_missingMarksOn) return;
     m_missingMarksOn = on;
     if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-bool TFoundFilesModel::IsMarkedMissing(int row) const {
+bool TResultListModel::IsMarkedMissing(int row) const {
     return m_missingMarksOn && static_cast<std::size_t>(row) < m_missingMarks.size() &&
            m_missingMarks[static_cast<std::size_t>(row)] == 'n';
 }
 
-bool TFoundFilesModel::HasMarkedMissing() const {
+bool TResultListModel::HasMarkedMissing() const {
     return m_missingMarksOn &&
            std::find(m_missingMarks.begin(), m_missingMarks.end(), 'n') != m_missingMarks.end();
 }
 
-void TFoundFilesModel::Sort(int column, bool descending) {
+void TResultListModel::Sort(int column, bool descending) {
     if (column < 0 || column >= columnCount()) return;
     auto text = [&](std::size_t i) {
         return column == ColName ? m_rows[i].Caption : m_rows[i].Cells.value(column - 1);

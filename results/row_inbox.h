@@ -9,7 +9,7 @@
 
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
-#include "findpage/result_row.h"
+#include "results/result_row.h"
 
 namespace corvid {
 

@@ -8,17 +8,17 @@
 #include <functional>
 #include <vector>
 
-#include "findpage/result_row.h"
+#include "results/result_row.h"
 
 namespace corvid {
 
-class TFoundFilesModel : public QAbstractTableModel {
+class TResultListModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     enum Column { ColName, ColLocation, ColSize, ColModified, ColType, ColumnCount };
 
     // The Find Files list's columns unless others are given (the duplicate list has six).
-    explicit TFoundFilesModel(QObject* parent = nullptr, QStringList headers = {});
+    explicit TResultListModel(QObject* parent = nullptr, QStringList headers = {});
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

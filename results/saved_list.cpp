@@ -1,4 +1,4 @@
-#include "findpage/saved_list.h"
+#include "results/saved_list.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "shell/dialogs.h"
+#include "platform/desktop/dialogs.h"
 
 namespace corvid {
 

@@ -1,20 +1,20 @@
-#include "findpage/result_actions.h"
+#include "results/result_actions.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "findpage/file_operations.h"
-#include "findpage/found_files_model.h"
-#include "shell/dialogs.h"
+#include "results/file_operations.h"
+#include "results/result_list_model.h"
+#include "platform/desktop/dialogs.h"
 
 namespace corvid {
 namespace {
 
 const QString kNoLongerExistsAt = QStringLiteral("Selected File No Longer Exists at This Location.");
 const QString kNoLongerExistsOn = QStringLiteral("Selected File No Longer Exists on This Location.");
-constexpr int kModifiedCell = TFoundFilesModel::ColModified - 1;
-constexpr int kSizeCell = TFoundFilesModel::ColSize - 1;
+constexpr int kModifiedCell = TResultListModel::ColModified - 1;
+constexpr int kSizeCell = TResultListModel::ColSize - 1;
 
 bool IsFolder(const QString& path) {
     return QFileInfo(path).isDir();
@@ -34,7 +34,7 @@ void MarkMissingRows(TResultRows& rows) {
     }
 }
 
-TResultActions::TResultActions(TFoundFilesModel& model, Dialogs& dialogs, TFileOperations& files)
+TResultActions::TResultActions(TResultListModel& model, Dialogs& dialogs, TFileOperations& files)
     : m_model(model), m_dialogs(dialogs), m_files(files) {}
 
 void TResultActions::OpenRow(int row) {
@@ -134,7 +134,7 @@ void TResultActions::MarkMissingRows() {
     m_model.napravifosl();
     if (DuplicateList) return;  // the duplicate list keeps its group order
     // As two clicks on the Modified header: sorted by Modified, the direction as it was.
-    SortColumn = TFoundFilesModel::ColModified;
+    SortColumn = TResultListModel::ColModified;
     m_model.Sort(SortColumn, SortDescending);
 }
 
@@ -197,18 +197,18 @@ QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
         return oldName;
     }
     m_model.SetCaption(row, newName);
-    std::vector<TFoundFilesModel*> lists{&m_model};
+    std::vector<TResultListModel*> lists{&m_model};
     lists.insert(lists.end(), OtherLists.begin(), OtherLists.end());
     if (IsFolder(newPath)) {
         const QString oldPrefix = oldPath + QLatin1Char('/');
         const QString newPrefix = newPath + QLatin1Char('/');
-        for (TFoundFilesModel* list : lists)
+        for (TResultListModel* list : lists)
             for (int i = 0; i < list->rowCount(); ++i) {
                 const QString loc = list->Row(i).Location();
                 if (loc.startsWith(oldPrefix)) list->SetCell(i, 0, newPrefix + loc.mid(oldPrefix.size()));
             }
     } else {
-        for (TFoundFilesModel* list : OtherLists)
+        for (TResultListModel* list : OtherLists)
             for (int i = 0; i < list->rowCount(); ++i)
                 if (list->Row(i).FullPath() == oldPath) list->SetCaption(i, newName);
     }

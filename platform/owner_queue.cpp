@@ -1,4 +1,4 @@
-#include "engine/owner_queue.h"
+#include "platform/owner_queue.h"
 
 namespace corvid {
 

@@ -7,13 +7,13 @@
 #include <QStringList>
 #include <vector>
 
-#include "findpage/result_row.h"
+#include "results/result_row.h"
 
 namespace corvid {
 
 class Dialogs;
 class TFileOperations;
-class TFoundFilesModel;
+class TResultListModel;
 
 // A row whose full path is neither an existing file nor an existing folder.
 bool IsMissingPath(const QString& path);
@@ -24,7 +24,7 @@ void MarkMissingRows(TResultRows& rows);
 
 class TResultActions {
   public:
-    TResultActions(TFoundFilesModel& model, Dialogs& dialogs, TFileOperations& files);
+    TResultActions(TResultListModel& model, Dialogs& dialogs, TFileOperations& files);
 
     // While set (a reopened saved list), a delete marks rows missing instead of removing them.
     bool KeepMissingRows = false;
@@ -64,13 +64,13 @@ class TResultActions {
 
     // Rows of another list whose Location starts with a renamed folder follow it (the duplicate list
     // registers here when it exists).
-    std::vector<TFoundFilesModel*> OtherLists;
+    std::vector<TResultListModel*> OtherLists;
 
   private:
     void RemoveMissingRows();
     void MarkMissingRows();
 
-    TFoundFilesModel& m_model;
+    TResultListModel& m_model;
     Dialogs& m_dialogs;
     TFileOperations& m_files;
 };

@@ -1,4 +1,4 @@
-#include "findpage/saved_list.h"
+#include "results/saved_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "findpage/sort_keys.h"
+#include "results/sort_keys.h"
 
 #include <cstring>
 

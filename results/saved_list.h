@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "findpage/result_row.h"
+#include "results/result_row.h"
 
 namespace corvid {
 

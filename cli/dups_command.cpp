@@ -11,9 +11,8 @@
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
 #include "duplicates/early_reader.h"
-#include "results/saved_list.h"
 #include "platform/file_attributes.h"
-#include "platform/desktop/dialogs.h"
+#include "results/saved_list.h"
 
 namespace corvid {
 
@@ -70,25 +69,6 @@ could not be saved whole, or the walk failed), 2 on bad usage.
 )";
 
 namespace {
-
-// The saved-list writer reports through message boxes; here they become lines on standard error.
-class TStderrDialogs : public Dialogs {
-  public:
-    explicit TStderrDialogs(std::ostream& err) : m_err(err) {}
-    void Message(const QString&, const QString& text, TMessageIcon) override {
-        m_err << "corvid-seek dups: " << text.toStdString() << "\n";
-        Told = true;
-    }
-    bool Ask(const QString&, const QString&, TMessageIcon) override { return false; }
-    QString SaveFileName(const TFileDialogRequest&) override { return {}; }
-    QString OpenFileName(const TFileDialogRequest&) override { return {}; }
-    QString ExistingFolder(const QString&, const QString&) override { return {}; }
-
-    bool Told = false;  // the list was not saved, or not whole
-
-  private:
-    std::ostream& m_err;
-};
 
 // As the page's save dialog does: a name typed without extension gets ".cvqq".
 std::string WithListExtension(const std::string& path) {
@@ -161,7 +141,7 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     TCompareCancel cancel;
     TDetectionOptions options;
     options.HideZeroSize = command.HideZeroSize;
-    const TDetection found = sortiranja(std::move(collected.Rows), reader, options, cancel);
+    const TDetection found = DetectDuplicates(std::move(collected.Rows), reader, options, cancel);
 
     std::string line;
     for (std::size_t i = 0; i < found.Rows.size(); ++i) {
@@ -191,10 +171,14 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         status = 1;
     }
     if (!command.SavePath.empty()) {
-        TStderrDialogs dialogs(err);
-        // Not all rows fit in a saved list (at most 65,535): the file holds fewer than were found.
-        if (!SacuvajListView(found.Rows, QString::fromStdString(command.SavePath), dialogs) || dialogs.Told)
+        const TSaveListResult saved = SaveResultList(found.Rows, QString::fromStdString(command.SavePath));
+        // Not all rows fit in a saved list (at most 65,535): a file that holds fewer than were found
+        // is a failure too.
+        const QString problem = saved.Ok() ? saved.TruncationNotice() : saved.Error;
+        if (!problem.isEmpty()) {
+            err << "corvid-seek dups: " << problem.toStdString() << "\n";
             status = 1;
+        }
     }
     return status;
 }

@@ -12,8 +12,8 @@
 namespace corvid {
 namespace {
 
-const QString kCrvena = QStringLiteral("crvena");
-const QString kZuta = QStringLiteral("zuta");
+const QString kShadeGreen = QStringLiteral("crvena");
+const QString kShadeWhite = QStringLiteral("zuta");
 
 // The order CompareText gives a decimal text ("10" before "9") as one number: each digit plus one
 // in four bits from the top, zeros after the last, so a shorter text that begins a longer one comes
@@ -121,8 +121,8 @@ bool SameContent(const SumEntry& a, const SumEntry& b) {
 
 }  // namespace
 
-TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
-                      const TCompareCancel& cancel, const TComparingProgress& progress) {
+TDetection DetectDuplicates(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
+                            const TCompareCancel& cancel, const TComparingProgress& progress) {
     // The rows stay where they are; the passes sort and thin out lists of small entries that point
     // at their cells. So each row's cells become its own first (a caller's copy of the rows may
     // share them, and writing the Crc cell would then move them), and every row gets five cells: one
@@ -250,7 +250,7 @@ TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectio
     return result;
 }
 
-std::vector<QString> napravibosl(const TResultRows& rows, const std::vector<std::uint32_t>& groups) {
+std::vector<QString> GroupShades(const TResultRows& rows, const std::vector<std::uint32_t>& groups) {
     std::vector<QString> shades;
     shades.reserve(rows.size());
     const bool numbered = groups.size() == rows.size();
@@ -260,17 +260,17 @@ std::vector<QString> napravibosl(const TResultRows& rows, const std::vector<std:
         return rows[i].Cells.value(kDupCrc) == rows[i + 1].Cells.value(kDupCrc) &&
                rows[i].Cells.value(kDupBytes) == rows[i + 1].Cells.value(kDupBytes);
     };
-    QString shade = kCrvena;
+    QString shade = kShadeGreen;
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
         shades.push_back(shade);
-        if (!sameGroup(i)) shade = promenaboje(shade);
+        if (!sameGroup(i)) shade = OtherShade(shade);
     }
     if (!rows.empty()) shades.push_back(shade);
     return shades;
 }
 
-QString promenaboje(const QString& shade) {
-    return shade == kCrvena ? kZuta : kCrvena;
+QString OtherShade(const QString& shade) {
+    return shade == kShadeGreen ? kShadeWhite : kShadeGreen;
 }
 
 QString DupResultLine(std::size_t rows, bool cancelled) {

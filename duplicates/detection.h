@@ -33,7 +33,7 @@ struct TCompareCancel {
 
 // One file the checksum pass wants.
 struct TReadRequest {
-    std::size_t Row = 0;  // the row's place in the list sortiranja was given: the collection order
+    std::size_t Row = 0;  // the row's place in the list DetectDuplicates was given: the collection order
     std::string Path;
 };
 
@@ -80,7 +80,7 @@ struct TDetection {
     bool Cancelled = false;  // CompareCancel was set when the passes ended
 };
 
-// sortiranja: the passes, in order, on a list of collected rows (see dup_row.h):
+// DetectDuplicates: the passes, in order, on a list of collected rows (see dup_row.h):
 //  1. sort by the Bytes text (text order: "10" before "9"); rows whose size no other row has go,
 //     and so does a path met a second time.
 //  2. in the new order, take each row's checksum and write its CRC-32 to the Crc cell; `cancel`
@@ -96,17 +96,17 @@ struct TDetection {
 // `progress` runs on the calling thread; `reader` there too, and on the helper threads when
 // options.ReadHelpers asks for them. An exception of the reader counts as an unreadable file; one of
 // `progress` reaches the caller.
-TDetection sortiranja(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
-                      const TCompareCancel& cancel, const TComparingProgress& progress = {});
+TDetection DetectDuplicates(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
+                            const TCompareCancel& cancel, const TComparingProgress& progress = {});
 
 // The group shades, one per row in row order: "crvena" for the first group, then alternating with
 // "zuta" at each change of group. Groups as `groups` numbers them when it has one entry per row
 // (rows removed since: remove the same entries); otherwise a group is a run of rows with equal Crc
 // and Bytes texts (a list reopened from a file).
-std::vector<QString> napravibosl(const TResultRows& rows, const std::vector<std::uint32_t>& groups = {});
+std::vector<QString> GroupShades(const TResultRows& rows, const std::vector<std::uint32_t>& groups = {});
 
 // The other shade.
-QString promenaboje(const QString& shade);
+QString OtherShade(const QString& shade);
 
 // The page's result line: "Found 4 Identical Files", or after a cancel
 // "Cancelled by User, so far  Found 2 Identical Files". The count is of rows, not groups.

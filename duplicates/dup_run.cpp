@@ -81,20 +81,20 @@ void TDupRun::StartComparing() {
         shared->Paths.clear();
     }
     m_progressTimer.start();
-    m_compareThread = std::thread([rows = std::move(rows), options, alive, queue, reader, shared,
-                                   cancel = &m_cancel]() mutable {
-        auto progress = [shared](const TComparingStep& step) {
-            std::lock_guard lock(shared->Mutex);
-            shared->Gauge = ComparingGauge(step.Index, step.Count);
-            shared->Caption = ComparingCaption(step.Bytes);
-            shared->Paths << step.Path;
-        };
-        auto detection =
-            std::make_shared<TDetection>(sortiranja(std::move(rows), *reader, options, *cancel, progress));
-        queue->Post([alive, detection] {
-            if (auto a = alive.lock(); a && *a) (*a)->FinishComparing(std::move(*detection));
+    m_compareThread = std::thread(
+        [rows = std::move(rows), options, alive, queue, reader, shared, cancel = &m_cancel]() mutable {
+            auto progress = [shared](const TComparingStep& step) {
+                std::lock_guard lock(shared->Mutex);
+                shared->Gauge = ComparingGauge(step.Index, step.Count);
+                shared->Caption = ComparingCaption(step.Bytes);
+                shared->Paths << step.Path;
+            };
+            auto detection = std::make_shared<TDetection>(
+                DetectDuplicates(std::move(rows), *reader, options, *cancel, progress));
+            queue->Post([alive, detection] {
+                if (auto a = alive.lock(); a && *a) (*a)->FinishComparing(std::move(*detection));
+            });
         });
-    });
 }
 
 void TDupRun::DrainProgress() {
@@ -116,7 +116,7 @@ void TDupRun::FinishComparing(TDetection detection) {
     DrainProgress();
     m_comparing = false;
     m_groups = detection.Groups;
-    std::vector<QString> shades = napravibosl(detection.Rows, detection.Groups);
+    std::vector<QString> shades = GroupShades(detection.Rows, detection.Groups);
     const bool cancelled = detection.Cancelled;
     m_model.SetRows(std::move(detection.Rows));
     m_model.SetShades(std::move(shades));

@@ -30,7 +30,7 @@ class TDupRun : public QObject {
             QObject* parent = nullptr);
     ~TDupRun() override;
 
-    TFindFile& FindFileDup() { return m_engine; }
+    TFindFile& Engine() { return m_engine; }
     bool Collecting() const { return m_engine.Busy(); }
     bool Comparing() const { return m_comparing; }
     bool Busy() const { return Collecting() || Comparing(); }
@@ -38,12 +38,12 @@ class TDupRun : public QObject {
     // The groups of the rows shown (parallel to the list's rows after a search).
     const std::vector<std::uint32_t>& Groups() const { return m_groups; }
 
-    // Starts a search with the criteria already filled in FindFileDup().Criteria().
+    // Starts a search with the criteria already filled in Engine().Criteria().
     void Start(bool ignoreJunctions, bool hideZeroSize);
     // Stop while collecting: the rows collected so far still go through the detection.
     void Stop() { m_engine.Abort(); }
     // " Cancel" while comparing: the file being read is finished, the passes after it still run.
-    void cancelsortClick() { m_cancel.Stop = true; }
+    void CancelComparison() { m_cancel.Stop = true; }
 
   signals:
     void searchBegan();

@@ -26,12 +26,12 @@ class TFindRun : public QObject {
     TFindRun(TResultListModel& model, TOwnerQueue& queue, QObject* parent = nullptr);
     ~TFindRun() override;
 
-    TFindFile& FindFile() { return m_engine; }
+    TFindFile& Engine() { return m_engine; }
     bool Busy() const { return m_engine.Busy(); }
     int FolderCount() const { return m_visits.FolderCount(); }
     const TFolderVisits& Visits() const { return m_visits; }
 
-    // Starts a search with the criteria already filled in FindFile().Criteria().
+    // Starts a search with the criteria already filled in Engine().Criteria().
     void Start(bool ignoreJunctions, bool drawIcons);
     void Stop() { m_engine.Abort(); }
 
@@ -62,6 +62,5 @@ class TFindRun : public QObject {
     // uses the members above.
     TFindFile m_engine;
 };
-
 
 }  // namespace corvid

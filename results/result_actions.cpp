@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/desktop/dialogs.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
-#include "platform/desktop/dialogs.h"
 
 namespace corvid {
 namespace {
@@ -103,7 +103,7 @@ bool TResultActions::ApplyVerb(const QString& verb, const std::vector<int>& sele
             }
         }
         if (KeepMissingRows)
-            MarkMissingRows();
+            MarkMissingRowsInPlace();
         else
             RemoveMissingRows();
         return false;
@@ -125,29 +125,28 @@ void TResultActions::RemoveMissingRows() {
     m_model.RemoveRowsIf([this](int row) { return IsMissingPath(m_model.Row(row).FullPath()); });
 }
 
-void TResultActions::MarkMissingRows() {
+void TResultActions::MarkMissingRowsInPlace() {
     for (int row = 0; row < m_model.rowCount(); ++row) {
         const TResultRow& r = m_model.Row(row);
         if (IsMissingPath(r.FullPath()))
             m_model.SetCell(row, kModifiedCell, r.Cells.value(kModifiedCell) + kMissingMark);
     }
-    m_model.napravifosl();
+    m_model.RefreshMissingMarks();
     if (DuplicateList) return;  // the duplicate list keeps its group order
     // As two clicks on the Modified header: sorted by Modified, the direction as it was.
     SortColumn = TResultListModel::ColModified;
     m_model.Sort(SortColumn, SortDescending);
 }
 
-int TResultActions::Timer3Timer() {
-    // Cut files that have left their place go; rows already marked missing stay as they are.
-    return m_model.RemoveRowsIf([this](int row) {
-        const TResultRow& r = m_model.Row(row);
-        return m_model.CutRows()[static_cast<std::size_t>(row)] && !QFileInfo(r.FullPath()).isFile() &&
-               !r.Cells.value(kModifiedCell).contains(kMissingMark);
-    });
-}
-
-int TResultActions::Timer2Timer() {
+int TResultActions::DropVanishedCutRows() {
+    if (DuplicateList) {
+        // Cut files that have left their place go; rows already marked missing stay as they are.
+        return m_model.RemoveRowsIf([this](int row) {
+            const TResultRow& r = m_model.Row(row);
+            return m_model.CutRows()[static_cast<std::size_t>(row)] && !QFileInfo(r.FullPath()).isFile() &&
+                   !r.Cells.value(kModifiedCell).contains(kMissingMark);
+        });
+    }
     int removed = m_model.RemoveRowsIf([this](int row) {
         return m_model.CutRows()[static_cast<std::size_t>(row)] && IsMissingPath(m_model.Row(row).FullPath());
     });
@@ -157,7 +156,7 @@ int TResultActions::Timer2Timer() {
     return removed;
 }
 
-QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
+QString TResultActions::ApplyRename(int row, const QString& newName) {
     struct ClearMenuFlag {
         bool& Flag;
         ~ClearMenuFlag() { Flag = false; }
@@ -215,7 +214,7 @@ QString TResultActions::FoundFilesEdited(int row, const QString& newName) {
     return newName;
 }
 
-void TResultActions::exmisClick() {
+void TResultActions::ExportMissingList() {
     TFileDialogRequest request;
     request.Caption = QStringLiteral("Export List of Missing Files");
     request.Filter = QStringLiteral("*.txt (*.txt)");
@@ -235,7 +234,7 @@ void TResultActions::exmisClick() {
                           TMessageIcon::Error);
 }
 
-void TResultActions::suiGroupBox1DblClick() {
+void TResultActions::WriteDeletedIntoMissingRows() {
     for (int row = 0; row < m_model.rowCount(); ++row)
         if (IsMissingPath(m_model.Row(row).FullPath()))
             m_model.SetCell(row, kSizeCell, QStringLiteral("Deleted"));

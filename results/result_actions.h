@@ -48,19 +48,18 @@ class TResultActions {
     // the cut watch must start. "rename" is the window's (it opens the in-place editor).
     bool ApplyVerb(const QString& verb, const std::vector<int>& selectedRows);
 
-    // The cut watch tick: cut rows whose files have gone leave the list, and then every missing row.
-    // Returns the number of rows removed.
-    int Timer2Timer();
-    // The duplicate list's cut watch: only the cut rows whose files left, nothing else.
-    int Timer3Timer();
+    // The cut watch tick: cut rows whose files have left their place go. On the Find Files list every
+    // missing row goes with them; the duplicate list removes only the cut rows that left, and keeps
+    // rows marked missing. Returns the number of rows removed.
+    int DropVanishedCutRows();
 
     // The in-place edit of a name ended; returns the name the row keeps.
-    QString FoundFilesEdited(int row, const QString& newName);
+    QString ApplyRename(int row, const QString& newName);
 
     // Writes the full paths of the missing rows (CR LF) to a file the user chooses.
-    void exmisClick();
+    void ExportMissingList();
     // "Deleted" into the Size column of every missing row.
-    void suiGroupBox1DblClick();
+    void WriteDeletedIntoMissingRows();
 
     // Rows of another list whose Location starts with a renamed folder follow it (the duplicate list
     // registers here when it exists).
@@ -68,7 +67,7 @@ class TResultActions {
 
   private:
     void RemoveMissingRows();
-    void MarkMissingRows();
+    void MarkMissingRowsInPlace();
 
     TResultListModel& m_model;
     Dialogs& m_dialogs;

@@ -154,7 +154,7 @@ void TResultListModel::SetCell(int row, int cell, const QString& text) {
     emit dataChanged(index(row, cell + 1), index(row, cell + 1));
 }
 
-void TResultListModel::napravifosl() {
+void TResultListModel::RefreshMissingMarks() {
     m_missingMarks.resize(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         m_missingMarks[i] = m_rows[i].Cells.value(ColModified - 1).contains(kMissingMark) ? 'n' : 'p';

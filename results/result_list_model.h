@@ -39,7 +39,7 @@ class TResultListModel : public QAbstractTableModel {
     void SetCell(int row, int cell, const QString& text);
 
     // Missing marks: "n" for a row whose Modified text carries the missing mark, "p" otherwise.
-    void napravifosl();
+    void RefreshMissingMarks();
     bool MissingMarksOn() const { return m_missingMarksOn; }
     void SetMissingMarksOn(bool on);
     bool IsMarkedMissing(int row) const;

@@ -87,17 +87,38 @@ class Reader {
 
 }  // namespace
 
-bool SacuvajListView(const TResultRows& rows, const QString& path, Dialogs& dialogs) {
+QString TSaveListResult::TruncationNotice() const {
+    if (Saved >= Total) return {};
+    return QStringLiteral("Only the first %1 of %2 rows were saved: a saved list holds at most %1 rows.")
+        .arg(Saved)
+        .arg(Total);
+}
+
+bool ReportSaveResult(const TSaveListResult& result, Dialogs& dialogs) {
+    if (!result.Ok()) {
+        dialogs.Message(kIoError, result.Error, TMessageIcon::Error);
+        return false;
+    }
+    if (const QString notice = result.TruncationNotice(); !notice.isEmpty()) dialogs.Inform(notice);
+    return true;
+}
+
+bool ReportLoadError(const QString& error, Dialogs& dialogs) {
+    if (error.isEmpty()) return true;
+    dialogs.Message(kIoError, error, TMessageIcon::Error);
+    return false;
+}
+
+TSaveListResult SaveResultList(const TResultRows& rows, const QString& path) {
     const qsizetype total = static_cast<qsizetype>(rows.size());
     const qsizetype saved = std::min(total, kMaxField);
 
     // Written beside the target and renamed over it: a failed save leaves the old list whole.
     QSaveFile file(path);
+    TSaveListResult result{.Saved = saved, .Total = total};
     const auto fail = [&](const QString& what) {
-        dialogs.Message(kIoError,
-                        QStringLiteral("%1 \"%2\": %3").arg(what, BareName(path), file.errorString()),
-                        TMessageIcon::Error);
-        return false;
+        result.Error = QStringLiteral("%1 \"%2\": %3").arg(what, BareName(path), file.errorString());
+        return result;
     };
     if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("Cannot create file"));
 
@@ -118,36 +139,26 @@ bool SacuvajListView(const TResultRows& rows, const QString& path, Dialogs& dial
     }
     if (file.write(out) != out.size() || !file.commit()) return fail(QStringLiteral("Cannot write file"));
 
-    if (saved < total)
-        dialogs.Inform(
-            QStringLiteral("Only the first %1 of %2 rows were saved: a saved list holds at most %1 rows.")
-                .arg(saved)
-                .arg(total));
-    return true;
+    return result;
 }
 
-bool PopuniListView(TResultRows& rows, const QString& path, Dialogs& dialogs) {
+QString LoadResultList(TResultRows& rows, const QString& path) {
     const QString name = BareName(path);
-    const auto report = [&](const QString& text) {
-        dialogs.Message(kIoError, text, TMessageIcon::Error);
-        return false;
-    };
 
     const QFileInfo info(path);
     // A folder is no file, as when a list was deleted and a folder took its name.
-    if (!info.exists() || info.isDir())
-        return report(QStringLiteral("File \"%1\" does not exist!").arg(name));
+    if (!info.exists() || info.isDir()) return QStringLiteral("File \"%1\" does not exist!").arg(name);
     // FIFOs, devices and sockets are never opened: reading one could block for ever.
-    if (!info.isFile()) return report(QStringLiteral("\"%1\" is not a ListView file!").arg(name));
+    if (!info.isFile()) return QStringLiteral("\"%1\" is not a ListView file!").arg(name);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return report(QStringLiteral("Cannot open file \"%1\": %2").arg(name, file.errorString()));
+        return QStringLiteral("Cannot open file \"%1\": %2").arg(name, file.errorString());
 
     Reader in(file);
     char magic[sizeof kMagic];
     if (!in.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0)
-        return report(QStringLiteral("\"%1\" is not a ListView file!").arg(name));
+        return QStringLiteral("\"%1\" is not a ListView file!").arg(name);
 
     // Read into a list of its own: a file that breaks off part way leaves the shown rows alone.
     TResultRows loaded;
@@ -166,13 +177,12 @@ bool PopuniListView(TResultRows& rows, const QString& path, Dialogs& dialogs) {
         loaded.push_back(std::move(row));
     }
     if (!whole && file.error() != QFileDevice::NoError)
-        return report(QStringLiteral("Cannot read file \"%1\": %2").arg(name, file.errorString()));
+        return QStringLiteral("Cannot read file \"%1\": %2").arg(name, file.errorString());
     if (!whole)
-        return report(
-            QStringLiteral("\"%1\" is not a valid saved list: it ends before its last row.").arg(name));
+        return QStringLiteral("\"%1\" is not a valid saved list: it ends before its last row.").arg(name);
 
     rows.swap(loaded);
-    return true;
+    return {};
 }
 
 }  // namespace corvid

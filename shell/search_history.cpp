@@ -44,7 +44,7 @@ QStringList RawPieces(const QString& value) {
 
 }  // namespace
 
-void TSearchHistory::akonepostojieve() {
+void TSearchHistory::EnsureStored() {
     HistorySettings settings;
     if (settings->contains(kKey)) return;
     // An explicit empty text: a null QString would be stored as an invalid value.
@@ -53,13 +53,13 @@ void TSearchHistory::akonepostojieve() {
     settings->sync();
 }
 
-QStringList TSearchHistory::popuniFindFile() {
+QStringList TSearchHistory::Load() {
     HistorySettings settings;
     m_entries = SplitEntries(settings.Read());
     return m_entries;
 }
 
-bool TSearchHistory::popunaffhistory(const QString& text, Dialogs& dialogs) {
+bool TSearchHistory::Record(const QString& text, Dialogs& dialogs) {
     HistorySettings settings;
     const QString old = settings.Read();
     // A name already present keeps its place: nothing is written.
@@ -68,7 +68,7 @@ bool TSearchHistory::popunaffhistory(const QString& text, Dialogs& dialogs) {
     QString value = text + kDelimiter + old;
     // Each pass drops the oldest entry: the ">" ending it, then its text. One pass after a
     // normal recording; more only for a value that was over the limit before (a hand edit).
-    while (brojdelimitera(value) > kMaxEntries) {
+    while (CountSeparators(value) > kMaxEntries) {
         value.chop(1);
         while (!value.isEmpty() && !value.endsWith(kDelimiter)) value.chop(1);
     }
@@ -88,7 +88,7 @@ bool TSearchHistory::popunaffhistory(const QString& text, Dialogs& dialogs) {
     return false;
 }
 
-int TSearchHistory::brojdelimitera(const QString& text) {
+int TSearchHistory::CountSeparators(const QString& text) {
     return static_cast<int>(text.count(kDelimiter));
 }
 

@@ -15,16 +15,16 @@ class TSearchHistory {
     static constexpr int kMaxEntries = 20;
 
     // Makes sure the value exists (an empty string when missing).
-    void akonepostojieve();
+    void EnsureStored();
     // Reads the value, keeps it as the run's copy and returns the entries.
-    QStringList popuniFindFile();
+    QStringList Load();
     const QStringList& Entries() const { return m_entries; }
     // Records the name of a search being started. False, after telling the user "Failed to set data
     // for 'ff'", when the value cannot be written: the search must not start then.
-    bool popunaffhistory(const QString& text, Dialogs& dialogs);
+    bool Record(const QString& text, Dialogs& dialogs);
 
     // The number of ">" in a text.
-    static int brojdelimitera(const QString& text);
+    static int CountSeparators(const QString& text);
     // The entries of a stored value (quotes protect a ">", blanks and line breaks at the start of an
     // entry are skipped, empty entries left out).
     static QStringList SplitEntries(const QString& value);

@@ -21,12 +21,12 @@
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
 #include "duplicates/dup_run.h"
-#include "results/file_operations.h"
 #include "findpage/find_request.h"
-#include "results/result_list_model.h"
-#include "results/result_actions.h"
-#include "results/saved_list.h"
 #include "platform/desktop/dialogs.h"
+#include "results/file_operations.h"
+#include "results/result_actions.h"
+#include "results/result_list_model.h"
+#include "results/saved_list.h"
 #include "shell/search_history.h"
 #include "ui/list_selection.h"
 #include "ui/request_panels.h"
@@ -69,14 +69,14 @@ TFindDuplicatesPage::TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& file
     connect(m_run.get(), &TDupRun::comparing, this, &TFindDuplicatesPage::OnComparing);
     connect(m_run.get(), &TDupRun::searchFinished, this, &TFindDuplicatesPage::OnSearchFinished);
     connect(m_model.get(), &TResultListModel::nameEdited, this,
-            [this](int row, const QString& name) { m_actions->FoundFilesEdited(row, name); });
+            [this](int row, const QString& name) { m_actions->ApplyRename(row, name); });
 
-    m_timer3 = new QTimer(this);
-    m_timer3->setInterval(500);
-    connect(m_timer3, &QTimer::timeout, this, [this] {
-        if (m_actions->Timer3Timer() > 0) RebuildShades();
+    m_cutWatch = new QTimer(this);
+    m_cutWatch->setInterval(500);
+    connect(m_cutWatch, &QTimer::timeout, this, [this] {
+        if (m_actions->DropVanishedCutRows() > 0) RebuildShades();
     });
-    vratiparametredup();
+    ResetToStartup();
 }
 
 TFindDuplicatesPage::~TFindDuplicatesPage() = default;
@@ -106,7 +106,7 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     });
     connect(m_list, &QTreeView::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (SelectedRows(m_list).empty()) return;
-        m_misfildup->setVisible(m_model->HasMarkedMissing());
+        m_exportMissing->setVisible(m_model->HasMarkedMissing());
         m_listMenu->popup(m_list->viewport()->mapToGlobal(pos));
     });
 
@@ -142,7 +142,7 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     m_gauge->setRange(0, 100);
     m_cancelLink = MakeLink(QStringLiteral(" Cancel"), "Cancelsort");
     connect(m_cancelLink, &QLabel::linkActivated, this, [this] {
-        m_run->cancelsortClick();
+        m_run->CancelComparison();
         ShowOverlay(false);
         m_gaugeGroup->hide();
     });
@@ -153,7 +153,7 @@ QWidget* TFindDuplicatesPage::BuildResults() {
 
     m_listMenu = new QMenu(this);
     QAction* showMenu = m_listMenu->addAction(QStringLiteral("Show Context Menu"));
-    connect(showMenu, &QAction::triggered, this, &TFindDuplicatesPage::kontextmenidup);
+    connect(showMenu, &QAction::triggered, this, &TFindDuplicatesPage::ShowFileActionsMenu);
     QAction* openLocation = m_listMenu->addAction(QStringLiteral("Open File Location"));
     QFont bold = openLocation->font();
     bold.setBold(true);
@@ -162,9 +162,9 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     connect(openLocation, &QAction::triggered, this, [this] {
         if (m_list->currentIndex().isValid()) m_actions->OpenLocation(m_list->currentIndex().row());
     });
-    m_misfildup = m_listMenu->addAction(QStringLiteral("Export List of Missing Files"));
-    m_misfildup->setVisible(false);
-    connect(m_misfildup, &QAction::triggered, this, [this] { m_actions->exmisClick(); });
+    m_exportMissing = m_listMenu->addAction(QStringLiteral("Export List of Missing Files"));
+    m_exportMissing->setVisible(false);
+    connect(m_exportMissing, &QAction::triggered, this, [this] { m_actions->ExportMissingList(); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_panels->CategoryBoxes());
@@ -175,11 +175,11 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     m_resultLine = new QLabel;
     m_resultLine->setObjectName(QStringLiteral("Label26"));
     bottom->addWidget(m_resultLine, 1);
-    m_rz = new QPushButton(QStringLiteral("Remove Zero Size Files"));
-    m_rz->setObjectName(QStringLiteral("rz"));
-    m_rz->hide();
-    connect(m_rz, &QPushButton::clicked, this, &TFindDuplicatesPage::rzClick);
-    bottom->addWidget(m_rz);
+    m_removeZeroSize = new QPushButton(QStringLiteral("Remove Zero Size Files"));
+    m_removeZeroSize->setObjectName(QStringLiteral("rz"));
+    m_removeZeroSize->hide();
+    connect(m_removeZeroSize, &QPushButton::clicked, this, &TFindDuplicatesPage::RemoveZeroSizeFiles);
+    bottom->addWidget(m_removeZeroSize);
     m_previousSearches = MakeLink(QStringLiteral("Previous Searches:"), "Label28");
     connect(m_previousSearches, &QLabel::linkActivated, this, [this] { PreviousSearches(); });
     bottom->addWidget(m_previousSearches);
@@ -207,12 +207,12 @@ TFindRequest TFindDuplicatesPage::Request() const {
     return m_panels->Request();
 }
 
-void TFindDuplicatesPage::vratiparametredup() {
+void TFindDuplicatesPage::ResetToStartup() {
     m_panels->Reset();
     m_model->Clear();
 }
 
-void TFindDuplicatesPage::pripremazanovfinddup() {
+void TFindDuplicatesPage::ReturnToIdle() {
     m_panels->ReturnToIdle();
 }
 
@@ -221,29 +221,29 @@ void TFindDuplicatesPage::FindClicked() {
     m_actions->KeepMissingRows = false;
     if (m_panels->FindButton(0)->text() != QLatin1String("Find")) {
         m_run->Stop();
-        pripremazanovfinddup();
+        ReturnToIdle();
         return;
     }
     const bool single = m_panels->SingleLocation();
     if (single) m_panels->SetSelectedLocations(m_panels->ChooserLocations());
     const TFindRequest request = Request();
-    if (!m_history.popunaffhistory(request.FileName, m_dialogs)) return;
-    m_panels->zabrana();
-    m_rz->hide();
+    if (!m_history.Record(request.FileName, m_dialogs)) return;
+    m_panels->LockSearchInputs();
+    m_removeZeroSize->hide();
     m_model->SetMissingMarksOn(false);
     m_memo->clear();
     m_memoLines = 0;
     emit searchRunning(true);
     m_panels->SetHeadersEnabled(true);
 
-    TSearchCriteria& criteria = m_run->FindFileDup().Criteria();
+    TSearchCriteria& criteria = m_run->Engine().Criteria();
     FillCriteria(request, CategoryMasks(request), criteria);
     m_run->Start(m_panels->IgnoreJunctions(), m_hideZeroSize);
     if (single) m_panels->SetSelectedLocations({});
     if (!single && request.SelectedLocations.isEmpty()) {
         m_dialogs.Inform(QStringLiteral("Please Add at Least One Directory in Locations to be Searched."));
         m_panels->SetButtons(QStringLiteral("Find"));
-        m_panels->odbrana();
+        m_panels->UnlockSearchInputs();
         return;
     }
     if (m_run->Busy()) m_panels->SetButtons(QStringLiteral("Stop"));
@@ -252,7 +252,7 @@ void TFindDuplicatesPage::FindClicked() {
 void TFindDuplicatesPage::OnSearchBegan() {
     m_previousSearches->setEnabled(false);
     m_panels->SetLocationModesEnabled(false);
-    m_misfildup->setVisible(false);
+    m_exportMissing->setVisible(false);
     m_spinner->setTitle(QStringLiteral(" /"));
     m_overlayCaption->setText(QStringLiteral("Collecting Data"));
     ShowOverlay(true);
@@ -300,11 +300,11 @@ void TFindDuplicatesPage::OnComparing(int gauge, const QString& caption, const Q
 void TFindDuplicatesPage::OnSearchFinished(const QString& statusLine, const QString& resultLine, bool) {
     emit statusText(statusLine);
     m_panels->ShowPanel(0);
-    pripremazanovfinddup();
+    ReturnToIdle();
     m_resultLine->setText(resultLine);
     m_gaugeGroup->hide();
     emit searchRunning(false);
-    savelabdup();
+    ShowSaveLinksForResult();
     ShowOverlay(false);
     m_gauge->setValue(0);
     m_panels->ShowPleaseWait(false);
@@ -317,32 +317,33 @@ void TFindDuplicatesPage::ShowOverlay(bool show) {
     if (show) m_overlay->raise();
 }
 
-void TFindDuplicatesPage::savelabdup() {
+void TFindDuplicatesPage::ShowSaveLinksForResult() {
     if (m_model->rowCount() == 0) return;
     m_panels->SetSaveLinksVisible(true);
-    if (!m_hideZeroSize && m_model->Row(0).Cells.value(kDupBytes) == QLatin1String("0")) m_rz->show();
+    if (!m_hideZeroSize && m_model->Row(0).Cells.value(kDupBytes) == QLatin1String("0"))
+        m_removeZeroSize->show();
 }
 
 void TFindDuplicatesPage::RebuildShades() {
-    m_model->SetShades(napravibosl(m_model->Rows()));
-    m_model->napravifosl();
+    m_model->SetShades(GroupShades(m_model->Rows()));
+    m_model->RefreshMissingMarks();
 }
 
-void TFindDuplicatesPage::rzClick() {
+void TFindDuplicatesPage::RemoveZeroSizeFiles() {
     if (m_model->rowCount() == 0) return;
     m_model->RemoveRowsIf(
         [this](int row) { return m_model->Row(row).Cells.value(kDupBytes) == QLatin1String("0"); });
     RebuildShades();
     m_resultLine->setText(QString::number(m_model->rowCount()) + QStringLiteral(" Identical Files") +
                           QStringLiteral(" Left After Removing Zero Size Files"));
-    m_rz->hide();
+    m_removeZeroSize->hide();
 }
 
-void TFindDuplicatesPage::zcClick() {
-    if (m_reopenedList) rzClick();
+void TFindDuplicatesPage::HideZeroSizeClicked() {
+    if (m_reopenedList) RemoveZeroSizeFiles();
 }
 
-void TFindDuplicatesPage::kontextmenidup() {
+void TFindDuplicatesPage::ShowFileActionsMenu() {
     const std::vector<int> rows = SelectedRows(m_list);
     if (!m_actions->PrepareMenu(rows)) return;
     const QStringList paths = m_actions->MenuPaths(rows);
@@ -367,9 +368,9 @@ void TFindDuplicatesPage::kontextmenidup() {
                              : chosen == copy ? QStringLiteral("copy")
                              : chosen == del  ? QStringLiteral("delete")
                                               : QString();
-        if (m_actions->ApplyVerb(verb, rows)) m_timer3->start();
+        if (m_actions->ApplyVerb(verb, rows)) m_cutWatch->start();
         if (verb == QLatin1String("delete") && !m_actions->KeepMissingRows) RebuildShades();
-        m_misfildup->setVisible(m_model->HasMarkedMissing());
+        m_exportMissing->setVisible(m_model->HasMarkedMissing());
     }
 }
 
@@ -379,22 +380,22 @@ void TFindDuplicatesPage::SaveSearch() {
     request.Filter = QStringLiteral("Save Result (*.cvqq)");
     request.DefaultSuffix = QStringLiteral("cvqq");
     const QString path = m_dialogs.SaveFileName(request);
-    if (!path.isEmpty()) SacuvajListView(m_model->Rows(), path, m_dialogs);
+    if (!path.isEmpty()) ReportSaveResult(SaveResultList(m_model->Rows(), path), m_dialogs);
 }
 
 bool TFindDuplicatesPage::OpenSavedList(const QString& path, bool reopened) {
     // The list is replaced only when the whole file was read.
     TResultRows rows;
-    if (!PopuniListView(rows, path, m_dialogs)) return false;
+    if (!ReportLoadError(LoadResultList(rows, path), m_dialogs)) return false;
     m_actions->KeepMissingRows = true;
     m_reopenedList = reopened;
     MarkMissingRows(rows);
     m_model->SetRows(std::move(rows));
     RebuildShades();
     m_model->SetMissingMarksOn(true);
-    m_misfildup->setVisible(false);
+    m_exportMissing->setVisible(false);
     m_resultLine->setText(DupResultLine(static_cast<std::size_t>(m_model->rowCount()), false));
-    if (!reopened && m_model->rowCount() > 0) m_rz->show();
+    if (!reopened && m_model->rowCount() > 0) m_removeZeroSize->show();
     return true;
 }
 
@@ -402,7 +403,7 @@ void TFindDuplicatesPage::PreviousSearches() {
     m_actions->KeepMissingRows = true;
     m_reopenedList = true;
     m_model->Clear();
-    m_misfildup->setVisible(false);
+    m_exportMissing->setVisible(false);
     TFileDialogRequest request;
     request.Caption = QStringLiteral("Previous Searches");
     request.Filter = QStringLiteral("Saved Duplicate Search Results (*.cvqq)");

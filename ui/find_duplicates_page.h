@@ -41,12 +41,12 @@ class TFindDuplicatesPage : public QWidget {
     TDupRun& Run() { return *m_run; }
     TResultActions& Actions() { return *m_actions; }
     TRequestPanels& Panels() { return *m_panels; }
-    QTreeView* FoundFilesdup() const { return m_list; }
+    QTreeView* ResultList() const { return m_list; }
     QPushButton* FindButton() const;
     QString ResultLine() const;
 
-    void vratiparametredup();
-    void pripremazanovfinddup();
+    void ResetToStartup();
+    void ReturnToIdle();
     // A click on any of the three Find / Stop buttons.
     void FindClicked();
     void SetLocation(const QString& folder);
@@ -55,8 +55,8 @@ class TFindDuplicatesPage : public QWidget {
     bool OpenSavedList(const QString& path, bool reopened);
     // "Don't show Zero Size Files", which sits in the window's heading.
     void SetHideZeroSize(bool hide);
-    void zcClick();
-    void rzClick();
+    void HideZeroSizeClicked();
+    void RemoveZeroSizeFiles();
 
   signals:
     void statusText(const QString& text);
@@ -72,10 +72,10 @@ class TFindDuplicatesPage : public QWidget {
     void OnSearchFinished(const QString& statusLine, const QString& resultLine, bool cancelled);
     void ShowOverlay(bool show);
     void RebuildShades();
-    void kontextmenidup();
+    void ShowFileActionsMenu();
     void SaveSearch();
     void PreviousSearches();
-    void savelabdup();
+    void ShowSaveLinksForResult();
 
     Dialogs& m_dialogs;
     TFileOperations& m_files;
@@ -98,11 +98,11 @@ class TFindDuplicatesPage : public QWidget {
     QProgressBar* m_gauge = nullptr;
     QLabel* m_cancelLink = nullptr;
     QLabel* m_resultLine = nullptr;
-    QPushButton* m_rz = nullptr;
+    QPushButton* m_removeZeroSize = nullptr;
     QLabel* m_previousSearches = nullptr;
     QMenu* m_listMenu = nullptr;
-    QAction* m_misfildup = nullptr;
-    QTimer* m_timer3 = nullptr;
+    QAction* m_exportMissing = nullptr;
+    QTimer* m_cutWatch = nullptr;
 };
 
 }  // namespace corvid

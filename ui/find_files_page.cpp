@@ -26,13 +26,13 @@
 #include <QVBoxLayout>
 
 #include "engine/search_criteria.h"
-#include "results/file_operations.h"
 #include "findpage/find_run.h"
-#include "results/result_list_model.h"
-#include "results/result_actions.h"
-#include "results/saved_list.h"
-#include "platform/desktop/places.h"
 #include "platform/desktop/dialogs.h"
+#include "platform/desktop/places.h"
+#include "results/file_operations.h"
+#include "results/result_actions.h"
+#include "results/result_list_model.h"
+#include "results/saved_list.h"
 #include "shell/search_history.h"
 #include "ui/file_icons_provider.h"
 #include "ui/list_selection.h"
@@ -64,11 +64,11 @@ TFindFilesPage::TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearch
     connect(m_run.get(), &TFindRun::searchFinished, this, &TFindFilesPage::OnSearchFinished);
     connect(m_model.get(), &TResultListModel::nameEdited, this, &TFindFilesPage::OnNameEdited);
 
-    m_timer2 = new QTimer(this);
-    m_timer2->setInterval(500);
-    connect(m_timer2, &QTimer::timeout, this, [this] { m_actions->Timer2Timer(); });
+    m_cutWatch = new QTimer(this);
+    m_cutWatch->setInterval(500);
+    connect(m_cutWatch, &QTimer::timeout, this, [this] { m_actions->DropVanishedCutRows(); });
 
-    vratiparametre();
+    ResetToStartup();
 }
 
 TFindFilesPage::~TFindFilesPage() = default;
@@ -89,8 +89,7 @@ QWidget* TFindFilesPage::BuildResults() {
     m_foundFiles->header()->setSortIndicatorShown(false);
     const int widths[] = {101, 470, 70, 120, 100};
     for (int i = 0; i < 5; ++i) m_foundFiles->setColumnWidth(i, widths[i]);
-    connect(m_foundFiles->header(), &QHeaderView::sectionClicked, this,
-            &TFindFilesPage::FoundFilesColumnClick);
+    connect(m_foundFiles->header(), &QHeaderView::sectionClicked, this, &TFindFilesPage::SortByColumn);
     connect(m_foundFiles, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) m_actions->OpenRow(index.row());
     });
@@ -103,11 +102,11 @@ QWidget* TFindFilesPage::BuildResults() {
     for (const auto& [sequence, verb] : keys) {
         auto* shortcut = new QShortcut(sequence, m_foundFiles, nullptr, nullptr, Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, verb = verb] {
-            m_timer2->stop();
+            m_cutWatch->stop();
             const std::vector<int> rows = SelectedRows(m_foundFiles);
             if (rows.empty() || !m_actions->PrepareMenu(rows)) return;
-            if (m_actions->ApplyVerb(verb, rows)) m_timer2->start();
-            m_exmis->setVisible(m_model->HasMarkedMissing());
+            if (m_actions->ApplyVerb(verb, rows)) m_cutWatch->start();
+            m_exportMissing->setVisible(m_model->HasMarkedMissing());
         });
     }
 
@@ -117,15 +116,15 @@ QWidget* TFindFilesPage::BuildResults() {
     bold.setBold(true);
     showMenu->setFont(bold);
     m_listMenu->setDefaultAction(showMenu);
-    connect(showMenu, &QAction::triggered, this, &TFindFilesPage::kontextmeni);
+    connect(showMenu, &QAction::triggered, this, &TFindFilesPage::ShowFileActionsMenu);
     QAction* openLocation = m_listMenu->addAction(QStringLiteral("Open Location"));
     connect(openLocation, &QAction::triggered, this, [this] {
         if (m_foundFiles->currentIndex().isValid())
             m_actions->OpenLocation(m_foundFiles->currentIndex().row());
     });
-    m_exmis = m_listMenu->addAction(QStringLiteral("Export List of Missing Files"));
-    m_exmis->setVisible(false);
-    connect(m_exmis, &QAction::triggered, this, [this] { m_actions->exmisClick(); });
+    m_exportMissing = m_listMenu->addAction(QStringLiteral("Export List of Missing Files"));
+    m_exportMissing->setVisible(false);
+    connect(m_exportMissing, &QAction::triggered, this, [this] { m_actions->ExportMissingList(); });
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_panels->CategoryBoxes());
@@ -162,19 +161,19 @@ void TFindFilesPage::SetDrawIcons(bool draw) {
     m_model->SetIconProvider(draw ? FileIconProvider() : std::function<QIcon(const TResultRow&)>());
 }
 
-void TFindFilesPage::vratiparametre() {
+void TFindFilesPage::ResetToStartup() {
     m_panels->Reset();
     m_model->Clear();
 }
 
-void TFindFilesPage::pripremazanovfind() {
+void TFindFilesPage::ReturnToIdle() {
     m_panels->ReturnToIdle();
 }
 
 void TFindFilesPage::FindClicked() {
     if (m_panels->FindButton(0)->text() != QLatin1String("Find")) {
         m_run->Stop();
-        pripremazanovfind();
+        ReturnToIdle();
         return;
     }
     m_actions->KeepMissingRows = false;
@@ -182,31 +181,31 @@ void TFindFilesPage::FindClicked() {
     if (single) m_panels->SetSelectedLocations(m_panels->ChooserLocations());
     const TFindRequest request = Request();
     const QString categoryMasks = CategoryMasks(request);
-    if (!m_history.popunaffhistory(request.FileName, m_dialogs)) return;
-    m_panels->zabrana();
+    if (!m_history.Record(request.FileName, m_dialogs)) return;
+    m_panels->LockSearchInputs();
     emit searchRunning(true);
     m_model->SetMissingMarksOn(false);
     m_panels->SetHeadersEnabled(true);
 
-    FillCriteria(request, categoryMasks, m_run->FindFile().Criteria());
+    FillCriteria(request, categoryMasks, m_run->Engine().Criteria());
     m_run->Start(m_panels->IgnoreJunctions(), m_drawIcons);
     if (single) m_panels->SetSelectedLocations({});
 
     if (!single && request.SelectedLocations.isEmpty()) {
         m_dialogs.Inform(QStringLiteral("Please Add at Least One Directory in Locations to be Searched."));
         m_panels->SetButtons(QStringLiteral("Find"));
-        m_panels->odbrana();
+        m_panels->UnlockSearchInputs();
         return;
     }
     if (m_run->Busy()) m_panels->SetButtons(QStringLiteral("Stop"));
 }
 
 void TFindFilesPage::OnSearchBegan() {
-    m_timer2->stop();
+    m_cutWatch->stop();
     m_panels->SetSaveLinksVisible(false);
     m_panels->SetLocationModesEnabled(false);
     m_previousSearches->setEnabled(false);
-    m_exmis->setVisible(false);
+    m_exportMissing->setVisible(false);
     m_actions->SortColumn = -1;
     m_foundFiles->header()->setSortIndicatorShown(false);
 }
@@ -214,14 +213,14 @@ void TFindFilesPage::OnSearchBegan() {
 void TFindFilesPage::OnSearchFinished(const QString& statusLine) {
     emit statusText(statusLine);
     m_panels->ShowPanel(0);
-    pripremazanovfind();
+    ReturnToIdle();
     emit searchRunning(false);
     m_previousSearches->setEnabled(true);
     m_panels->SetLocationModesEnabled(true);
     if (m_model->rowCount() > 0) m_panels->SetSaveLinksVisible(true);
 }
 
-void TFindFilesPage::FoundFilesColumnClick(int column) {
+void TFindFilesPage::SortByColumn(int column) {
     if (m_run->Busy()) {
         m_dialogs.Inform(QStringLiteral("Can not sort the files while a search is in progress."));
         return;
@@ -240,7 +239,7 @@ void TFindFilesPage::FoundFilesColumnClick(int column) {
 
 void TFindFilesPage::ShowListMenu(const QPoint& pos) {
     if (SelectedRows(m_foundFiles).empty()) return;
-    m_exmis->setVisible(m_model->HasMarkedMissing());
+    m_exportMissing->setVisible(m_model->HasMarkedMissing());
     m_listMenu->popup(m_foundFiles->viewport()->mapToGlobal(pos));
 }
 
@@ -272,8 +271,8 @@ QString TFindFilesPage::ShowShellMenu(const QStringList& paths, const QPoint& at
     return {};
 }
 
-void TFindFilesPage::kontextmeni() {
-    m_timer2->stop();
+void TFindFilesPage::ShowFileActionsMenu() {
+    m_cutWatch->stop();
     const std::vector<int> rows = SelectedRows(m_foundFiles);
     if (!m_actions->PrepareMenu(rows)) return;
     const QStringList paths = m_actions->MenuPaths(rows);
@@ -283,12 +282,12 @@ void TFindFilesPage::kontextmeni() {
         m_foundFiles->edit(m_model->index(m_foundFiles->currentIndex().row(), 0));
         return;
     }
-    if (m_actions->ApplyVerb(verb, rows)) m_timer2->start();
-    m_exmis->setVisible(m_model->HasMarkedMissing());
+    if (m_actions->ApplyVerb(verb, rows)) m_cutWatch->start();
+    m_exportMissing->setVisible(m_model->HasMarkedMissing());
 }
 
 void TFindFilesPage::OnNameEdited(int row, const QString& newName) {
-    m_actions->FoundFilesEdited(row, newName);
+    m_actions->ApplyRename(row, newName);
 }
 
 void TFindFilesPage::SaveSearch() {
@@ -297,17 +296,17 @@ void TFindFilesPage::SaveSearch() {
     request.Filter = QStringLiteral("Save Search (*.cvq)");
     request.DefaultSuffix = QStringLiteral("cvq");
     const QString path = m_dialogs.SaveFileName(request);
-    if (!path.isEmpty()) SacuvajListView(m_model->Rows(), path, m_dialogs);
+    if (!path.isEmpty()) ReportSaveResult(SaveResultList(m_model->Rows(), path), m_dialogs);
 }
 
 bool TFindFilesPage::OpenSavedList(const QString& path) {
     // The list is replaced only when the whole file was read.
     TResultRows rows;
-    if (!PopuniListView(rows, path, m_dialogs)) return false;
-    m_exmis->setVisible(false);
+    if (!ReportLoadError(LoadResultList(rows, path), m_dialogs)) return false;
+    m_exportMissing->setVisible(false);
     MarkMissingRows(rows);
     m_model->SetRows(std::move(rows));
-    m_model->napravifosl();
+    m_model->RefreshMissingMarks();
     m_model->SetMissingMarksOn(true);
     return true;
 }

@@ -48,7 +48,7 @@ class TFindFilesPage : public QWidget {
     TResultListModel& Model() { return *m_model; }
     TFindRun& Run() { return *m_run; }
     TResultActions& Actions() { return *m_actions; }
-    QTreeView* FoundFiles() const { return m_foundFiles; }
+    QTreeView* ResultList() const { return m_foundFiles; }
     QPushButton* FindButton() const;
     TRequestPanels& Panels() { return *m_panels; }
 
@@ -57,8 +57,8 @@ class TFindFilesPage : public QWidget {
     QStringList SelectedLocations() const;
 
     // Reset at start-up; back to idle after a search or a stop.
-    void vratiparametre();
-    void pripremazanovfind();
+    void ResetToStartup();
+    void ReturnToIdle();
     // A click on any of the three Find / Stop buttons.
     void FindClicked();
     // Points the chooser at a folder (the command line, a folder chosen in the browser).
@@ -80,9 +80,9 @@ class TFindFilesPage : public QWidget {
     QWidget* BuildResults();
     void OnSearchBegan();
     void OnSearchFinished(const QString& statusLine);
-    void FoundFilesColumnClick(int column);
+    void SortByColumn(int column);
     void ShowListMenu(const QPoint& pos);
-    void kontextmeni();
+    void ShowFileActionsMenu();
     QString ShowShellMenu(const QStringList& paths, const QPoint& at);
     void OnNameEdited(int row, const QString& newName);
     void SaveSearch();
@@ -100,8 +100,8 @@ class TFindFilesPage : public QWidget {
     QTreeView* m_foundFiles = nullptr;
     QLabel* m_previousSearches = nullptr;
     QMenu* m_listMenu = nullptr;
-    QAction* m_exmis = nullptr;
-    QTimer* m_timer2 = nullptr;
+    QAction* m_exportMissing = nullptr;
+    QTimer* m_cutWatch = nullptr;
 };
 
 }  // namespace corvid

@@ -15,9 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "results/result_list_model.h"
-#include "results/result_actions.h"
 #include "platform/desktop/owner_queue_qt.h"
+#include "results/result_actions.h"
+#include "results/result_list_model.h"
 #include "shell/search_history.h"
 #include "ui/about_box.h"
 #include "ui/find_duplicates_page.h"
@@ -46,8 +46,8 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
 
     m_queue = std::make_unique<TQtOwnerQueue>();
     m_history = std::make_unique<TSearchHistory>();
-    m_history->akonepostojieve();
-    const QStringList historyEntries = m_history->popuniFindFile();
+    m_history->EnsureStored();
+    const QStringList historyEntries = m_history->Load();
 
     auto* central = new QWidget;
     auto* v = new QVBoxLayout(central);
@@ -101,12 +101,12 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
         headingRow->addWidget(label);
     }
     headingRow->addStretch();
-    m_ikone = new QCheckBox(QStringLiteral("Don't draw icons"));
-    m_ikone->setObjectName(QStringLiteral("ikone"));
-    headingRow->addWidget(m_ikone);
-    m_zc = new QCheckBox(QStringLiteral("Don't show Zero Size Files"));
-    m_zc->setObjectName(QStringLiteral("zc"));
-    headingRow->addWidget(m_zc);
+    m_noIconsBox = new QCheckBox(QStringLiteral("Don't draw icons"));
+    m_noIconsBox->setObjectName(QStringLiteral("ikone"));
+    headingRow->addWidget(m_noIconsBox);
+    m_hideZeroSizeBox = new QCheckBox(QStringLiteral("Don't show Zero Size Files"));
+    m_hideZeroSizeBox->setObjectName(QStringLiteral("zc"));
+    headingRow->addWidget(m_hideZeroSizeBox);
     frameLayout->addLayout(headingRow);
 
     m_pages = new QStackedWidget;
@@ -126,11 +126,12 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     m_status->setObjectName(QStringLiteral("StatusLine"));
     statusBar()->addWidget(m_status, 1);
 
-    connect(m_ikone, &QCheckBox::toggled, this, [this](bool on) { m_findPage->SetDrawIcons(!on); });
+    connect(m_noIconsBox, &QCheckBox::toggled, this, [this](bool on) { m_findPage->SetDrawIcons(!on); });
     connect(m_findPage, &TFindFilesPage::statusText, this, &TMainForm::SetStatus);
     connect(m_dupPage, &TFindDuplicatesPage::statusText, this, &TMainForm::SetStatus);
-    connect(m_zc, &QCheckBox::toggled, this, [this](bool on) { m_dupPage->SetHideZeroSize(on); });
-    connect(m_zc, &QCheckBox::clicked, this, [this] { m_dupPage->zcClick(); });
+    connect(m_hideZeroSizeBox, &QCheckBox::toggled, this,
+            [this](bool on) { m_dupPage->SetHideZeroSize(on); });
+    connect(m_hideZeroSizeBox, &QCheckBox::clicked, this, [this] { m_dupPage->HideZeroSizeClicked(); });
     // One search at a time: each page's search disables the other page's Find buttons.
     connect(m_findPage, &TFindFilesPage::searchRunning, this,
             [this](bool running) { m_dupPage->Panels().SetFindButtonsEnabled(!running); });
@@ -160,7 +161,7 @@ void TMainForm::SetStatus(const QString& text) {
 
 void TMainForm::ShowPage(int index) {
     m_pages->setCurrentIndex(index);
-    suiPageControl1Change();
+    ShowHeadingOfPage();
     if (index == 0) {
         m_findPage->ShowPanel(0);
         if (QWidget* name = m_findPage->findChild<QWidget*>(QStringLiteral("Filename"))) name->setFocus();
@@ -170,18 +171,18 @@ void TMainForm::ShowPage(int index) {
     }
 }
 
-void TMainForm::suiPageControl1Change() {
+void TMainForm::ShowHeadingOfPage() {
     const int page = m_pages->currentIndex();
     for (std::size_t i = 0; i < m_headings.size(); ++i)
         m_headings[i]->setVisible(static_cast<int>(i) == page);
-    m_ikone->setVisible(page == 0);
-    m_zc->setVisible(page == 1);
+    m_noIconsBox->setVisible(page == 0);
+    m_hideZeroSizeBox->setVisible(page == 1);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     // A double-click on the frame around the pages marks the rows whose files have gone.
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_frame) {
-        if (m_pages->currentIndex() == 0) m_findPage->Actions().suiGroupBox1DblClick();
+        if (m_pages->currentIndex() == 0) m_findPage->Actions().WriteDeletedIntoMissingRows();
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
@@ -190,7 +191,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !widget || widget->window() != this)
         return false;
     // Enter in the list's name editor ends the rename; in an open drop-down it picks the entry.
-    if (m_findPage->FoundFiles()->isAncestorOf(widget) || m_dupPage->FoundFilesdup()->isAncestorOf(widget))
+    if (m_findPage->ResultList()->isAncestorOf(widget) || m_dupPage->ResultList()->isAncestorOf(widget))
         return false;
     if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->view()->isVisible())
         return false;

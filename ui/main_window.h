@@ -44,7 +44,7 @@ class TMainForm : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void suiPageControl1Change();
+    void ShowHeadingOfPage();
     void SetStatus(const QString& text);
 
     Dialogs& m_dialogs;
@@ -53,11 +53,11 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TSearchHistory> m_history;
     TFindFilesPage* m_findPage = nullptr;
     TFindDuplicatesPage* m_dupPage = nullptr;
-    QCheckBox* m_zc = nullptr;
+    QCheckBox* m_hideZeroSizeBox = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::array<QPushButton*, 6> m_topBar{};
     std::array<QWidget*, 5> m_headings{};
-    QCheckBox* m_ikone = nullptr;
+    QCheckBox* m_noIconsBox = nullptr;
     QLabel* m_status = nullptr;
     QWidget* m_frame = nullptr;
     QString m_pendingList;

@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 #include "engine/search_criteria.h"
-#include "platform/desktop/places.h"
 #include "platform/desktop/dialogs.h"
+#include "platform/desktop/places.h"
 
 namespace corvid {
 namespace {
@@ -118,7 +118,7 @@ void TRequestPanels::ReturnToIdle() {
     if (SingleLocation()) m_selectedLocations = ChooserLocations();
     ShowPanel(0);
     SetHeadersEnabled(true);
-    odbrana();
+    UnlockSearchInputs();
     SetButtons(QStringLiteral("Find"));
     SuppressDuplicateMessage = false;
 }
@@ -126,7 +126,7 @@ void TRequestPanels::ReturnToIdle() {
 void TRequestPanels::Reset() {
     m_fileName->setCurrentText(QString());
     m_phrase->clear();
-    m_jsc->setCurrentIndex(0);
+    m_placeChooser->setCurrentIndex(0);
     m_subfolders->setChecked(true);
     m_wholeWord->setChecked(false);
     m_caseSensitive->setChecked(false);
@@ -138,7 +138,7 @@ void TRequestPanels::Reset() {
     for (QCheckBox* a : m_attributes) a->setCheckState(Qt::Checked);
     if (m_names.DuplicatePage) m_attributes[3]->setCheckState(Qt::Unchecked);
     m_locationMode->setChecked(true);
-    RadioButton1Click();
+    SwitchToOneLocation();
     ShowPanel(0);
     for (QLabel* l : m_saveLinks) l->hide();
 }
@@ -217,8 +217,8 @@ QWidget* TRequestPanels::BuildNamePanel() {
 
     m_locationMode = new QRadioButton(QStringLiteral("&Location"));
     m_locationMode->setObjectName(N(m_names.LocationMode));
-    m_jsc = new QComboBox;
-    m_jsc->setObjectName(N(m_names.Chooser));
+    m_placeChooser = new QComboBox;
+    m_placeChooser->setObjectName(N(m_names.Chooser));
     m_specifyMode = new QRadioButton(QStringLiteral("S&pecify Locations"));
     m_specifyMode->setObjectName(N(m_names.SpecifyMode));
     m_locations = new QTreeWidget;
@@ -247,15 +247,15 @@ QWidget* TRequestPanels::BuildNamePanel() {
         }
     });
     for (const TPlace& place : ChooserPlaces()) {
-        m_jsc->addItem(place.Caption);
-        m_jsc->setItemData(m_jsc->count() - 1, static_cast<int>(place.Kind), KindRole);
-        m_jsc->setItemData(m_jsc->count() - 1, place.Location, LocationRole);
+        m_placeChooser->addItem(place.Caption);
+        m_placeChooser->setItemData(m_placeChooser->count() - 1, static_cast<int>(place.Kind), KindRole);
+        m_placeChooser->setItemData(m_placeChooser->count() - 1, place.Location, LocationRole);
     }
-    connect(m_jsc, &QComboBox::activated, this, [this](int) { JscChange(); });
-    connect(m_locationMode, &QRadioButton::clicked, this, &TRequestPanels::RadioButton1Click);
-    connect(m_specifyMode, &QRadioButton::clicked, this, &TRequestPanels::RadioButton2Click);
+    connect(m_placeChooser, &QComboBox::activated, this, [this](int) { ApplyChosenPlace(); });
+    connect(m_locationMode, &QRadioButton::clicked, this, &TRequestPanels::SwitchToOneLocation);
+    connect(m_specifyMode, &QRadioButton::clicked, this, &TRequestPanels::SwitchToLocationList);
     grid->addWidget(m_locationMode);
-    grid->addWidget(m_jsc);
+    grid->addWidget(m_placeChooser);
     grid->addWidget(m_specifyMode);
     grid->addWidget(m_locations, 100);
     m_subfolders = new QCheckBox(QStringLiteral("Include s&ubfolders"));
@@ -461,34 +461,34 @@ void TRequestPanels::FillHistory(const QStringList& entries) {
 }
 
 void TRequestPanels::SetLocation(const QString& folder) {
-    int at = m_jsc->findData(folder, LocationRole);
+    int at = m_placeChooser->findData(folder, LocationRole);
     if (at < 0) {
-        m_jsc->insertItem(0, folder);
-        m_jsc->setItemData(0, static_cast<int>(PlaceKind::Folder), KindRole);
-        m_jsc->setItemData(0, folder, LocationRole);
+        m_placeChooser->insertItem(0, folder);
+        m_placeChooser->setItemData(0, static_cast<int>(PlaceKind::Folder), KindRole);
+        m_placeChooser->setItemData(0, folder, LocationRole);
         at = 0;
     }
-    m_jsc->setCurrentIndex(at);
-    JscChange();
+    m_placeChooser->setCurrentIndex(at);
+    ApplyChosenPlace();
 }
 
-void TRequestPanels::RadioButton1Click() {
+void TRequestPanels::SwitchToOneLocation() {
     m_locations->clear();
     m_locations->hide();
     m_fileName->setCurrentText(QString());
     m_phrase->clear();
-    m_jsc->setCurrentIndex(0);
+    m_placeChooser->setCurrentIndex(0);
     m_selectedLocations = ChooserLocations();
 }
 
-void TRequestPanels::RadioButton2Click() {
+void TRequestPanels::SwitchToLocationList() {
     m_selectedLocations.clear();
     m_locations->clear();
     m_locations->show();
     emit resultsCleared();
 }
 
-bool TRequestPanels::bezduplikata(const QString& entry) {
+bool TRequestPanels::IsNewLocation(const QString& entry) {
     if (!m_selectedLocations.contains(entry)) return true;
     if (!SuppressDuplicateMessage)
         m_dialogs.Inform(QStringLiteral("Selected Location is Already in the Search List."));
@@ -497,18 +497,18 @@ bool TRequestPanels::bezduplikata(const QString& entry) {
 
 void TRequestPanels::AddLocationRow(const QString& caption, const QString& pathToLocation,
                                     const QString& entry) {
-    if (!bezduplikata(entry)) return;
+    if (!IsNewLocation(entry)) return;
     m_selectedLocations << entry;
     auto* item = new QTreeWidgetItem(m_locations, {caption, pathToLocation});
     m_locations->addTopLevelItem(item);
 }
 
-void TRequestPanels::JscChange() {
-    const int index = m_jsc->currentIndex();
+void TRequestPanels::ApplyChosenPlace() {
+    const int index = m_placeChooser->currentIndex();
     if (index < 0) return;
-    const auto kind = static_cast<PlaceKind>(m_jsc->itemData(index, KindRole).toInt());
-    const QString location = m_jsc->itemData(index, LocationRole).toString();
-    const QString caption = m_jsc->itemText(index);
+    const auto kind = static_cast<PlaceKind>(m_placeChooser->itemData(index, KindRole).toInt());
+    const QString location = m_placeChooser->itemData(index, LocationRole).toString();
+    const QString caption = m_placeChooser->itemText(index);
     const bool single = m_locationMode->isChecked();
     switch (kind) {
         case PlaceKind::Browse: {
@@ -580,8 +580,8 @@ void TRequestPanels::JscChange() {
 }
 
 QStringList TRequestPanels::ChooserLocations() const {
-    if (m_jsc->currentIndex() < 0) return {};
-    switch (static_cast<PlaceKind>(m_jsc->currentData(KindRole).toInt())) {
+    if (m_placeChooser->currentIndex() < 0) return {};
+    switch (static_cast<PlaceKind>(m_placeChooser->currentData(KindRole).toInt())) {
         case PlaceKind::Computer:
             return {AllDrivesText()};
         case PlaceKind::LocalHardDrives:
@@ -590,7 +590,7 @@ QStringList TRequestPanels::ChooserLocations() const {
             return {TrashFilesFolder()};
         case PlaceKind::Folder:
         case PlaceKind::Mount:
-            return {m_jsc->currentData(LocationRole).toString()};
+            return {m_placeChooser->currentData(LocationRole).toString()};
         case PlaceKind::Network:
         case PlaceKind::Browse:
             break;  // a folder chosen there became a chooser entry of its own
@@ -603,13 +603,13 @@ void TRequestPanels::ToggleOption(QAction* action) {
     m_discardAll->setEnabled(m_optionCount > 1);
 }
 
-void TRequestPanels::zabrana() {
+void TRequestPanels::LockSearchInputs() {
     m_optionsGroup->setEnabled(false);
     m_dateContents->setEnabled(false);
     m_attributeContents->setEnabled(false);
 }
 
-void TRequestPanels::odbrana() {
+void TRequestPanels::UnlockSearchInputs() {
     m_optionsGroup->setEnabled(true);
     m_dateContents->setEnabled(true);
     m_attributeContents->setEnabled(true);

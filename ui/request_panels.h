@@ -78,8 +78,8 @@ class TRequestPanels : public QWidget {
     void FillHistory(const QStringList& entries);
     // Points the chooser at a folder (the command line, a folder chosen in the browser).
     void SetLocation(const QString& folder);
-    void zabrana();
-    void odbrana();
+    void LockSearchInputs();
+    void UnlockSearchInputs();
     void SetButtons(const QString& caption);
     void SetHeadersEnabled(bool enabled);
     void SetSaveLinksVisible(bool visible);
@@ -103,11 +103,11 @@ class TRequestPanels : public QWidget {
     QWidget* BuildNamePanel();
     QWidget* BuildDatePanel();
     QWidget* BuildAttributesPanel();
-    void JscChange();
-    void RadioButton1Click();
-    void RadioButton2Click();
+    void ApplyChosenPlace();
+    void SwitchToOneLocation();
+    void SwitchToLocationList();
     void AddLocationRow(const QString& caption, const QString& pathToLocation, const QString& entry);
-    bool bezduplikata(const QString& entry);
+    bool IsNewLocation(const QString& entry);
     void ToggleOption(QAction* action);
     void AddPleaseWait(QBoxLayout* layout, int index);
 
@@ -130,7 +130,7 @@ class TRequestPanels : public QWidget {
     QAction* m_discardAll = nullptr;
     QRadioButton* m_locationMode = nullptr;
     QRadioButton* m_specifyMode = nullptr;
-    QComboBox* m_jsc = nullptr;
+    QComboBox* m_placeChooser = nullptr;
     QTreeWidget* m_locations = nullptr;
     QCheckBox* m_subfolders = nullptr;
     QWidget* m_nameGroup = nullptr;

@@ -9,11 +9,10 @@
 #include <sstream>
 
 #include "duplicates/dup_row.h"
+#include "platform/file_attributes.h"
 #include "results/saved_list.h"
 #include "results/sort_keys.h"
-#include "platform/file_attributes.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -184,10 +183,8 @@ TEST(DupsCommand, SavesTheListTheWindowReopens) {
 
     Result r = RunDups({"--save", saved, tree.Root()});
     ASSERT_EQ(r.status, 0) << r.err;
-    test::RecordingDialogs dialogs;
     TResultRows rows;
-    ASSERT_TRUE(PopuniListView(rows, QString::fromStdString(saved + ".cvqq"), dialogs))
-        << dialogs.Messages().join("\n").toStdString();
+    ASSERT_EQ(LoadResultList(rows, QString::fromStdString(saved + ".cvqq")), QString());
     const auto groups = ParseGroups(r.out);
     ASSERT_EQ(groups.size(), 1u);
     ASSERT_EQ(rows.size(), groups[0].size());

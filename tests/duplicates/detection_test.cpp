@@ -56,7 +56,7 @@ std::string BrokenInvariants(const TDetection& d, bool realCrc = true) {
     std::ostringstream why;
     if (d.Groups.size() != d.Rows.size()) return "group numbers do not match the rows";
     std::set<std::pair<dev_t, ino_t>> files;
-    const std::vector<QString> shades = napravibosl(d.Rows, d.Groups);
+    const std::vector<QString> shades = GroupShades(d.Rows, d.Groups);
     for (std::size_t i = 0; i < d.Rows.size(); ++i) {
         const TResultRow& row = d.Rows[i];
         const std::string path = row.FullPath().toStdString();
@@ -136,7 +136,7 @@ std::string RunCase(const Case& c, test::TempTree& tree) {
     TCompareCancel cancel;
     TDetectionOptions options;
     options.HideZeroSize = c.hideZero;
-    const TDetection d = sortiranja(std::move(collection.Rows), reader, options, cancel);
+    const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, options, cancel);
     return "collected " + std::to_string(collected) + ": " + Show(GroupsOf(d, tree)) + BrokenInvariants(d) +
            (d.Cancelled ? " cancelled" : "");
 }
@@ -359,7 +359,7 @@ TEST(Detection, ReadsOnlyFilesThatShareTheirSizeOnceEachInRowOrder) {
     TCompareCancel cancel;
     std::vector<std::string> announced;
     const TDetection d =
-        sortiranja(std::move(collection.Rows), reader, {}, cancel, [&](const TComparingStep& s) {
+        DetectDuplicates(std::move(collection.Rows), reader, {}, cancel, [&](const TComparingStep& s) {
             EXPECT_EQ(s.Index, announced.size());
             EXPECT_EQ(s.Count, 4u);
             EXPECT_EQ(s.Bytes,
@@ -386,8 +386,8 @@ TEST(Detection, CancelAfterTheSecondFileKeepsWhatWasCompared) {
         if (reads == 2) cancel.Stop = true;
     };
     std::size_t announced = 0;
-    const TDetection d = sortiranja(std::move(collection.Rows), reader, {}, cancel,
-                                    [&](const TComparingStep&) { ++announced; });
+    const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel,
+                                          [&](const TComparingStep&) { ++announced; });
     EXPECT_EQ(reader.paths.size(), 2u);
     EXPECT_EQ(announced, 2u);
     EXPECT_TRUE(d.Cancelled);
@@ -414,7 +414,7 @@ TEST(Detection, CancelAlsoDropsEmptyFilesAndQuitAbandonsTheFileBeingRead) {
         reader.onRead = [&](std::size_t reads) {
             if (reads == 4) cancel.Stop = true;
         };
-        const TDetection d = sortiranja(std::move(collection.Rows), reader, {}, cancel);
+        const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel);
         EXPECT_TRUE(d.Cancelled);
         EXPECT_EQ(GroupsOf(d, tree), (Groups{{"big1", "big2"}}));
     }
@@ -426,7 +426,7 @@ TEST(Detection, CancelAlsoDropsEmptyFilesAndQuitAbandonsTheFileBeingRead) {
         reader.onRead = [&](std::size_t reads) {
             if (reads == 3) cancel.Quit = true;
         };
-        const TDetection d = sortiranja(std::move(collection.Rows), reader, {}, cancel);
+        const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel);
         EXPECT_EQ(reader.paths.size(), 3u);
         EXPECT_TRUE(d.Cancelled);
         EXPECT_TRUE(d.Rows.empty());
@@ -453,11 +453,11 @@ TEST(Detection, FilesWithEqualSizeAndCrcButOtherContentsStayApart) {
     TDupCollection collection = CollectDupRows(PageCriteria(tree), true);
     CollidingReader reader;
     TCompareCancel cancel;
-    const TDetection d = sortiranja(std::move(collection.Rows), reader, {}, cancel);
+    const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel);
     EXPECT_EQ(GroupsOf(d, tree), (Groups{{"a", "b"}, {"c", "d"}}));
     EXPECT_EQ(BrokenInvariants(d, false), "");
     for (const TResultRow& row : d.Rows) EXPECT_EQ(row.Cells[kDupCrc], "77");
-    EXPECT_EQ(napravibosl(d.Rows, d.Groups), (std::vector<QString>{"crvena", "crvena", "zuta", "zuta"}));
+    EXPECT_EQ(GroupShades(d.Rows, d.Groups), (std::vector<QString>{"crvena", "crvena", "zuta", "zuta"}));
 }
 
 // The same rows through every way of reading: one thread, helpers reading ahead, and an early
@@ -478,7 +478,7 @@ TEST(Detection, EveryWayOfReadingGivesTheSameList) {
         TCompareCancel cancel;
         TDetectionOptions options;
         options.ReadHelpers = helpers;
-        return sortiranja(std::move(collection.Rows), reader, options, cancel);
+        return DetectDuplicates(std::move(collection.Rows), reader, options, cancel);
     };
     TFileCrc32Reader plain;
     const TDetection one = run(plain, 0, {});
@@ -526,7 +526,7 @@ TEST(EarlyReader, AnswersForRowsItDoesNotKnowAndAfterAStop) {
 TEST(Detection, NothingToCompare) {
     TFileCrc32Reader reader;
     TCompareCancel cancel;
-    const TDetection d = sortiranja({}, reader, {}, cancel);
+    const TDetection d = DetectDuplicates({}, reader, {}, cancel);
     EXPECT_TRUE(d.Rows.empty());
     EXPECT_FALSE(d.Cancelled);
     EXPECT_EQ(DupResultLine(d.Rows.size(), d.Cancelled), "Found 0 Identical Files");
@@ -574,10 +574,10 @@ TEST(Napravibosl, ShadesAlternateByGroupAndTheFirstIsCrvena) {
     };
     for (const ShadeCase& sc : cases) {
         SCOPED_TRACE(sc.name);
-        EXPECT_EQ(napravibosl(sc.rows, sc.groups), sc.shades);
+        EXPECT_EQ(GroupShades(sc.rows, sc.groups), sc.shades);
     }
-    EXPECT_EQ(promenaboje(c), z);
-    EXPECT_EQ(promenaboje(z), c);
+    EXPECT_EQ(OtherShade(c), z);
+    EXPECT_EQ(OtherShade(z), c);
 }
 
 TEST(ComparingTexts, CaptionGaugeAndResultLine) {

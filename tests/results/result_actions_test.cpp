@@ -108,10 +108,10 @@ TEST_F(ResultActionsTest, CutRowsLeaveWhenTheirFilesMove) {
     EXPECT_TRUE(actions.ApplyVerb(QStringLiteral("cut"), {0, 2}));
     EXPECT_TRUE(files.clipboardCut);
     EXPECT_EQ(files.clipboard, (QStringList{P("a.txt"), P("c.txt")}));
-    EXPECT_EQ(actions.Timer2Timer(), 0);  // nothing moved yet
+    EXPECT_EQ(actions.DropVanishedCutRows(), 0);  // nothing moved yet
     QFile::rename(P("a.txt"), P("moved-a.txt"));
     QFile::remove(P("b.txt"));  // not cut, but gone: leaves with the cut rows
-    EXPECT_EQ(actions.Timer2Timer(), 2);
+    EXPECT_EQ(actions.DropVanishedCutRows(), 2);
     EXPECT_EQ(Names(), QStringList{"c.txt"});
 
     EXPECT_FALSE(actions.ApplyVerb(QStringLiteral("copy"), {0}));
@@ -125,22 +125,22 @@ TEST_F(ResultActionsTest, RenameRules) {
     tree.File("sub/older/in.txt");
     Fill({"a.txt", "sub/old", "sub/old/in.txt", "sub/older/in.txt"});
 
-    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("x?.txt")), "a.txt");
+    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("x?.txt")), "a.txt");
     EXPECT_EQ(dialogs.Messages().last(),
               "A filename cannot contain any of the following characters:  \\ / : * ? \" < > |");
-    EXPECT_EQ(actions.FoundFilesEdited(0, QString()), "a.txt");  // an empty name is refused the same way
+    EXPECT_EQ(actions.ApplyRename(0, QString()), "a.txt");  // an empty name is refused the same way
 
-    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("b.txt")), "a.txt");
+    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("b.txt")), "a.txt");
     EXPECT_EQ(dialogs.shown.back().Text,
               "Can not Rename a.txt. A File with the same name already exists. Enter a different filename ");
     EXPECT_EQ(dialogs.shown.back().Icon, TMessageIcon::Warning);
 
-    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("c.txt")), "c.txt");
+    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("c.txt")), "c.txt");
     EXPECT_TRUE(QFileInfo::exists(P("c.txt")));
     EXPECT_EQ(model.Row(0).Caption, "c.txt");
 
     // A folder renamed: rows below it follow, a folder of a similar name does not.
-    EXPECT_EQ(actions.FoundFilesEdited(1, QStringLiteral("new")), "new");
+    EXPECT_EQ(actions.ApplyRename(1, QStringLiteral("new")), "new");
     EXPECT_EQ(model.Row(2).Location(), P("sub/new/"));
     EXPECT_EQ(model.Row(3).Location(), P("sub/older/"));
 }
@@ -150,7 +150,7 @@ TEST_F(ResultActionsTest, RefusedRenameIsReportedAndTheRowKeepsItsName) {
     Fill({"locked/a.txt"});
     tree.Unreadable("locked");  // root ignores permissions: the file's disappearance stands in there
     QFile::remove(P("locked/a.txt"));
-    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("b.txt")), "a.txt");
+    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("b.txt")), "a.txt");
     EXPECT_EQ(model.Row(0).Caption, "a.txt");
     EXPECT_TRUE(dialogs.Messages().last().startsWith("Can not rename \"a.txt\" to \"b.txt\""));
     EXPECT_EQ(dialogs.shown.back().Title, "Corvid");
@@ -167,18 +167,18 @@ TEST_F(ResultActionsTest, DuplicateListWordingAndCutRule) {
 
     // A rename started from the menu words its warning with two blanks; the next direct edit does not.
     actions.RenameFromMenu = true;
-    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("b.txt")), "a.txt");
+    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("b.txt")), "a.txt");
     EXPECT_EQ(dialogs.shown.back().Text,
               "Can not Rename a.txt. A File with the same name  already exists. Enter a different filename ");
     EXPECT_FALSE(actions.RenameFromMenu);
-    EXPECT_EQ(actions.FoundFilesEdited(0, QStringLiteral("b.txt")), "a.txt");
+    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("b.txt")), "a.txt");
     EXPECT_EQ(dialogs.shown.back().Text,
               "Can not Rename a.txt. A File with the same name already exists. Enter a different filename ");
 
     // Only cut rows whose files left go; the missing row that was never cut stays.
     actions.ApplyVerb(QStringLiteral("cut"), {0, 1});
     QFile::rename(P("a.txt"), P("elsewhere.txt"));
-    EXPECT_EQ(actions.Timer3Timer(), 1);
+    EXPECT_EQ(actions.DropVanishedCutRows(), 1);
     EXPECT_EQ(Names(), (QStringList{"b.txt", "c.txt", "gone.txt"}));
 }
 
@@ -187,18 +187,18 @@ TEST_F(ResultActionsTest, ExportAndMarkMissingRows) {
     tree.Dir("folder");
     Fill({"here.txt", "gone.txt", "folder", "gone-folder"});
     dialogs.paths = {P("out.txt")};
-    actions.exmisClick();
+    actions.ExportMissingList();
     QFile out(P("out.txt"));
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), (P("gone.txt") + "\r\n" + P("gone-folder") + "\r\n").toUtf8());
-    actions.suiGroupBox1DblClick();
+    actions.WriteDeletedIntoMissingRows();
     EXPECT_EQ(model.Row(1).Cells[1], "Deleted");
     EXPECT_EQ(model.Row(0).Cells[1], "1 Bytes");
 
     // Nothing missing: an empty file.
     Fill({"here.txt"});
     dialogs.paths = {P("empty.txt")};
-    actions.exmisClick();
+    actions.ExportMissingList();
     EXPECT_EQ(QFileInfo(P("empty.txt")).size(), 0);
 }
 

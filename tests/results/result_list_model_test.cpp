@@ -58,7 +58,7 @@ TEST(FoundFilesModel, MissingMarksFollowRowsThroughSortAndRemoval) {
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     m.SetRows({Row("x", "1 Bytes", "2024-01-02    "), Row("y", "2 Bytes", "2024-01-01"),
                Row("z", "3 Bytes", "2024-01-03    ")});
-    m.napravifosl();
+    m.RefreshMissingMarks();
     EXPECT_FALSE(m.IsMarkedMissing(0));  // drawn only while marks are on
     m.SetMissingMarksOn(true);
     EXPECT_TRUE(m.IsMarkedMissing(0));

@@ -55,6 +55,14 @@ std::string Text(const std::string& bytes) {
     return U16(static_cast<unsigned>(bytes.size())) + bytes;
 }
 
+// As the window saves and reopens: what goes wrong is told through the dialogs.
+bool SaveAndReport(const TResultRows& rows, const QString& path, Dialogs& dialogs) {
+    return ReportSaveResult(SaveResultList(rows, path), dialogs);
+}
+bool LoadAndReport(TResultRows& rows, const QString& path, Dialogs& dialogs) {
+    return ReportLoadError(LoadResultList(rows, path), dialogs);
+}
+
 class SavedListTest : public testing::Test {
   protected:
     QString Path(const std::string& rel) const { return QString::fromStdString(tree.Path(rel)); }
@@ -66,10 +74,10 @@ class SavedListTest : public testing::Test {
 };
 
 TEST_F(SavedListTest, AnEmptyListIsFiveBytesAndReadsBackEmpty) {
-    ASSERT_TRUE(SacuvajListView({}, Path("empty.cvq"), dialogs));
+    ASSERT_TRUE(SaveAndReport({}, Path("empty.cvq"), dialogs));
     EXPECT_EQ(ReadBytes(tree.Path("empty.cvq")), "LVF\0\0"s);
     TResultRows rows = kShown;
-    EXPECT_TRUE(PopuniListView(rows, Path("empty.cvq"), dialogs));
+    EXPECT_TRUE(LoadAndReport(rows, Path("empty.cvq"), dialogs));
     EXPECT_TRUE(rows.empty());
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -80,7 +88,7 @@ TEST_F(SavedListTest, ByteLayout) {
         Row("a.txt", {"/d/", "1 Bytes", "01.02.2024 10:00    ", "0000ABCD", "1"}, 0x01020304),
         Row("é", {}, -2),
     };
-    ASSERT_TRUE(SacuvajListView(rows, Path("list.cvqq"), dialogs));
+    ASSERT_TRUE(SaveAndReport(rows, Path("list.cvqq"), dialogs));
     const std::string expected = "LVF"s + "\x02\x00"s +
                                  // row 1: cells, image, caption, five cells
                                  "\x05\x00"s + "\x04\x03\x02\x01"s + "\x05\x00"s + "a.txt" +  //
@@ -104,18 +112,18 @@ TEST_F(SavedListTest, RoundTripKeepsEveryRowAsWritten) {
         Row("no cells", {}),
         Row("odd \"quotes\" > and\ttabs", {"/a b/"}),
     };
-    ASSERT_TRUE(SacuvajListView(rows, Path("round.cvq"), dialogs));
+    ASSERT_TRUE(SaveAndReport(rows, Path("round.cvq"), dialogs));
     TResultRows back = kShown;
-    ASSERT_TRUE(PopuniListView(back, Path("round.cvq"), dialogs));
+    ASSERT_TRUE(LoadAndReport(back, Path("round.cvq"), dialogs));
     EXPECT_EQ(Describe(back), Describe(rows));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(SavedListTest, SavingReplacesAnExistingList) {
-    ASSERT_TRUE(SacuvajListView({Row("old", {"/x/"}), Row("old2", {})}, Path("l.cvq"), dialogs));
-    ASSERT_TRUE(SacuvajListView({Row("new", {"/y/"})}, Path("l.cvq"), dialogs));
+    ASSERT_TRUE(SaveAndReport({Row("old", {"/x/"}), Row("old2", {})}, Path("l.cvq"), dialogs));
+    ASSERT_TRUE(SaveAndReport({Row("new", {"/y/"})}, Path("l.cvq"), dialogs));
     TResultRows back;
-    ASSERT_TRUE(PopuniListView(back, Path("l.cvq"), dialogs));
+    ASSERT_TRUE(LoadAndReport(back, Path("l.cvq"), dialogs));
     EXPECT_EQ(Describe(back), Describe({Row("new", {"/y/"})}));
 }
 
@@ -124,7 +132,7 @@ TEST_F(SavedListTest, AListThatCannotBeCreatedIsReportedAndWritesNothing) {
     for (const char* rel : {"missing/list.cvq", "folder.cvq"}) {
         SCOPED_TRACE(rel);
         dialogs.shown.clear();
-        EXPECT_FALSE(SacuvajListView({Row("a", {})}, Path(rel), dialogs));
+        EXPECT_FALSE(SaveAndReport({Row("a", {})}, Path(rel), dialogs));
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].Title, "I/O Error");
         EXPECT_EQ(dialogs.shown[0].Icon, TMessageIcon::Error);
@@ -139,14 +147,14 @@ TEST_F(SavedListTest, AListThatCannotBeCreatedIsReportedAndWritesNothing) {
 TEST_F(SavedListTest, AFailedSaveLeavesTheOldListWhole) {
     const TResultRows old = {Row("keep.txt", {"/k/", "9 Bytes"}, 1)};
     tree.Dir("lists");
-    ASSERT_TRUE(SacuvajListView(old, Path("lists/keep.cvq"), dialogs));
+    ASSERT_TRUE(SaveAndReport(old, Path("lists/keep.cvq"), dialogs));
     // The folder refuses the temporary file; as root it would not, so the save runs unprivileged.
     chmod(tree.Path("lists").c_str(), 0555);
     chmod(tree.Path("lists/keep.cvq").c_str(), 0666);
     const QString path = Path("lists/keep.cvq");
     const int result = test::RunUnprivileged([&] {
         test::RecordingDialogs child;
-        if (SacuvajListView({Row("lost.txt", {})}, path, child)) return 1;
+        if (SaveAndReport({Row("lost.txt", {})}, path, child)) return 1;
         if (child.shown.size() != 1 || child.shown[0].Title != "I/O Error" ||
             !child.shown[0].Text.contains("\"keep.cvq\""))
             return 2;
@@ -155,7 +163,7 @@ TEST_F(SavedListTest, AFailedSaveLeavesTheOldListWhole) {
     EXPECT_EQ(result, 0);
     chmod(tree.Path("lists").c_str(), 0755);
     TResultRows back;
-    ASSERT_TRUE(PopuniListView(back, path, dialogs));
+    ASSERT_TRUE(LoadAndReport(back, path, dialogs));
     EXPECT_EQ(Describe(back), Describe(old));
 }
 
@@ -165,7 +173,7 @@ TEST_F(SavedListTest, AMissingFileIsReportedAndTheRowsStay) {
         SCOPED_TRACE(rel);
         dialogs.shown.clear();
         TResultRows rows = kShown;
-        EXPECT_FALSE(PopuniListView(rows, Path(rel), dialogs));
+        EXPECT_FALSE(LoadAndReport(rows, Path(rel), dialogs));
         EXPECT_EQ(Describe(rows), Describe(kShown));
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].Title, "I/O Error");
@@ -185,7 +193,7 @@ TEST_F(SavedListTest, AForeignFileIsReportedAndTheRowsStay) {
         if (i < files.size()) tree.File(rel, files[i]);
         dialogs.shown.clear();
         TResultRows rows = kShown;
-        EXPECT_FALSE(PopuniListView(rows, Path(rel), dialogs));
+        EXPECT_FALSE(LoadAndReport(rows, Path(rel), dialogs));
         EXPECT_EQ(Describe(rows), Describe(kShown));
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].Title, "I/O Error");
@@ -195,13 +203,13 @@ TEST_F(SavedListTest, AForeignFileIsReportedAndTheRowsStay) {
 }
 
 TEST_F(SavedListTest, AnUnreadableFileIsReported) {
-    ASSERT_TRUE(SacuvajListView({Row("a", {})}, Path("secret.cvq"), dialogs));
+    ASSERT_TRUE(SaveAndReport({Row("a", {})}, Path("secret.cvq"), dialogs));
     tree.Unreadable("secret.cvq");
     const QString path = Path("secret.cvq");
     const int result = test::RunUnprivileged([&] {
         test::RecordingDialogs child;
         TResultRows rows = kShown;
-        if (PopuniListView(rows, path, child)) return 1;
+        if (LoadAndReport(rows, path, child)) return 1;
         if (rows.size() != 1 || child.shown.size() != 1) return 2;
         return child.shown[0].Title == "I/O Error" &&
                        child.shown[0].Text.startsWith("Cannot open file \"secret.cvq\": ")
@@ -217,7 +225,7 @@ TEST_F(SavedListTest, EveryShorterPrefixOfAListIsRefusedAndTheRowsStay) {
         Row("", {}),
         Row("три.txt", {"", "Folder"}, -1),
     };
-    ASSERT_TRUE(SacuvajListView(rows, Path("whole.cvq"), dialogs));
+    ASSERT_TRUE(SaveAndReport(rows, Path("whole.cvq"), dialogs));
     const std::string whole = ReadBytes(tree.Path("whole.cvq"));
     ASSERT_GT(whole.size(), 5u);
     for (std::size_t length = 0; length < whole.size(); ++length) {
@@ -225,7 +233,7 @@ TEST_F(SavedListTest, EveryShorterPrefixOfAListIsRefusedAndTheRowsStay) {
         tree.File("cut.cvq", whole.substr(0, length));
         dialogs.shown.clear();
         TResultRows shown = kShown;
-        EXPECT_FALSE(PopuniListView(shown, Path("cut.cvq"), dialogs));
+        EXPECT_FALSE(LoadAndReport(shown, Path("cut.cvq"), dialogs));
         EXPECT_EQ(Describe(shown), Describe(kShown));
         ASSERT_EQ(dialogs.Messages().size(), 1);
         EXPECT_EQ(dialogs.shown[0].Title, "I/O Error");
@@ -236,7 +244,7 @@ TEST_F(SavedListTest, EveryShorterPrefixOfAListIsRefusedAndTheRowsStay) {
     }
     tree.File("cut.cvq", whole);
     TResultRows back;
-    EXPECT_TRUE(PopuniListView(back, Path("cut.cvq"), dialogs));
+    EXPECT_TRUE(LoadAndReport(back, Path("cut.cvq"), dialogs));
     EXPECT_EQ(Describe(back), Describe(rows));
 }
 
@@ -245,7 +253,7 @@ TEST_F(SavedListTest, ATextEndsAtItsFirstZeroByteButTakesItsDeclaredLength) {
                               U16(2) + I32(4) + Text("ab\0cd"s) + Text("\0x"s) + Text("/d/") +  //
                               U16(0) + I32(-1) + Text("next.txt"));
     TResultRows rows;
-    ASSERT_TRUE(PopuniListView(rows, Path("zero.cvq"), dialogs));
+    ASSERT_TRUE(LoadAndReport(rows, Path("zero.cvq"), dialogs));
     EXPECT_EQ(Describe(rows), Describe({Row("ab", {"", "/d/"}, 4), Row("next.txt", {})}));
 }
 
@@ -255,7 +263,7 @@ TEST_F(SavedListTest, InvalidUtf8IsReadWithoutHarm) {
                                   "a") +
                              Text("\xC3"));
     TResultRows rows;
-    ASSERT_TRUE(PopuniListView(rows, Path("bad.cvq"), dialogs));
+    ASSERT_TRUE(LoadAndReport(rows, Path("bad.cvq"), dialogs));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].Caption.endsWith('a'));
     EXPECT_EQ(rows[0].Cells.size(), 1);
@@ -281,7 +289,7 @@ TEST_F(SavedListTest, RowsPastTheLimitAreLeftOutAndTheUserIsTold) {
         TResultRows rows;
         for (int i = 0; i < c.rows; ++i) rows.push_back(Row(QString::number(i), {"/f/"}, i));
         dialogs.shown.clear();
-        ASSERT_TRUE(SacuvajListView(rows, Path("big.cvq"), dialogs));
+        ASSERT_TRUE(SaveAndReport(rows, Path("big.cvq"), dialogs));
         EXPECT_EQ(dialogs.Messages(), c.messages);
         if (!c.messages.isEmpty()) {
             EXPECT_EQ(dialogs.shown[0].Title, "Corvid");
@@ -289,7 +297,7 @@ TEST_F(SavedListTest, RowsPastTheLimitAreLeftOutAndTheUserIsTold) {
         }
         EXPECT_EQ(ReadBytes(tree.Path("big.cvq")).substr(3, 2), U16(static_cast<unsigned>(c.saved)));
         TResultRows back;
-        ASSERT_TRUE(PopuniListView(back, Path("big.cvq"), dialogs));
+        ASSERT_TRUE(LoadAndReport(back, Path("big.cvq"), dialogs));
         ASSERT_EQ(back.size(), static_cast<std::size_t>(c.saved));
         EXPECT_EQ(Describe({back.front(), back.back()}), Describe({rows.front(), rows[c.saved - 1]}));
     }
@@ -308,10 +316,9 @@ TEST_F(SavedListTest, LongTextsAreCutAtACharacterBoundary) {
         const QString longText = unit.repeated(70000 / c.bytesEach + 1);
         const QString fitting = unit.repeated(65535 / c.bytesEach);
         // The text just below the limit stays whole, and the cell after a cut one still reads.
-        ASSERT_TRUE(
-            SacuvajListView({Row(longText, {longText, fitting, "after"})}, Path("long.cvq"), dialogs));
+        ASSERT_TRUE(SaveAndReport({Row(longText, {longText, fitting, "after"})}, Path("long.cvq"), dialogs));
         TResultRows back;
-        ASSERT_TRUE(PopuniListView(back, Path("long.cvq"), dialogs));
+        ASSERT_TRUE(LoadAndReport(back, Path("long.cvq"), dialogs));
         ASSERT_EQ(back.size(), 1u);
         EXPECT_EQ(back[0].Caption, fitting);
         EXPECT_EQ(back[0].Cells, (QStringList{fitting, fitting, "after"}));
@@ -322,9 +329,9 @@ TEST_F(SavedListTest, LongTextsAreCutAtACharacterBoundary) {
 TEST_F(SavedListTest, CellsPastTheLimitAreLeftOut) {
     QStringList cells;
     for (int i = 0; i <= 65535; ++i) cells << QString::number(i % 10);
-    ASSERT_TRUE(SacuvajListView({Row("many", cells), Row("next", {"/n/"})}, Path("cells.cvq"), dialogs));
+    ASSERT_TRUE(SaveAndReport({Row("many", cells), Row("next", {"/n/"})}, Path("cells.cvq"), dialogs));
     TResultRows back;
-    ASSERT_TRUE(PopuniListView(back, Path("cells.cvq"), dialogs));
+    ASSERT_TRUE(LoadAndReport(back, Path("cells.cvq"), dialogs));
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].Cells, cells.mid(0, 65535));
     EXPECT_EQ(Describe({back[1]}), Describe({Row("next", {"/n/"})}));

@@ -43,12 +43,11 @@ class SearchHistoryTest : public testing::Test {
     static void Record(const QStringList& names) {
         TSearchHistory history;
         test::RecordingDialogs dialogs;
-        for (const QString& name : names)
-            ASSERT_TRUE(history.popunaffhistory(name, dialogs)) << name.toStdString();
+        for (const QString& name : names) ASSERT_TRUE(history.Record(name, dialogs)) << name.toStdString();
         ASSERT_TRUE(dialogs.shown.empty());
     }
     // What the next start shows.
-    static QStringList NextStart() { return TSearchHistory().popuniFindFile(); }
+    static QStringList NextStart() { return TSearchHistory().Load(); }
 
     test::TempTree tree;
 
@@ -71,16 +70,16 @@ QStringList Reversed(QStringList list) {
 
 TEST_F(SearchHistoryTest, StartUpCreatesAnEmptyValueInTheUsersConfigAndKeepsAnExistingOne) {
     TSearchHistory history;
-    history.akonepostojieve();
+    history.EnsureStored();
     struct stat st {};
     ASSERT_EQ(stat(ConfFile().c_str(), &st), 0) << "the value lives in the config folder of the test";
     const QVariant v = Stored();
     EXPECT_EQ(v.typeId(), QMetaType::QString);
     EXPECT_EQ(v.toString(), QString());
-    EXPECT_TRUE(history.popuniFindFile().isEmpty());
+    EXPECT_TRUE(history.Load().isEmpty());
 
     Store(QStringLiteral("kept>"));
-    history.akonepostojieve();
+    history.EnsureStored();
     EXPECT_EQ(Stored().toString(), QStringLiteral("kept>"));
 }
 
@@ -140,7 +139,7 @@ TEST_F(SearchHistoryTest, RecordingSequences) {
 
 TEST_F(SearchHistoryTest, AnEmptyNameCountsTowardTheTwenty) {
     Record(QStringList{QString()} + Names(1, 19));
-    EXPECT_EQ(TSearchHistory::brojdelimitera(Stored().toString()), 20);
+    EXPECT_EQ(TSearchHistory::CountSeparators(Stored().toString()), 20);
     EXPECT_EQ(NextStart(), Reversed(Names(1, 19)));
     Record(Names(20, 20));  // the empty entry is the oldest: it goes
     EXPECT_EQ(Stored().toString(), Reversed(Names(1, 20)).join(u'>') + u'>');
@@ -155,10 +154,10 @@ TEST_F(SearchHistoryTest, AValueOverTheLimitIsCutToTwentyByTheNextRecording) {
 TEST_F(SearchHistoryTest, TheRunsCopyStaysAsReadAtStartUp) {
     Record({QStringLiteral("old")});
     TSearchHistory history;
-    history.akonepostojieve();
-    EXPECT_EQ(history.popuniFindFile(), QStringList{QStringLiteral("old")});
+    history.EnsureStored();
+    EXPECT_EQ(history.Load(), QStringList{QStringLiteral("old")});
     test::RecordingDialogs dialogs;
-    ASSERT_TRUE(history.popunaffhistory(QStringLiteral("new"), dialogs));
+    ASSERT_TRUE(history.Record(QStringLiteral("new"), dialogs));
     EXPECT_EQ(history.Entries(), QStringList{QStringLiteral("old")});
     EXPECT_EQ(NextStart(), (QStringList{QStringLiteral("new"), QStringLiteral("old")}));
 }
@@ -197,14 +196,14 @@ TEST_F(SearchHistoryTest, AFailedWriteIsReportedAndKeepsTheOldValue) {
         test::RecordingDialogs dialogs;
         // Twice: the second attempt must not take the unsaved first one for a stored entry.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (history.popunaffhistory(QStringLiteral("new"), dialogs)) return 1;
+            if (history.Record(QStringLiteral("new"), dialogs)) return 1;
             if (dialogs.shown.size() != static_cast<std::size_t>(attempt + 1)) return 2;
             const auto& box = dialogs.shown.back();
             if (box.Kind != "message" || box.Title != "Corvid" || box.Text != "Failed to set data for 'ff'" ||
                 box.Icon != TMessageIcon::Error)
                 return 3;
         }
-        return TSearchHistory().popuniFindFile() == QStringList{QStringLiteral("old")} ? 0 : 4;
+        return TSearchHistory().Load() == QStringList{QStringLiteral("old")} ? 0 : 4;
     });
     EXPECT_EQ(result, 0);
     chmod(ConfFolder().c_str(), 0755);
@@ -241,10 +240,10 @@ TEST(SearchHistorySplit, Entries) {
 }
 
 TEST(SearchHistorySplit, Delimiters) {
-    EXPECT_EQ(TSearchHistory::brojdelimitera(QString()), 0);
-    EXPECT_EQ(TSearchHistory::brojdelimitera(QStringLiteral("abc")), 0);
-    EXPECT_EQ(TSearchHistory::brojdelimitera(QStringLiteral(">")), 1);
-    EXPECT_EQ(TSearchHistory::brojdelimitera(QStringLiteral("a>\"b>c\">")), 3);
+    EXPECT_EQ(TSearchHistory::CountSeparators(QString()), 0);
+    EXPECT_EQ(TSearchHistory::CountSeparators(QStringLiteral("abc")), 0);
+    EXPECT_EQ(TSearchHistory::CountSeparators(QStringLiteral(">")), 1);
+    EXPECT_EQ(TSearchHistory::CountSeparators(QStringLiteral("a>\"b>c\">")), 3);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "duplicates/detection.h"
 #include "duplicates/dup_row.h"
 #include "duplicates/dup_run.h"
+#include "platform/desktop/owner_queue_qt.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
-#include "platform/desktop/owner_queue_qt.h"
 #include "shell/search_history.h"
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/qt_printers.h"
@@ -30,7 +30,7 @@ class CancellingReader : public TChecksumReader {
   public:
     std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
         auto result = FileCrc32(file.Path, progress);
-        if (++reads == cancelAfter && page) page->Run().cancelsortClick();
+        if (++reads == cancelAfter && page) page->Run().CancelComparison();
         return result;
     }
     int reads = 0;

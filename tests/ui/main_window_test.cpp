@@ -20,8 +20,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include "results/file_operations.h"
 #include "findpage/find_run.h"
+#include "results/file_operations.h"
 #include "results/result_list_model.h"
 #include "results/saved_list.h"
 #include "tests/support/fake_file_operations.h"
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, HeaderClicksSortAndToggle) {
     tree.File("data-tree/tiny.bin", "x");
     Page().SetLocation(QString::fromStdString(Data("")));
     Search();
-    QHeaderView* header = Page().FoundFiles()->header();
+    QHeaderView* header = Page().ResultList()->header();
     emit header->sectionClicked(TResultListModel::ColSize);
     EXPECT_EQ(Names(), (QStringList{"tiny.bin", "small.bin", "big.bin"}));  // 9.0 KB before 10.0 KB
     emit header->sectionClicked(TResultListModel::ColSize);
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, ReopenedListMarksMissingRows) {
         {QStringLiteral("here.txt"), {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0},
         {QStringLiteral("gone.txt"), {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0}};
     const QString list = QString::fromStdString(tree.Path("list.cvq"));
-    ASSERT_TRUE(SacuvajListView(rows, list, dialogs));
+    ASSERT_TRUE(SaveResultList(rows, list).Ok());
     dialogs.paths = {list};
     emit Find<QLabel>("Label27")->linkActivated(QStringLiteral("#"));
     ASSERT_EQ(Page().Model().rowCount(), 2);
@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, DeleteKeyTrashesTheSelectedRowsAfterAsking) {
     Page().SetLocation(QString::fromStdString(Data("")));
     Search();
     ASSERT_EQ(Page().Model().rowCount(), 2);
-    QTreeView* list = Page().FoundFiles();
+    QTreeView* list = Page().ResultList();
     list->setFocus();
     list->selectionModel()->select(Page().Model().index(0, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -162,13 +162,8 @@ void TMainForm::SetStatus(const QString& text) {
 void TMainForm::ShowPage(int index) {
     m_pages->setCurrentIndex(index);
     ShowHeadingOfPage();
-    if (index == 0) {
-        m_findPage->ShowPanel(0);
-        if (QWidget* name = m_findPage->findChild<QWidget*>(QStringLiteral("Filename"))) name->setFocus();
-    } else if (index == 1) {
-        m_dupPage->Panels().ShowPanel(0);
-        if (QWidget* name = m_dupPage->findChild<QWidget*>(QStringLiteral("FilenameDup"))) name->setFocus();
-    }
+    if (index == 0) m_findPage->ShowFirstSection();
+    if (index == 1) m_dupPage->ShowFirstSection();
 }
 
 void TMainForm::ShowHeadingOfPage() {
@@ -228,8 +223,7 @@ void TMainForm::showEvent(QShowEvent* event) {
             return;
         }
         ShowPage(0);
-        m_findPage->Actions().KeepMissingRows = true;
-        m_findPage->OpenSavedList(list);
+        m_findPage->OpenSavedList(list, false);
     });
 }
 

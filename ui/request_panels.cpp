@@ -1,7 +1,6 @@
 #include "ui/request_panels.h"
 
 #include <QAction>
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,23 +12,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QTimeEdit>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "engine/search_criteria.h"
 #include "platform/desktop/dialogs.h"
-#include "platform/desktop/places.h"
 
 namespace corvid {
 namespace {
-
-enum PlaceRole { KindRole = Qt::UserRole + 1, LocationRole };
-
-// The place kinds; the member of the same name hides the type's own name.
-using PlaceKind = enum TPlace::Kind;
 
 QString N(const char* name) {
     return name ? QString::fromLatin1(name) : QString();
@@ -52,37 +43,43 @@ QLabel* MakeLink(const QString& caption, const char* name) {
     return l;
 }
 
-const TRequestPanelNames kFindFilesNames{{"suiPanel4", "suiPanel5", "suiPanel6"},
-                                         {"suiPanel7", "SuiPanel8", "suiPanel9"},
-                                         {"Label13", "Label15", "Label16"},
-                                         "Filename",
-                                         "Phrase",
-                                         "Options",
-                                         "RadioButton1",
-                                         "RadioButton2",
-                                         "Jsc",
-                                         "ListViewizabrani",
-                                         "Subfolders",
-                                         "suiCheckBox5",
-                                         "",
-                                         {"Rbmov", "RbMus", "RbIm", "Rboff"},
-                                         false};
+const TRequestPanelNames kFindFilesNames{
+    .Headers = {"suiPanel4", "suiPanel5", "suiPanel6"},
+    .FindButtons = {"suiPanel7", "SuiPanel8", "suiPanel9"},
+    .SaveLinks = {"Label13", "Label15", "Label16"},
+    .FileName = "Filename",
+    .Phrase = "Phrase",
+    .Options = "Options",
+    .Locations = {.OneLocation = "RadioButton1",
+                  .LocationList = "RadioButton2",
+                  .Chooser = "Jsc",
+                  .Locations = "ListViewizabrani"},
+    .Subfolders = "Subfolders",
+    .IgnoreJunctions = "suiCheckBox5",
+    .Suffix = "",
+    .Categories = {"Rbmov", "RbMus", "RbIm", "Rboff"},
+    .DuplicatePage = false,
+    .PleaseWait = {},
+};
 
-const TRequestPanelNames kDuplicateNames{{"suiPanel4dup", "suiPanel5dup", "suiPanel6dup"},
-                                         {"suiPanel18", "suiPanel19", "suiPanel17"},
-                                         {"Label14", "Label17", "Label18"},
-                                         "FilenameDup",
-                                         "PhraseDup",
-                                         "Label22",
-                                         "RadioButton3",
-                                         "RadioButton4",
-                                         "JscDup",
-                                         "ListViewizabranizadup",
-                                         "SubfoldersDup",
-                                         "suiCheckBox6",
-                                         "Dup",
-                                         {"Rbmovd", "RbMusd", "RbImd", "Rboffd"},
-                                         true};
+const TRequestPanelNames kDuplicateNames{
+    .Headers = {"suiPanel4dup", "suiPanel5dup", "suiPanel6dup"},
+    .FindButtons = {"suiPanel18", "suiPanel19", "suiPanel17"},
+    .SaveLinks = {"Label14", "Label17", "Label18"},
+    .FileName = "FilenameDup",
+    .Phrase = "PhraseDup",
+    .Options = "Label22",
+    .Locations = {.OneLocation = "RadioButton3",
+                  .LocationList = "RadioButton4",
+                  .Chooser = "JscDup",
+                  .Locations = "ListViewizabranizadup"},
+    .Subfolders = "SubfoldersDup",
+    .IgnoreJunctions = "suiCheckBox6",
+    .Suffix = "Dup",
+    .Categories = {"Rbmovd", "RbMusd", "RbImd", "Rboffd"},
+    .DuplicatePage = true,
+    .PleaseWait = {"Label23", "Label24", "Label25"},
+};
 
 TRequestPanels::TRequestPanels(const TRequestPanelNames& names, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_names(names), m_dialogs(dialogs) {
@@ -114,19 +111,16 @@ TRequestPanels::TRequestPanels(const TRequestPanelNames& names, Dialogs& dialogs
 }
 
 void TRequestPanels::ReturnToIdle() {
-    SuppressDuplicateMessage = true;
-    if (SingleLocation()) m_selectedLocations = ChooserLocations();
+    m_locationPicker->RestoreAfterSearch();
     ShowPanel(0);
     SetHeadersEnabled(true);
     UnlockSearchInputs();
-    SetButtons(QStringLiteral("Find"));
-    SuppressDuplicateMessage = false;
+    SetSearching(false);
 }
 
 void TRequestPanels::Reset() {
     m_fileName->setCurrentText(QString());
     m_phrase->clear();
-    m_placeChooser->setCurrentIndex(0);
     m_subfolders->setChecked(true);
     m_wholeWord->setChecked(false);
     m_caseSensitive->setChecked(false);
@@ -137,8 +131,7 @@ void TRequestPanels::Reset() {
     for (QTimeEdit* t : m_timePickers) t->setTime(QTime::currentTime());
     for (QCheckBox* a : m_attributes) a->setCheckState(Qt::Checked);
     if (m_names.DuplicatePage) m_attributes[3]->setCheckState(Qt::Unchecked);
-    m_locationMode->setChecked(true);
-    SwitchToOneLocation();
+    m_locationPicker->Reset();
     ShowPanel(0);
     for (QLabel* l : m_saveLinks) l->hide();
 }
@@ -153,15 +146,6 @@ void TRequestPanels::SetFindButtonsEnabled(bool enabled) {
 
 void TRequestPanels::SetSaveLinksVisible(bool visible) {
     for (QLabel* l : m_saveLinks) l->setVisible(visible);
-}
-
-void TRequestPanels::SetLocationModesEnabled(bool enabled) {
-    m_locationMode->setEnabled(enabled);
-    m_specifyMode->setEnabled(enabled);
-}
-
-bool TRequestPanels::SingleLocation() const {
-    return m_locationMode->isChecked();
 }
 
 QWidget* TRequestPanels::BuildNamePanel() {
@@ -215,64 +199,20 @@ QWidget* TRequestPanels::BuildNamePanel() {
     phraseLabel->setBuddy(m_phrase);
     grid->addWidget(m_phrase);
 
-    m_locationMode = new QRadioButton(QStringLiteral("&Location"));
-    m_locationMode->setObjectName(N(m_names.LocationMode));
-    m_placeChooser = new QComboBox;
-    m_placeChooser->setObjectName(N(m_names.Chooser));
-    m_specifyMode = new QRadioButton(QStringLiteral("S&pecify Locations"));
-    m_specifyMode->setObjectName(N(m_names.SpecifyMode));
-    m_locations = new QTreeWidget;
-    m_locations->setObjectName(N(m_names.Locations));
-    m_locations->setHeaderLabels({QStringLiteral("Location"), QStringLiteral("Path to location")});
-    m_locations->setRootIsDecorated(false);
-    m_locations->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_locations->setMinimumHeight(70);
-    connect(m_locations, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (!m_specifyMode->isChecked() || m_locations->topLevelItemCount() == 0 ||
-            m_findButtons[0]->text() != QLatin1String("Find"))
-            return;
-        QMenu menu;
-        QAction* removeSelected = menu.addAction(QStringLiteral("Remove Selected"));
-        QAction* removeAll = menu.addAction(QStringLiteral("Remove All"));
-        QAction* chosen = menu.exec(m_locations->viewport()->mapToGlobal(pos));
-        if (chosen == removeSelected) {
-            int row = m_locations->indexOfTopLevelItem(m_locations->currentItem());
-            if (row >= 0 && m_locations->currentItem()->isSelected()) {
-                m_selectedLocations.removeAt(row);
-                delete m_locations->takeTopLevelItem(row);
-            }
-        } else if (chosen == removeAll) {
-            m_selectedLocations.clear();
-            m_locations->clear();
-        }
+    m_locationPicker = new TLocationPicker(m_names.Locations, m_dialogs);
+    connect(m_locationPicker, &TLocationPicker::oneLocationChosen, this, [this] {
+        m_fileName->setCurrentText(QString());
+        m_phrase->clear();
     });
-    for (const TPlace& place : ChooserPlaces()) {
-        m_placeChooser->addItem(place.Caption);
-        m_placeChooser->setItemData(m_placeChooser->count() - 1, static_cast<int>(place.Kind), KindRole);
-        m_placeChooser->setItemData(m_placeChooser->count() - 1, place.Location, LocationRole);
-    }
-    connect(m_placeChooser, &QComboBox::activated, this, [this](int) { ApplyChosenPlace(); });
-    connect(m_locationMode, &QRadioButton::clicked, this, &TRequestPanels::SwitchToOneLocation);
-    connect(m_specifyMode, &QRadioButton::clicked, this, &TRequestPanels::SwitchToLocationList);
-    grid->addWidget(m_locationMode);
-    grid->addWidget(m_placeChooser);
-    grid->addWidget(m_specifyMode);
-    grid->addWidget(m_locations, 100);
+    connect(m_locationPicker, &TLocationPicker::resultsCleared, this, &TRequestPanels::resultsCleared);
+    grid->addWidget(m_locationPicker, 100);
     m_subfolders = new QCheckBox(QStringLiteral("Include s&ubfolders"));
     m_subfolders->setObjectName(N(m_names.Subfolders));
     grid->addWidget(m_subfolders);
     grid->addStretch(1);  // takes the room of the hidden location list in "Location" mode
     v->addWidget(m_nameGroup, 1);
 
-    m_findButtons[0] = new QPushButton(QStringLiteral("Find"));
-    m_findButtons[0]->setObjectName(N(m_names.FindButtons[0]));
-    m_saveLinks[0] = MakeLink(QStringLiteral("Save Search"), m_names.SaveLinks[0]);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_saveLinks[0]);
-    bottom->addStretch();
-    bottom->addWidget(m_findButtons[0]);
-    AddPleaseWait(bottom, 0);
-    v->addLayout(bottom);
+    v->addLayout(BuildButtonRow(0));
     return panel;
 }
 
@@ -326,15 +266,7 @@ QWidget* TRequestPanels::BuildDatePanel() {
         contents->addWidget(box);
     }
     v->addWidget(m_dateContents, 1);
-    m_findButtons[1] = new QPushButton(QStringLiteral("Find"));
-    m_findButtons[1]->setObjectName(N(m_names.FindButtons[1]));
-    m_saveLinks[1] = MakeLink(QStringLiteral("Save Search"), m_names.SaveLinks[1]);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_saveLinks[1]);
-    bottom->addStretch();
-    bottom->addWidget(m_findButtons[1]);
-    AddPleaseWait(bottom, 1);
-    v->addLayout(bottom);
+    v->addLayout(BuildButtonRow(1));
     return panel;
 }
 
@@ -403,18 +335,7 @@ QWidget* TRequestPanels::BuildAttributesPanel() {
     contents->addWidget(sizeBox);
     contents->addStretch();
     v->addWidget(m_attributeContents, 1);
-    m_findButtons[2] = new QPushButton(QStringLiteral("Find"));
-    m_findButtons[2]->setObjectName(N(m_names.FindButtons[2]));
-    m_saveLinks[2] = MakeLink(QStringLiteral("Save Search"), m_names.SaveLinks[2]);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_saveLinks[2]);
-    bottom->addStretch();
-    bottom->addWidget(m_findButtons[2]);
-    AddPleaseWait(bottom, 2);
-    v->addLayout(bottom);
-    for (QPushButton* b : m_findButtons)
-        connect(b, &QPushButton::clicked, this, &TRequestPanels::findClicked);
-    for (QLabel* l : m_saveLinks) connect(l, &QLabel::linkActivated, this, &TRequestPanels::saveClicked);
+    v->addLayout(BuildButtonRow(2));
     return panel;
 }
 
@@ -425,7 +346,7 @@ TFindRequest TRequestPanels::Request() const {
     r.WholeWord = m_wholeWord->isChecked();
     r.CaseSensitive = m_caseSensitive->isChecked();
     r.Excluded = m_excluded->isChecked();
-    r.SelectedLocations = m_selectedLocations;
+    r.SelectedLocations = m_locationPicker->SelectedLocations();
     r.Subfolders = m_subfolders->isChecked();
     for (std::size_t b = 0; b < 6; ++b) {
         TDateBound& bound = r.Dates[b];
@@ -460,144 +381,6 @@ void TRequestPanels::FillHistory(const QStringList& entries) {
     m_fileName->setCurrentText(text);
 }
 
-void TRequestPanels::SetLocation(const QString& folder) {
-    int at = m_placeChooser->findData(folder, LocationRole);
-    if (at < 0) {
-        m_placeChooser->insertItem(0, folder);
-        m_placeChooser->setItemData(0, static_cast<int>(PlaceKind::Folder), KindRole);
-        m_placeChooser->setItemData(0, folder, LocationRole);
-        at = 0;
-    }
-    m_placeChooser->setCurrentIndex(at);
-    ApplyChosenPlace();
-}
-
-void TRequestPanels::SwitchToOneLocation() {
-    m_locations->clear();
-    m_locations->hide();
-    m_fileName->setCurrentText(QString());
-    m_phrase->clear();
-    m_placeChooser->setCurrentIndex(0);
-    m_selectedLocations = ChooserLocations();
-}
-
-void TRequestPanels::SwitchToLocationList() {
-    m_selectedLocations.clear();
-    m_locations->clear();
-    m_locations->show();
-    emit resultsCleared();
-}
-
-bool TRequestPanels::IsNewLocation(const QString& entry) {
-    if (!m_selectedLocations.contains(entry)) return true;
-    if (!SuppressDuplicateMessage)
-        m_dialogs.Inform(QStringLiteral("Selected Location is Already in the Search List."));
-    return false;
-}
-
-void TRequestPanels::AddLocationRow(const QString& caption, const QString& pathToLocation,
-                                    const QString& entry) {
-    if (!IsNewLocation(entry)) return;
-    m_selectedLocations << entry;
-    auto* item = new QTreeWidgetItem(m_locations, {caption, pathToLocation});
-    m_locations->addTopLevelItem(item);
-}
-
-void TRequestPanels::ApplyChosenPlace() {
-    const int index = m_placeChooser->currentIndex();
-    if (index < 0) return;
-    const auto kind = static_cast<PlaceKind>(m_placeChooser->itemData(index, KindRole).toInt());
-    const QString location = m_placeChooser->itemData(index, LocationRole).toString();
-    const QString caption = m_placeChooser->itemText(index);
-    const bool single = m_locationMode->isChecked();
-    switch (kind) {
-        case PlaceKind::Browse: {
-            if (single) m_selectedLocations.clear();
-            const QString folder = m_dialogs.ExistingFolder(QStringLiteral("Browse for Folder"), QString());
-            if (folder.isEmpty()) return;
-            QString f = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-            if (single) {
-                SetLocation(f);
-            } else {
-                QFileInfo info(folder);
-                AddLocationRow(info.fileName().isEmpty() ? f : info.fileName(), info.absolutePath(),
-                               f + QLatin1Char(';'));
-            }
-            return;
-        }
-        case PlaceKind::Computer:
-        case PlaceKind::LocalHardDrives: {
-            const QString text = kind == PlaceKind::Computer ? AllDrivesText() : FixedDrivesText();
-            if (single)
-                m_selectedLocations = {text};
-            else
-                AddLocationRow(caption,
-                               kind == PlaceKind::Computer ? QStringLiteral("Searching My Computer")
-                                                           : QStringLiteral("Searching Local Hard Drives"),
-                               kind == PlaceKind::Computer ? text + QLatin1Char(';') : text);
-            return;
-        }
-        case PlaceKind::Network: {
-            const QString folder =
-                m_dialogs.ExistingFolder(QStringLiteral("Browse for Folder"), NetworkFolder());
-            if (folder.isEmpty()) return;
-            QString f = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-            if (single)
-                SetLocation(f);
-            else
-                AddLocationRow(folder, QFileInfo(folder).absolutePath(), f + QLatin1Char(';'));
-            return;
-        }
-        case PlaceKind::RecycleBin: {
-            const QString trash = TrashFilesFolder();
-            if (single)
-                m_selectedLocations = {trash};
-            else
-                AddLocationRow(caption, QStringLiteral("Searching Recycle Bin"), trash + QLatin1Char(';'));
-            return;
-        }
-        case PlaceKind::Folder:
-        case PlaceKind::Mount: {
-            if (!QFileInfo(location).isDir()) {
-                m_dialogs.Warning(location + QStringLiteral("is Not Available"));
-                return;
-            }
-            if (single) {
-                m_selectedLocations = {location};
-            } else {
-                emit resultsCleared();
-                QString trimmed = location.endsWith(QLatin1Char('/')) && location.size() > 1
-                                      ? location.chopped(1)
-                                      : location;
-                QFileInfo info(trimmed);
-                QString name = info.fileName().isEmpty() ? trimmed : info.fileName();
-                QString rest = info.fileName().isEmpty() ? QString() : info.absolutePath();
-                AddLocationRow(name, rest, location + QLatin1Char(';'));
-            }
-            return;
-        }
-    }
-}
-
-QStringList TRequestPanels::ChooserLocations() const {
-    if (m_placeChooser->currentIndex() < 0) return {};
-    switch (static_cast<PlaceKind>(m_placeChooser->currentData(KindRole).toInt())) {
-        case PlaceKind::Computer:
-            return {AllDrivesText()};
-        case PlaceKind::LocalHardDrives:
-            return {FixedDrivesText()};
-        case PlaceKind::RecycleBin:
-            return {TrashFilesFolder()};
-        case PlaceKind::Folder:
-        case PlaceKind::Mount:
-            return {m_placeChooser->currentData(LocationRole).toString()};
-        case PlaceKind::Network:
-        case PlaceKind::Browse:
-            break;  // a folder chosen there became a chooser entry of its own
-    }
-    return {};
-}
-
 void TRequestPanels::ToggleOption(QAction* action) {
     m_optionCount += action->isChecked() ? 1 : -1;
     m_discardAll->setEnabled(m_optionCount > 1);
@@ -616,25 +399,32 @@ void TRequestPanels::UnlockSearchInputs() {
     m_nameGroup->setEnabled(true);
 }
 
-void TRequestPanels::SetButtons(const QString& caption) {
+void TRequestPanels::SetSearching(bool searching) {
     for (QPushButton* b : m_findButtons) {
-        b->setText(caption);
+        b->setText(searching ? QStringLiteral("Stop") : QStringLiteral("Find"));
         b->setEnabled(true);
     }
+    m_locationPicker->SetSearching(searching);
 }
 
-}  // namespace corvid
-
-namespace corvid {
-
-void TRequestPanels::AddPleaseWait(QBoxLayout* layout, int index) {
-    if (!m_names.DuplicatePage) return;
-    static const char* const kNames[] = {"Label23", "Label24", "Label25"};
-    auto* label = new QLabel(QStringLiteral("Please Wait"));
-    label->setObjectName(QLatin1String(kNames[index]));
-    label->hide();
-    m_pleaseWait[static_cast<std::size_t>(index)] = label;
-    layout->addWidget(label);
+QLayout* TRequestPanels::BuildButtonRow(int index) {
+    const auto i = static_cast<std::size_t>(index);
+    m_findButtons[i] = new QPushButton(QStringLiteral("Find"));
+    m_findButtons[i]->setObjectName(N(m_names.FindButtons[i]));
+    connect(m_findButtons[i], &QPushButton::clicked, this, &TRequestPanels::findClicked);
+    m_saveLinks[i] = MakeLink(QStringLiteral("Save Search"), m_names.SaveLinks[i]);
+    connect(m_saveLinks[i], &QLabel::linkActivated, this, &TRequestPanels::saveClicked);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_saveLinks[i]);
+    row->addStretch();
+    row->addWidget(m_findButtons[i]);
+    if (m_names.DuplicatePage) {
+        m_pleaseWait[i] = new QLabel(QStringLiteral("Please Wait"));
+        m_pleaseWait[i]->setObjectName(QLatin1String(m_names.PleaseWait[i]));
+        m_pleaseWait[i]->hide();
+        row->addWidget(m_pleaseWait[i]);
+    }
+    return row;
 }
 
 void TRequestPanels::ShowPleaseWait(bool show) {
@@ -654,8 +444,8 @@ bool TRequestPanels::IgnoreJunctions() const {
     return m_ignoreJunctions->isChecked();
 }
 
-QString TRequestPanels::FileNameText() const {
-    return m_fileName->currentText();
+void TRequestPanels::FocusFileName() {
+    m_fileName->setFocus();
 }
 
 }  // namespace corvid

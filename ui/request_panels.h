@@ -8,9 +8,10 @@
 #include <array>
 
 #include "findpage/find_request.h"
+#include "ui/location_picker.h"
 
 class QAction;
-class QBoxLayout;
+class QLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -18,10 +19,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 class QTimeEdit;
-class QTreeWidget;
 
 namespace corvid {
 
@@ -34,15 +33,14 @@ struct TRequestPanelNames {
     const char* FileName;
     const char* Phrase;
     const char* Options;
-    const char* LocationMode;
-    const char* SpecifyMode;
-    const char* Chooser;
-    const char* Locations;
+    TLocationPickerNames Locations;
     const char* Subfolders;
     const char* IgnoreJunctions;
     const char* Suffix;  // of the date, attribute and size controls
     const char* Categories[4];
+    // The duplicate page: its "Please Wait" labels, its fixed "Directory" box and its "ReadOnly" name.
     bool DuplicatePage;
+    const char* PleaseWait[3];
 };
 
 extern const TRequestPanelNames kFindFilesNames;
@@ -58,13 +56,8 @@ class TRequestPanels : public QWidget {
 
     // The request the controls describe.
     TFindRequest Request() const;
-    QStringList SelectedLocations() const { return m_selectedLocations; }
-    void SetSelectedLocations(const QStringList& locations) { m_selectedLocations = locations; }
-    // What the chooser's entry means as search locations (single-location mode).
-    QStringList ChooserLocations() const;
-    bool SingleLocation() const;
+    TLocationPicker& Locations() { return *m_locationPicker; }
     bool IgnoreJunctions() const;
-    QString FileNameText() const;
 
     // The start-up state of the controls.
     void Reset();
@@ -76,22 +69,19 @@ class TRequestPanels : public QWidget {
     QWidget* CategoryBoxes() const { return m_categoryBoxes; }
     void ShowPanel(int index);
     void FillHistory(const QStringList& entries);
-    // Points the chooser at a folder (the command line, a folder chosen in the browser).
-    void SetLocation(const QString& folder);
+    void FocusFileName();
+    // While a search runs the options, dates, attributes and size cannot change.
     void LockSearchInputs();
     void UnlockSearchInputs();
-    void SetButtons(const QString& caption);
+    // The three buttons read "Stop" while a search runs, "Find" otherwise.
+    void SetSearching(bool searching);
     void SetHeadersEnabled(bool enabled);
     void SetSaveLinksVisible(bool visible);
-    void SetLocationModesEnabled(bool enabled);
     // The duplicate page's comparison: the Find buttons give way to enlarged "Please Wait" labels.
     void ShowPleaseWait(bool show);
     // The other page's search disables these while it runs.
     void SetFindButtonsEnabled(bool enabled);
     QPushButton* FindButton(int index) const { return m_findButtons[static_cast<std::size_t>(index)]; }
-
-    // Set while the page returns to idle: a location met twice is then not reported.
-    bool SuppressDuplicateMessage = false;
 
   signals:
     void findClicked();
@@ -103,17 +93,11 @@ class TRequestPanels : public QWidget {
     QWidget* BuildNamePanel();
     QWidget* BuildDatePanel();
     QWidget* BuildAttributesPanel();
-    void ApplyChosenPlace();
-    void SwitchToOneLocation();
-    void SwitchToLocationList();
-    void AddLocationRow(const QString& caption, const QString& pathToLocation, const QString& entry);
-    bool IsNewLocation(const QString& entry);
+    QLayout* BuildButtonRow(int index);
     void ToggleOption(QAction* action);
-    void AddPleaseWait(QBoxLayout* layout, int index);
 
     const TRequestPanelNames& m_names;
     Dialogs& m_dialogs;
-    QStringList m_selectedLocations;
     int m_optionCount = 0;
 
     std::array<QPushButton*, 3> m_headers{};
@@ -128,10 +112,7 @@ class TRequestPanels : public QWidget {
     QAction* m_caseSensitive = nullptr;
     QAction* m_excluded = nullptr;
     QAction* m_discardAll = nullptr;
-    QRadioButton* m_locationMode = nullptr;
-    QRadioButton* m_specifyMode = nullptr;
-    QComboBox* m_placeChooser = nullptr;
-    QTreeWidget* m_locations = nullptr;
+    TLocationPicker* m_locationPicker = nullptr;
     QCheckBox* m_subfolders = nullptr;
     QWidget* m_nameGroup = nullptr;
     QWidget* m_optionsGroup = nullptr;

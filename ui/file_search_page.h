@@ -1,0 +1,130 @@
+#pragma once
+// What the two file-search pages share: the request panels on the left, a result list with its
+// actions on the right, the Find / Stop cycle, "Save Search" and "Previous Searches:". Each page adds
+// its own run and what it shows around the list.
+
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "platform/desktop/dialogs.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QTreeView;
+
+namespace corvid {
+
+class TFileOperations;
+class TRequestPanels;
+class TResultActions;
+class TResultListModel;
+class TSearchHistory;
+struct TFindRequest;
+struct TRequestPanelNames;
+
+enum class TPageState {
+    Idle,
+    Searching,  // the walk runs: the Find buttons read "Stop"
+    Comparing,  // the duplicate page reads the files it collected
+};
+
+struct TFileSearchPageSetup {
+    const TRequestPanelNames& Names;
+    QStringList Columns;  // of the result list; empty for the Find Files list's
+    const char* ListName;
+    const char* PreviousSearchesName;
+    QString OpenLocationCaption;  // the list menu's item that shows a row in the file manager
+    bool OpenLocationIsDefault;   // bold in the list menu (else "Show Context Menu" is)
+    TFileDialogRequest SaveRequest;
+    TFileDialogRequest OpenRequest;
+};
+
+class TFileSearchPage : public QWidget {
+    Q_OBJECT
+  public:
+    ~TFileSearchPage() override;
+
+    TResultListModel& Model() { return *m_model; }
+    TResultActions& Actions() { return *m_actions; }
+    TRequestPanels& Panels() { return *m_panels; }
+    QTreeView* ResultList() const { return m_list; }
+    QPushButton* FindButton() const;
+    TPageState State() const { return m_state; }
+
+    // A click on any of the three Find / Stop buttons.
+    void FindClicked();
+    // Points the chooser at a folder (the command line, a folder chosen in the browser).
+    void SetLocation(const QString& folder);
+    // Fills the file-name box's drop-down from the history's run copy.
+    void FillHistory(const QStringList& entries);
+    // The page comes up: its first section, the keyboard in the file-name box.
+    void ShowFirstSection();
+    // Reads a saved list into the result list (from "Previous Searches:" or the command line) and
+    // marks the rows whose files are gone. False, after telling the user, when the file could not be
+    // read: the list is left as it was.
+    virtual bool OpenSavedList(const QString& path, bool fromPreviousSearches) = 0;
+
+  signals:
+    void statusText(const QString& text);
+    // A search of this page starts or ends (the other pages' search buttons follow).
+    void searchRunning(bool running);
+
+  protected:
+    TFileSearchPage(const TFileSearchPageSetup& setup, Dialogs& dialogs, TFileOperations& files,
+                    TSearchHistory& history, QWidget* parent);
+
+    // Puts the panels beside `results`, which holds the list from BuildResultList.
+    void Assemble(QWidget* results);
+    QTreeView* BuildResultList();
+    // The link that reopens a saved list, for the page to place.
+    QLabel* PreviousSearchesLink() const { return m_previousSearches; }
+    // The start-up state of the controls; back to idle after a search or a stop.
+    void ResetToStartup();
+    void ReturnToIdle();
+    void SetState(TPageState state) { m_state = state; }
+    // The Delete, Ctrl+X and Ctrl+C keys do on the selected rows what the menu's verbs do.
+    void AddVerbShortcuts();
+    // The file actions of the selected rows: Open, Cut, Copy, Rename, Move to Trash (and Open
+    // Containing Folder where the page offers it).
+    void ShowFileActionsMenu();
+    void SetExportMissingVisible(bool visible);
+
+    // What the pages do differently.
+    virtual void StartRun(const TFindRequest& request) = 0;
+    virtual void StopRun() = 0;
+    virtual bool RunBusy() const = 0;
+    virtual void PrepareSearch() {}
+    virtual void BeforePreviousSearches() {}
+    virtual bool OffersContainingFolder() const { return true; }
+    // After a verb of the file actions menu, or after the cut watch removed rows.
+    virtual void AfterFileAction(const QString& verb) { (void)verb; }
+    virtual void AfterCutRowsDropped() {}
+
+    Dialogs& m_dialogs;
+    TFileOperations& m_files;
+    TSearchHistory& m_history;
+    std::unique_ptr<TResultListModel> m_model;
+    std::unique_ptr<TResultActions> m_actions;
+    TRequestPanels* m_panels = nullptr;
+
+  private:
+    void BuildListMenu();
+    void ShowListMenu(const QPoint& pos);
+    void ApplyVerbToSelection(const QString& verb);
+    void SaveSearch();
+    void PreviousSearches();
+
+    const TFileSearchPageSetup& m_setup;
+    TPageState m_state = TPageState::Idle;
+    QTreeView* m_list = nullptr;
+    QLabel* m_previousSearches = nullptr;
+    QMenu* m_listMenu = nullptr;
+    QAction* m_exportMissing = nullptr;
+    QTimer* m_cutWatch = nullptr;
+};
+
+}  // namespace corvid

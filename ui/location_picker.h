@@ -1,0 +1,71 @@
+#pragma once
+// Where a file search looks: one place from the chooser ("Location"), or a list of places built up
+// from it ("Specify Locations"). Both file-search pages use one; the object names of its controls are
+// the page's.
+
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QRadioButton;
+class QTreeWidget;
+
+namespace corvid {
+
+class Dialogs;
+
+struct TLocationPickerNames {
+    const char* OneLocation;   // the "Location" radio button
+    const char* LocationList;  // the "Specify Locations" radio button
+    const char* Chooser;
+    const char* Locations;  // the list of chosen locations
+};
+
+class TLocationPicker : public QWidget {
+    Q_OBJECT
+  public:
+    TLocationPicker(const TLocationPickerNames& names, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // The locations a search gets: one entry per chosen place, joined by line breaks into the
+    // criteria (an entry may itself hold several lines, as "Computer" does).
+    QStringList SelectedLocations() const { return m_selectedLocations; }
+    void SetSelectedLocations(const QStringList& locations) { m_selectedLocations = locations; }
+    // What the chooser's entry means as search locations ("Location" mode).
+    QStringList ChooserLocations() const;
+    bool OneLocation() const;
+
+    // Back to "Location" with the chooser's first entry, as at start-up.
+    void Reset();
+    // After a search: the chooser's locations again in "Location" mode.
+    void RestoreAfterSearch();
+    // Points the chooser at a folder (the command line, a folder chosen in the browser).
+    void SetLocation(const QString& folder);
+    void SetModesEnabled(bool enabled);
+    // The list's menu (Remove Selected, Remove All) works only while no search runs.
+    void SetSearching(bool searching) { m_searching = searching; }
+
+  signals:
+    // "Location" was chosen: the page clears its name and phrase boxes.
+    void oneLocationChosen();
+    // The page's result list is to be emptied (a change of location mode or of locations).
+    void resultsCleared();
+
+  private:
+    void SwitchToOneLocation();
+    void SwitchToLocationList();
+    void ApplyChosenPlace();
+    void ShowListMenu(const QPoint& pos);
+    void AddLocationRow(const QString& caption, const QString& pathToLocation, const QString& entry);
+    bool IsNewLocation(const QString& entry);
+
+    Dialogs& m_dialogs;
+    QStringList m_selectedLocations;
+    bool m_searching = false;
+
+    QRadioButton* m_oneLocation = nullptr;
+    QRadioButton* m_locationList = nullptr;
+    QComboBox* m_placeChooser = nullptr;
+    QTreeWidget* m_locations = nullptr;
+};
+
+}  // namespace corvid

@@ -148,11 +148,11 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         const TResultRow& row = found.Rows[i];
         line.clear();
         if (i > 0 && found.Groups[i] != found.Groups[i - 1]) line += '\n';
-        line += row.Cells[kDupBytes].toStdString();
+        line += std::to_string(row.Size);
         line += ' ';
-        line += row.Cells[kDupCrc].toStdString();
+        line += std::to_string(row.Crc);
         line += ' ';
-        line += row.FullPath().toStdString();
+        line += row.FullPathBytes();
         line += '\n';
         out.Write(line);
         out.EndRecord();

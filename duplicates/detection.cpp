@@ -7,7 +7,6 @@
 
 #include "duplicates/dup_row.h"
 #include "duplicates/read_ahead.h"
-#include "results/sort_keys.h"
 
 namespace corvid {
 namespace {
@@ -15,73 +14,77 @@ namespace {
 const QString kShadeGreen = QStringLiteral("crvena");
 const QString kShadeWhite = QStringLiteral("zuta");
 
-// The order CompareText gives a decimal text ("10" before "9") as one number: each digit plus one
-// in four bits from the top, zeros after the last, so a shorter text that begins a longer one comes
-// first. Texts of more than 16 characters, or of other characters, have none. Sorting 100,000 rows
-// by their texts cost a third of a second in cache misses (one heap block per text); by these
-// keys it costs a few milliseconds.
-std::optional<std::uint64_t> DigitKey(const QString& text) {
-    if (text.isEmpty() || text.size() > 16) return std::nullopt;
-    std::uint64_t key = 0;
-    int shift = 60;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        key |= static_cast<std::uint64_t>(c.unicode() - '0' + 1) << shift;
-        shift -= 4;
-    }
-    return key;
-}
+// The order CompareText gives the decimal text of a number ("10" before "9"), as a pair of numbers
+// compared in turn: each digit plus one in four bits from the top, zeros after the last, so a shorter
+// text that begins a longer one comes first. Twenty digits fit; a 64-bit size has at most twenty.
+// Sorting 100,000 rows by their texts cost a third of a second in cache misses (one heap block per
+// text); by these keys it costs a few milliseconds.
+struct TTextOrder {
+    std::uint64_t High = 0;
+    std::uint64_t Low = 0;
+    auto operator<=>(const TTextOrder&) const = default;
+};
 
-std::uint64_t DigitKey(std::uint32_t number) {
-    char digits[16];
+TTextOrder TextOrderOf(std::uint64_t number) {
+    char digits[20];
     int n = 0;
     do {
         digits[n++] = static_cast<char>(number % 10);
         number /= 10;
     } while (number != 0);
-    std::uint64_t key = 0;
-    int shift = 60;
-    while (n > 0) {
-        key |= static_cast<std::uint64_t>(digits[--n] + 1) << shift;
-        shift -= 4;
+    TTextOrder key;
+    for (int at = 0; n > 0; ++at) {
+        const std::uint64_t nibble = static_cast<std::uint64_t>(digits[--n] + 1);
+        if (at < 16)
+            key.High |= nibble << (60 - 4 * at);
+        else
+            key.Low |= nibble << (60 - 4 * (at - 16));
     }
     return key;
 }
 
-// A sort key of one cell text, with CompareText's answer: by the digit key when both texts have
-// one, else by the texts.
-struct CellKey {
-    std::uint64_t Key = 0;
-    bool HasKey = false;
-    const QString* Text = nullptr;
+std::uint64_t SizeOf(const TResultRow& row) {
+    return row.Size > 0 ? static_cast<std::uint64_t>(row.Size) : 0;
+}
 
-    explicit CellKey(const QString& text) : Text(&text) {
-        if (std::optional<std::uint64_t> k = DigitKey(text)) {
-            Key = *k;
-            HasKey = true;
-        }
-    }
-    int Compare(const CellKey& other) const {
-        if (HasKey && other.HasKey) return Key < other.Key ? -1 : Key > other.Key ? 1 : 0;
-        return CompareText(*Text, *other.Text);
-    }
-    bool SameText(const CellKey& other) const {
-        if (HasKey && other.HasKey) return Key == other.Key;
-        return *Text == *other.Text;
-    }
+// A row through the size pass and the reading.
+struct TSizeEntry {
+    TTextOrder Bytes;
+    std::uint32_t Row;
 };
 
+// A row with a checksum, through the grouping.
+struct TSumEntry {
+    TTextOrder Crc;
+    TTextOrder Bytes;
+    TFileChecksum Sum;
+    std::uint32_t Row;
+};
+
+// Equal size, CRC-32 and hash: the files are identical.
+bool SameContent(const TSumEntry& a, const TSumEntry& b) {
+    return a.Sum.Crc32 == b.Sum.Crc32 && a.Sum.Hash == b.Sum.Hash && a.Bytes == b.Bytes;
+}
+
 // Keeps the entries whose key equals the key of a neighbour. `list` is sorted by that key, so this
-// is the downward walk that removes a row unlike both the row before and the row after it.
-template <typename T, typename SameKey>
-void KeepRuns(std::vector<T>& list, SameKey same) {
+// is the downward walk that removes a row unlike both the row before and the row after it. `also`
+// loses the same places.
+template <typename T, typename SameKey, typename U = int>
+void KeepRuns(std::vector<T>& list, SameKey same, std::vector<U>* also = nullptr) {
     std::vector<char> keep(list.size(), 0);
     for (std::size_t i = 0; i + 1 < list.size(); ++i)
         if (same(list[i], list[i + 1])) keep[i] = keep[i + 1] = 1;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (keep[i]) list[kept++] = list[i];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!keep[i]) continue;
+        if (kept != i) {
+            list[kept] = list[i];
+            if (also) (*also)[kept] = std::move((*also)[i]);
+        }
+        ++kept;
+    }
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    if (also) also->resize(kept);
 }
 
 template <typename T, typename Drop>
@@ -89,165 +92,135 @@ void DropIf(std::vector<T>& list, Drop drop) {
     list.erase(std::remove_if(list.begin(), list.end(), drop), list.end());
 }
 
-// The size a Bytes text states: decimal digits only.
-std::optional<std::uint64_t> ByteCount(const QString& text) {
-    if (text.isEmpty() || text.size() > 19) return std::nullopt;
-    std::uint64_t n = 0;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
+bool SameBytes(const TSizeEntry& a, const TSizeEntry& b) {
+    return a.Bytes == b.Bytes;
 }
 
-// A row through passes 1 and 2.
-struct SizeEntry {
-    CellKey Bytes;
-    std::uint32_t Row;
-};
-
-// A row with a checksum, through pass 3.
-struct SumEntry {
-    std::uint64_t CrcKey;
-    CellKey Bytes;
-    TFileChecksum Sum;
-    std::uint32_t Row;
-};
-
-// Equal size, CRC-32 and hash: the files are identical.
-bool SameContent(const SumEntry& a, const SumEntry& b) {
-    return a.Sum.Crc32 == b.Sum.Crc32 && a.Sum.Hash == b.Sum.Hash && a.Bytes.SameText(b.Bytes);
-}
-
-}  // namespace
-
-TDetection DetectDuplicates(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
-                            const TCompareCancel& cancel, const TComparingProgress& progress) {
-    // The rows stay where they are; the passes sort and thin out lists of small entries that point
-    // at their cells. So each row's cells become its own first (a caller's copy of the rows may
-    // share them, and writing the Crc cell would then move them), and every row gets five cells: one
-    // short of cells (from a foreign caller) gets empty ones rather than a read past its end.
-    for (TResultRow& row : rows) {
-        row.Cells.detach();
-        while (row.Cells.size() < kDupCellCount) row.Cells.append(QString());
-    }
-
-    // Pass 1: sizes. Equal texts keep the walk order, so the output is the same from run to run.
-    std::vector<SizeEntry> sized;
+// Pass 1: sizes. The rows sorted by their Bytes text; rows whose size no other row has go. Equal
+// sizes keep the walk order, so the output is the same from run to run.
+std::vector<TSizeEntry> KeepSharedSizes(const TResultRows& rows) {
+    std::vector<TSizeEntry> sized;
     sized.reserve(rows.size());
-    for (std::uint32_t r = 0; r < rows.size(); ++r) sized.push_back({CellKey(rows[r].Cells[kDupBytes]), r});
-    std::sort(sized.begin(), sized.end(), [](const SizeEntry& a, const SizeEntry& b) {
-        const int c = a.Bytes.Compare(b.Bytes);
-        return c != 0 ? c < 0 : a.Row < b.Row;
+    for (std::uint32_t r = 0; r < rows.size(); ++r) sized.push_back({TextOrderOf(SizeOf(rows[r])), r});
+    std::sort(sized.begin(), sized.end(), [](const TSizeEntry& a, const TSizeEntry& b) {
+        return a.Bytes != b.Bytes ? a.Bytes < b.Bytes : a.Row < b.Row;
     });
-    auto sameBytes = [](const SizeEntry& a, const SizeEntry& b) { return a.Bytes.SameText(b.Bytes); };
-    KeepRuns(sized, sameBytes);
+    KeepRuns(sized, SameBytes);
+    return sized;
+}
 
-    // The same path reported twice (two masks matching one name) is one file: its first row
-    // stays. Both rows have its size, so only rows that pass 1 kept can be such twins.
+// The same path reported twice (two masks matching one name) is one file: its first row stays, and
+// a size left with one row goes. Both rows have its size, so only rows that pass 1 kept can be such
+// twins. Returns the files to read, parallel to `sized`.
+std::vector<TReadRequest> DropRepeatedPaths(const TResultRows& rows, std::vector<TSizeEntry>& sized) {
     std::vector<TReadRequest> files;
     files.reserve(sized.size());
-    {
-        std::unordered_set<std::string_view> seenPaths;
-        seenPaths.reserve(sized.size());
-        std::vector<SizeEntry> unique;
-        unique.reserve(sized.size());
-        for (const SizeEntry& e : sized) {
-            std::string path = rows[e.Row].FullPath().toStdString();
-            if (seenPaths.contains(path)) continue;
-            files.push_back({e.Row, std::move(path)});
-            seenPaths.insert(files.back().Path);
-            unique.push_back(e);
-        }
-        if (unique.size() != sized.size()) {
-            // A size may now have one row left; its path goes with it.
-            std::vector<char> keep(unique.size(), 0);
-            for (std::size_t i = 0; i + 1 < unique.size(); ++i)
-                if (sameBytes(unique[i], unique[i + 1])) keep[i] = keep[i + 1] = 1;
-            std::size_t kept = 0;
-            for (std::size_t i = 0; i < unique.size(); ++i)
-                if (keep[i]) {
-                    if (kept != i) {
-                        unique[kept] = unique[i];
-                        files[kept] = std::move(files[i]);
-                    }
-                    ++kept;
-                }
-            unique.erase(unique.begin() + static_cast<std::ptrdiff_t>(kept), unique.end());
-            files.resize(kept);
-        }
-        sized.swap(unique);
+    std::unordered_set<std::string_view> seenPaths;
+    seenPaths.reserve(sized.size());
+    std::vector<TSizeEntry> unique;
+    unique.reserve(sized.size());
+    for (const TSizeEntry& e : sized) {
+        std::string path = rows[e.Row].FullPathBytes();
+        if (seenPaths.contains(path)) continue;
+        files.push_back({e.Row, std::move(path)});  // reserved: the views into it stay valid
+        seenPaths.insert(files.back().Path);
+        unique.push_back(e);
     }
+    if (unique.size() != sized.size()) KeepRuns(unique, SameBytes, &files);
+    sized.swap(unique);
+    return files;
+}
 
-    // Pass 2: checksums, taken in row order.
-    std::vector<SumEntry> summed;
+// Pass 2: checksums, taken in row order; the cancel is looked at before each row. A file that could
+// not be read, or no longer has the size it was collected with, gets none.
+std::vector<TSumEntry> TakeChecksums(const TResultRows& rows, const std::vector<TSizeEntry>& sized,
+                                     const std::vector<TReadRequest>& files, TChecksumReader& reader,
+                                     const TDetectionOptions& options, const TCompareCancel& cancel,
+                                     const TComparingProgress& progress) {
+    std::vector<TSumEntry> summed;
     summed.reserve(sized.size());
-    {
-        TReadAhead ahead(files, reader, options.ReadHelpers,
-                         [&cancel](std::uint64_t) { return !cancel.Quit.load(); });
-        for (std::size_t i = 0; i < sized.size(); ++i) {
-            if (cancel.Requested()) break;
-            const SizeEntry& e = sized[i];
-            if (progress) progress({i, sized.size(), rows[e.Row].FullPath(), *e.Bytes.Text});
-            std::optional<TFileChecksum> sum = ahead.Take(i);
-            // A file that changed size since it was collected would be grouped under a size it no
-            // longer has: it gets no checksum.
-            if (!sum || sum->Size != ByteCount(*e.Bytes.Text)) continue;
-            summed.push_back({DigitKey(sum->Crc32), e.Bytes, *sum, e.Row});
-        }
+    TReadAhead ahead(files, reader, options.ReadHelpers,
+                     [&cancel](std::uint64_t) { return !cancel.Quit.load(); });
+    for (std::size_t i = 0; i < sized.size(); ++i) {
+        if (cancel.Requested()) break;
+        const TResultRow& row = rows[sized[i].Row];
+        if (progress) progress({i, sized.size(), row.FullPath(), QString::number(SizeOf(row))});
+        std::optional<TFileChecksum> sum = ahead.Take(i);
+        // A file that changed size since it was collected would be grouped under a size it no
+        // longer has.
+        if (!sum || sum->Size != SizeOf(row)) continue;
+        summed.push_back({TextOrderOf(sum->Crc32), sized[i].Bytes, *sum, sized[i].Row});
     }
-    // A link, hard link or second path to a file already read: one file is not its own twin, so
-    // only the first of its rows keeps its checksum.
-    {
-        std::vector<std::pair<TFileIdentity, std::uint32_t>> identities;  // and place in `summed`
-        identities.reserve(summed.size());
-        for (std::uint32_t i = 0; i < summed.size(); ++i) identities.emplace_back(summed[i].Sum.Identity, i);
-        std::sort(identities.begin(), identities.end(), [](const auto& a, const auto& b) {
-            if (a.first.Device != b.first.Device) return a.first.Device < b.first.Device;
-            if (a.first.Inode != b.first.Inode) return a.first.Inode < b.first.Inode;
-            return a.second < b.second;
-        });
-        std::vector<char> again(summed.size(), 0);
-        for (std::size_t i = 1; i < identities.size(); ++i)
-            if (identities[i].first == identities[i - 1].first) again[identities[i].second] = 1;
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < summed.size(); ++i)
-            if (!again[i]) summed[kept++] = summed[i];
-        summed.erase(summed.begin() + static_cast<std::ptrdiff_t>(kept), summed.end());
-    }
-    for (const SumEntry& e : summed) rows[e.Row].Cells[kDupCrc] = QString::number(e.Sum.Crc32);
+    return summed;
+}
 
-    // Pass 3: checksums. Rows without one (unreadable, gone, not reached, the same file again) are
-    // not in `summed`: they are never grouped. Within one Crc text, sizes and then hashes keep
-    // different contents apart.
-    std::sort(summed.begin(), summed.end(), [](const SumEntry& a, const SumEntry& b) {
-        if (a.CrcKey != b.CrcKey) return a.CrcKey < b.CrcKey;
-        if (int c = a.Bytes.Compare(b.Bytes)) return c < 0;
+// A link, hard link or second path to a file already read: one file is not its own twin, so only the
+// first of its rows keeps its checksum.
+void DropRepeatedFiles(std::vector<TSumEntry>& summed) {
+    std::vector<std::pair<TFileIdentity, std::uint32_t>> identities;  // and place in `summed`
+    identities.reserve(summed.size());
+    for (std::uint32_t i = 0; i < summed.size(); ++i) identities.emplace_back(summed[i].Sum.Identity, i);
+    std::sort(identities.begin(), identities.end(), [](const auto& a, const auto& b) {
+        if (a.first.Device != b.first.Device) return a.first.Device < b.first.Device;
+        if (a.first.Inode != b.first.Inode) return a.first.Inode < b.first.Inode;
+        return a.second < b.second;
+    });
+    std::vector<char> again(summed.size(), 0);
+    for (std::size_t i = 1; i < identities.size(); ++i)
+        if (identities[i].first == identities[i - 1].first) again[identities[i].second] = 1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < summed.size(); ++i)
+        if (!again[i]) summed[kept++] = summed[i];
+    summed.erase(summed.begin() + static_cast<std::ptrdiff_t>(kept), summed.end());
+}
+
+// Pass 3: rows sorted by their Crc text; within one Crc, sizes and then hashes keep different
+// contents apart; every row whose size, CRC-32 and hash no other row shares goes.
+void KeepIdenticalFiles(std::vector<TSumEntry>& summed) {
+    std::sort(summed.begin(), summed.end(), [](const TSumEntry& a, const TSumEntry& b) {
+        if (a.Crc != b.Crc) return a.Crc < b.Crc;
+        if (a.Bytes != b.Bytes) return a.Bytes < b.Bytes;
         if (a.Sum.Hash.High != b.Sum.Hash.High) return a.Sum.Hash.High < b.Sum.Hash.High;
         if (a.Sum.Hash.Low != b.Sum.Hash.Low) return a.Sum.Hash.Low < b.Sum.Hash.Low;
         return a.Row < b.Row;
     });
     KeepRuns(summed, SameContent);
+}
 
-    // Pass 4: "Don't show Zero Size Files".
-    if (options.HideZeroSize)
-        DropIf(summed, [](const SumEntry& e) { return *e.Bytes.Text == QLatin1String("0"); });
-
-    // Pass 5: after a cancel only what was compared stays; empty files go too, as the page has
-    // always done.
+// The groups' rows in order, numbered by group.
+TDetection GroupedRows(TResultRows& rows, const std::vector<TSumEntry>& summed, bool cancelled) {
     TDetection result;
-    result.Cancelled = cancel.Requested();
-    if (result.Cancelled) DropIf(summed, [](const SumEntry& e) { return e.Sum.Crc32 == 0; });
-
+    result.Cancelled = cancelled;
     result.Rows.reserve(summed.size());
     result.Groups.reserve(summed.size());
     std::uint32_t group = 0;
     for (std::size_t i = 0; i < summed.size(); ++i) {
         if (i > 0 && !SameContent(summed[i - 1], summed[i])) ++group;
         result.Groups.push_back(group);
+        result.Rows.push_back(std::move(rows[summed[i].Row]));
     }
-    for (const SumEntry& e : summed) result.Rows.push_back(std::move(rows[e.Row]));
     return result;
+}
+
+}  // namespace
+
+TDetection DetectDuplicates(TResultRows rows, TChecksumReader& reader, const TDetectionOptions& options,
+                            const TCompareCancel& cancel, const TComparingProgress& progress) {
+    std::vector<TSizeEntry> sized = KeepSharedSizes(rows);
+    const std::vector<TReadRequest> files = DropRepeatedPaths(rows, sized);
+    std::vector<TSumEntry> summed = TakeChecksums(rows, sized, files, reader, options, cancel, progress);
+    DropRepeatedFiles(summed);
+    for (const TSumEntry& e : summed) rows[e.Row].Crc = e.Sum.Crc32;
+    // Rows without a checksum (unreadable, gone, not reached, the same file again) are not in
+    // `summed`: they are never grouped.
+    KeepIdenticalFiles(summed);
+    // Pass 4: "Don't show Zero Size Files".
+    if (options.HideZeroSize) DropIf(summed, [&rows](const TSumEntry& e) { return rows[e.Row].Size == 0; });
+    // Pass 5: after a cancel only what was compared stays; empty files go too, as the page has
+    // always done.
+    const bool cancelled = cancel.Requested();
+    if (cancelled) DropIf(summed, [](const TSumEntry& e) { return e.Sum.Crc32 == 0; });
+    return GroupedRows(rows, summed, cancelled);
 }
 
 std::vector<QString> GroupShades(const TResultRows& rows, const std::vector<std::uint32_t>& groups) {
@@ -257,8 +230,8 @@ std::vector<QString> GroupShades(const TResultRows& rows, const std::vector<std:
     auto sameGroup = [&](std::size_t i) {
         if (numbered) return groups[i] == groups[i + 1];
         // A group never mixes sizes: equal Crc texts of different sizes are two groups.
-        return rows[i].Cells.value(kDupCrc) == rows[i + 1].Cells.value(kDupCrc) &&
-               rows[i].Cells.value(kDupBytes) == rows[i + 1].Cells.value(kDupBytes);
+        return CellText(rows[i], kDupCrc) == CellText(rows[i + 1], kDupCrc) &&
+               CellText(rows[i], kDupBytes) == CellText(rows[i + 1], kDupBytes);
     };
     QString shade = kShadeGreen;
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {

@@ -19,15 +19,11 @@ TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJuncti
     engine.OnFolderChange = [&](TFindFile& sender, const std::string& folder, TFolderIgnore& ignore) {
         ignore = visits.Enter(folder, ignoreJunctions, &sender).Answer;
     };
-    // The walk reports a folder's files together: they share one copy of its text.
-    std::string lastFolder;
-    QString location;
+    // The walk reports a folder's files together: they share one copy of its path.
+    std::shared_ptr<const std::string> folder;
     engine.OnFileMatch = [&](TFindFile&, const TFileDetails& info) {
-        if (info.Folder != lastFolder || location.isEmpty()) {
-            lastFolder = info.Folder;
-            location = QString::fromStdString(info.Folder);
-        }
-        result.Rows.push_back(MakeDupRow(info, location));
+        result.Rows.push_back(MakeDupRow(info, folder));
+        folder = result.Rows.back().Folder;
         if (onMatch) onMatch(info);
     };
     visits.Clear();

@@ -31,7 +31,12 @@ TDupRun::TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TC
         emit searchBegan();
     };
     CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions,
-                [](const TFileDetails& info) { return MakeDupRow(info); });
+                [folder = std::shared_ptr<const std::string>()](const TFileDetails& info) mutable {
+                    // The walk reports a folder's files together: they share one copy of its path.
+                    TResultRow row = MakeDupRow(info, folder);
+                    folder = row.Folder;
+                    return row;
+                });
     m_engine.OnSearchFinish = [this](TFindFile& engine) {
         m_drainTimer.stop();
         Drain();

@@ -1,58 +1,10 @@
 #include "findpage/find_run.h"
 
-#include <QDateTime>
-#include <QHash>
-#include <QMimeDatabase>
-#include <cstdio>
-
-#include "engine/format_size.h"
-#include "results/result_list_model.h"
-#include "results/sort_keys.h"
-#include "results/status_line.h"
 #include "platform/file_attributes.h"
+#include "results/result_list_model.h"
+#include "results/status_line.h"
 
 namespace corvid {
-namespace {
-
-// The Modified text by hand: QDateTime's formatter, then snprintf, cost a tenth of a large search.
-QString ModifiedTextOf(TDateTime value) {
-    TDateTimeFields f = DecodeDateTime(value);
-    char buf[20];
-    auto put = [&buf](int at, int number, int digits) {
-        for (int i = digits - 1; i >= 0; --i, number /= 10)
-            buf[at + i] = static_cast<char>('0' + number % 10);
-    };
-    put(0, f.Year, 4);
-    buf[4] = '-';
-    put(5, f.Month, 2);
-    buf[7] = '-';
-    put(8, f.Day, 2);
-    if (f.Hour == 0 && f.Minute == 0 && f.Second == 0) return QString::fromLatin1(buf, 10);
-    buf[10] = ' ';
-    put(11, f.Hour, 2);
-    buf[13] = ':';
-    put(14, f.Minute, 2);
-    buf[16] = ':';
-    put(17, f.Second, 2);
-    return QString::fromLatin1(buf, 19);
-}
-
-// Type names by extension, looked up once per extension and search (the worker's own copy).
-QString TypeName(const QString& name, QHash<QString, QString>& cache) {
-    qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString ext = dot < 0 ? QString() : name.mid(dot).toLower();
-    auto it = cache.constFind(ext);
-    if (it != cache.constEnd()) return *it;
-    static const QMimeDatabase db;  // thread-safe
-    QString comment = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
-    if (comment.size() > 80) comment.truncate(80);
-    cache.insert(ext, comment);
-    return comment;
-}
-
-thread_local QHash<QString, QString> t_typeNames;
-
-}  // namespace
 
 TFindRun::TFindRun(TResultListModel& model, TOwnerQueue& queue, QObject* parent)
     : QObject(parent), m_model(model), m_engine(&queue) {
@@ -86,26 +38,23 @@ void TFindRun::Start(bool ignoreJunctions, bool drawIcons) {
     m_visits.Clear();
     m_inbox.Clear();
     m_shownFolder.clear();
-    m_lastFolderStd.clear();
-    m_lastFolderText.clear();
+    m_lastFolder.reset();
     m_engine.Execute();
 }
 
 TResultRow TFindRun::MakeRow(const TFileDetails& info) {
+    // Values only: the texts are made when the list shows a row, so the walk pays for none.
     TResultRow row;
-    row.Caption = QString::fromStdString(info.Name);
     // Rows of one folder share one copy of its path.
-    if (info.Folder != m_lastFolderStd) {
-        m_lastFolderStd = info.Folder;
-        m_lastFolderText = QString::fromStdString(info.Folder);
-    }
-    const bool folder = (info.Attr & kAttrDirectory) != 0;
-    QString size = (folder && !m_drawIcons) ? QStringLiteral("Folder")
-                                            : QString::fromStdString(FormatFileSize(info.FileSize));
-    QString type;
-    if (m_drawIcons) type = folder ? QStringLiteral("Directory") : TypeName(row.Caption, t_typeNames);
-    row.Cells = {m_lastFolderText, size, ModifiedTextOf(info.ModifiedTime), type};
-    row.ImageIndex = folder ? 1 : 0;
+    if (!m_lastFolder || *m_lastFolder != info.Folder)
+        m_lastFolder = std::make_shared<const std::string>(info.Folder);
+    row.Folder = m_lastFolder;
+    row.Name = info.Name;
+    row.Size = info.FileSize;
+    row.Modified = info.ModifiedTime;
+    row.IsFolder = (info.Attr & kAttrDirectory) != 0;
+    row.Kind = m_drawIcons ? TRowKind::Found : TRowKind::FoundPlain;
+    row.ImageIndex = row.IsFolder ? 1 : 0;
     return row;
 }
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 #include <string>
 
 #include "engine/find_file.h"
@@ -53,10 +54,9 @@ class TFindRun : public QObject {
     bool m_ignoreJunctions = true;
     bool m_drawIcons = true;
 
-    TRowInbox m_inbox;            // shared with the worker
-    QString m_shownFolder;        // window thread only
-    std::string m_lastFolderStd;  // worker only, while a search runs
-    QString m_lastFolderText;
+    TRowInbox m_inbox;                                // shared with the worker
+    QString m_shownFolder;                            // window thread only
+    std::shared_ptr<const std::string> m_lastFolder;  // worker only, while a search runs
 
     // Last, so it is destroyed first: destroying a busy engine waits for its worker, which still
     // uses the members above.

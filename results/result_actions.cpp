@@ -13,8 +13,6 @@ namespace {
 
 const QString kNoLongerExistsAt = QStringLiteral("Selected File No Longer Exists at This Location.");
 const QString kNoLongerExistsOn = QStringLiteral("Selected File No Longer Exists on This Location.");
-constexpr int kModifiedCell = TResultListModel::ColModified - 1;
-constexpr int kSizeCell = TResultListModel::ColSize - 1;
 
 bool IsFolder(const QString& path) {
     return QFileInfo(path).isDir();
@@ -29,8 +27,7 @@ bool IsMissingPath(const QString& path) {
 void MarkMissingRows(TResultRows& rows) {
     for (TResultRow& r : rows) {
         if (!IsMissingPath(r.FullPath())) continue;
-        while (r.Cells.size() <= kModifiedCell) r.Cells << QString();
-        r.Cells[kModifiedCell] += kMissingMark;
+        if (r.MissingMarks < UINT16_MAX) ++r.MissingMarks;
     }
 }
 
@@ -61,7 +58,7 @@ QStringList TResultActions::MenuPaths(const std::vector<int>& selectedRows) cons
     QStringList folders, files;
     for (int row : selectedRows) {
         const TResultRow& r = m_model.Row(row);
-        if (r.Cells.value(kModifiedCell).contains(kMissingMark)) continue;
+        if (CarriesMissingMark(r)) continue;
         const QString path = r.FullPath();
         QFileInfo info(path);
         if (info.isDir())
@@ -112,7 +109,7 @@ bool TResultActions::ApplyVerb(const QString& verb, const std::vector<int>& sele
         const bool cut = verb == QLatin1String("cut");
         if (cut) {
             for (int row : selectedRows)
-                if (!m_model.Row(row).Cells.value(kModifiedCell).contains(kMissingMark))
+                if (!CarriesMissingMark(m_model.Row(row)))
                     m_model.CutRows()[static_cast<std::size_t>(row)] = true;
         }
         if (!paths.isEmpty()) m_files.PutOnClipboard(paths, cut);
@@ -128,8 +125,7 @@ void TResultActions::RemoveMissingRows() {
 void TResultActions::MarkMissingRowsInPlace() {
     for (int row = 0; row < m_model.rowCount(); ++row) {
         const TResultRow& r = m_model.Row(row);
-        if (IsMissingPath(r.FullPath()))
-            m_model.SetCell(row, kModifiedCell, r.Cells.value(kModifiedCell) + kMissingMark);
+        if (IsMissingPath(r.FullPath())) m_model.AppendMissingMark(row);
     }
     m_model.RefreshMissingMarks();
     if (DuplicateList) return;  // the duplicate list keeps its group order
@@ -144,7 +140,7 @@ int TResultActions::DropVanishedCutRows() {
         return m_model.RemoveRowsIf([this](int row) {
             const TResultRow& r = m_model.Row(row);
             return m_model.CutRows()[static_cast<std::size_t>(row)] && !QFileInfo(r.FullPath()).isFile() &&
-                   !r.Cells.value(kModifiedCell).contains(kMissingMark);
+                   !CarriesMissingMark(r);
         });
     }
     int removed = m_model.RemoveRowsIf([this](int row) {
@@ -162,7 +158,7 @@ QString TResultActions::ApplyRename(int row, const QString& newName) {
         ~ClearMenuFlag() { Flag = false; }
     } clearMenuFlag{RenameFromMenu};  // the menu's Rename covers one edit, however it ends
     const TResultRow& r = m_model.Row(row);
-    const QString oldName = r.Caption;
+    const QString oldName = r.Caption();
     const QString location = r.Location();
     static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
     bool forbidden = newName.isEmpty();  // an empty name can only fail on disk: refuse it here
@@ -195,7 +191,7 @@ QString TResultActions::ApplyRename(int row, const QString& newName) {
             QStringLiteral("Can not rename \"%1\" to \"%2\": %3.").arg(oldName, newName, reason));
         return oldName;
     }
-    m_model.SetCaption(row, newName);
+    m_model.SetName(row, newName);
     std::vector<TResultListModel*> lists{&m_model};
     lists.insert(lists.end(), OtherLists.begin(), OtherLists.end());
     if (IsFolder(newPath)) {
@@ -204,12 +200,12 @@ QString TResultActions::ApplyRename(int row, const QString& newName) {
         for (TResultListModel* list : lists)
             for (int i = 0; i < list->rowCount(); ++i) {
                 const QString loc = list->Row(i).Location();
-                if (loc.startsWith(oldPrefix)) list->SetCell(i, 0, newPrefix + loc.mid(oldPrefix.size()));
+                if (loc.startsWith(oldPrefix)) list->SetLocation(i, newPrefix + loc.mid(oldPrefix.size()));
             }
     } else {
         for (TResultListModel* list : OtherLists)
             for (int i = 0; i < list->rowCount(); ++i)
-                if (list->Row(i).FullPath() == oldPath) list->SetCaption(i, newName);
+                if (list->Row(i).FullPath() == oldPath) list->SetName(i, newName);
     }
     return newName;
 }
@@ -236,8 +232,7 @@ void TResultActions::ExportMissingList() {
 
 void TResultActions::WriteDeletedIntoMissingRows() {
     for (int row = 0; row < m_model.rowCount(); ++row)
-        if (IsMissingPath(m_model.Row(row).FullPath()))
-            m_model.SetCell(row, kSizeCell, QStringLiteral("Deleted"));
+        if (IsMissingPath(m_model.Row(row).FullPath())) m_model.MarkSizeDeleted(row);
 }
 
 }  // namespace corvid

@@ -7,9 +7,32 @@
 #include <algorithm>
 #include <numeric>
 
+#include "results/row_texts.h"
 #include "results/sort_keys.h"
 
 namespace corvid {
+namespace {
+
+// A search's rows sort by their values; a reopened list's by what its texts stand for. Texts decide
+// between rows without a value, and between equal values of reopened rows.
+TSortKey SortKeyOf(const TResultRow& row, int column) {
+    const int cell = column - 1;
+    if (column == TResultListModel::ColName) return {.Text = row.Caption()};
+    const bool byValue = column == TResultListModel::ColSize || column == TResultListModel::ColModified;
+    if (!byValue || row.Kind == TRowKind::Duplicate) return {.Text = CellText(row, cell)};
+    if (row.SavedCells) {
+        const QString text = CellText(row, cell);
+        return column == TResultListModel::ColSize
+                   ? TSortKey{.Value = SizeTextValue(text), .Text = text}
+                   : TSortKey{.Value = ModifiedTextNumber(text), .Text = text};
+    }
+    if (column == TResultListModel::ColModified) return {.Value = row.Modified};
+    if (row.SizeDeleted || (row.IsFolder && row.Kind == TRowKind::FoundPlain))
+        return {.Text = CellText(row, cell)};
+    return {.Value = static_cast<double>(row.Size)};
+}
+
+}  // namespace
 
 TResultListModel::TResultListModel(QObject* parent, QStringList headers)
     : QAbstractTableModel(parent), m_headers(std::move(headers)) {
@@ -37,7 +60,7 @@ QVariant TResultListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return index.column() == ColName ? r.Caption : r.Cells.value(index.column() - 1);
+            return index.column() == ColName ? r.Caption() : CellText(r, index.column() - 1);
         case Qt::DecorationRole:
             if (index.column() == ColName && m_iconProvider) return m_iconProvider(r);
             return {};
@@ -142,22 +165,32 @@ int TResultListModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
     return removed;
 }
 
-void TResultListModel::SetCaption(int row, const QString& caption) {
-    m_rows[static_cast<std::size_t>(row)].Caption = caption;
+void TResultListModel::SetName(int row, const QString& name) {
+    m_rows[static_cast<std::size_t>(row)].Name = name.toUtf8().toStdString();
     emit dataChanged(index(row, ColName), index(row, ColName));
 }
 
-void TResultListModel::SetCell(int row, int cell, const QString& text) {
+void TResultListModel::SetLocation(int row, const QString& location) {
+    m_rows[static_cast<std::size_t>(row)].Folder =
+        std::make_shared<const std::string>(location.toUtf8().toStdString());
+    emit dataChanged(index(row, ColLocation), index(row, ColLocation));
+}
+
+void TResultListModel::MarkSizeDeleted(int row) {
+    m_rows[static_cast<std::size_t>(row)].SizeDeleted = true;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void TResultListModel::AppendMissingMark(int row) {
     TResultRow& r = m_rows[static_cast<std::size_t>(row)];
-    while (r.Cells.size() <= cell) r.Cells << QString();
-    r.Cells[cell] = text;
-    emit dataChanged(index(row, cell + 1), index(row, cell + 1));
+    if (r.MissingMarks < UINT16_MAX) ++r.MissingMarks;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void TResultListModel::RefreshMissingMarks() {
     m_missingMarks.resize(m_rows.size());
     for (std::size_t i = 0; i < m_rows.size(); ++i)
-        m_missingMarks[i] = m_rows[i].Cells.value(ColModified - 1).contains(kMissingMark) ? 'n' : 'p';
+        m_missingMarks[i] = CarriesMissingMark(m_rows[i]) ? 'n' : 'p';
     if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -179,16 +212,12 @@ bool TResultListModel::HasMarkedMissing() const {
 
 void TResultListModel::Sort(int column, bool descending) {
     if (column < 0 || column >= columnCount()) return;
-    auto text = [&](std::size_t i) {
-        return column == ColName ? m_rows[i].Caption : m_rows[i].Cells.value(column - 1);
-    };
+    std::vector<TSortKey> keys(m_rows.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i) keys[i] = SortKeyOf(m_rows[i], column);
     std::vector<std::size_t> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
-    auto compare = column == ColSize       ? CompareSizeTexts
-                   : column == ColModified ? CompareModifiedTexts
-                                           : CompareText;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        int c = compare(text(a), text(b));
+        const int c = CompareSortKeys(keys[a], keys[b]);
         return descending ? c > 0 : c < 0;
     });
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

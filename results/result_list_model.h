@@ -1,7 +1,7 @@
 #pragma once
-// The rows of a file result list: captions and cells as shown and saved, with the per-row marks the
-// actions need (missing, cut). Rows arrive in batches (one insert per batch); icons are resolved
-// lazily, for the rows a view asks for.
+// The rows of a file result list, with the per-row marks the actions need (missing, cut). Rows arrive
+// in batches (one insert per batch); their texts are made in data() and icons are resolved lazily,
+// for the rows a view asks for.
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -35,8 +35,12 @@ class TResultListModel : public QAbstractTableModel {
     void Clear();
     // Removes the rows for which `remove` says so (one reset-free removal per run of rows).
     int RemoveRowsIf(const std::function<bool(int row)>& remove);
-    void SetCaption(int row, const QString& caption);
-    void SetCell(int row, int cell, const QString& text);
+    // A renamed file, or a row whose folder was renamed.
+    void SetName(int row, const QString& name);
+    void SetLocation(int row, const QString& location);
+    // "Deleted" in the Size column; the missing mark appended to the Modified text.
+    void MarkSizeDeleted(int row);
+    void AppendMissingMark(int row);
 
     // Missing marks: "n" for a row whose Modified text carries the missing mark, "p" otherwise.
     void RefreshMissingMarks();
@@ -53,7 +57,9 @@ class TResultListModel : public QAbstractTableModel {
     bool ShadesReady() const { return !m_shades.empty() || m_rows.empty(); }
     const std::vector<QString>& Shades() const { return m_shades; }
 
-    // Sorts by a column's rule (see sort_keys.h), stable, descending when asked.
+    // Sorts by a column: Size by the size and Modified by the time (values of a search's rows, what
+    // the texts stand for in a reopened list), other columns by text (see sort_keys.h). Stable,
+    // descending when asked.
     void Sort(int column, bool descending);
 
     // Icons: none when "Don't draw icons" is on or no provider is set.

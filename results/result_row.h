@@ -1,26 +1,71 @@
 #pragma once
-// One row of a file result list, as shown and as saved: the caption is the file name, cell 0 the
-// folder (ending in "/"), the other cells per list (Find Files: Size, Modified, Type).
+// One row of a file result list. A search's row holds values: the file's folder and name as the
+// file system gave their bytes, its size, time and checksum; its texts are made when a view, a sort
+// or a save asks (see CellText). A row reopened from a saved list holds the texts the file gave and
+// shows and saves them as they were.
+//
+// Cells, as shown and saved: 0 Location (the folder, ending in "/"), 1 Size, 2 Modified, then per
+// list 3 Type (Find Files) or 3 Crc and 4 Bytes (Find Duplicate Files). The caption is the name.
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/file_time.h"
 
 namespace corvid {
 
-struct TResultRow {
-    QString Caption;
-    QStringList Cells;
-    std::int32_t ImageIndex = -1;
+enum TCell : int { kLocationCell = 0, kSizeCell = 1, kModifiedCell = 2, kTypeCell = 3 };
+enum TDupCell : int { kDupLocation = 0, kDupSize = 1, kDupModified = 2, kDupCrc = 3, kDupBytes = 4 };
+inline constexpr int kDupCellCount = 5;
 
-    QString Location() const { return Cells.value(0); }
-    QString FullPath() const { return Location() + Caption; }
+// The missing mark: four blanks appended to a row's Modified text.
+inline const QString kMissingMark = QStringLiteral("    ");
+
+enum class TRowKind : std::uint8_t {
+    Found,       // a Find Files row
+    FoundPlain,  // the same, made with "Don't draw icons": no type, "Folder" for a folder's size
+    Duplicate,   // a Find Duplicate Files row
+};
+
+struct TResultRow {
+    std::shared_ptr<const std::string> Folder;  // shared by the rows of one folder
+    std::string Name;
+    std::int64_t Size = 0;
+    TDateTime Modified = 0;
+    // The texts after the Location of a row read from a saved list; none for a search's row.
+    std::shared_ptr<const QStringList> SavedCells;
+    std::uint32_t Crc = 0;  // the duplicate list's CRC-32, 0 until the file was read
+    std::int32_t ImageIndex = -1;
+    std::uint16_t MissingMarks = 0;  // how often the missing mark was appended to Modified
+    TRowKind Kind = TRowKind::Found;
+    bool IsFolder = false;
+    bool SizeDeleted = false;  // "Deleted" stands in the Size column
+
+    QString Caption() const { return QString::fromUtf8(Name); }
+    QString Location() const { return Folder ? QString::fromUtf8(*Folder) : QString(); }
+    QString FullPath() const { return Location() + Caption(); }
+    // The path as the file system knows it: the bytes a file is opened by.
+    std::string FullPathBytes() const { return Folder ? *Folder + Name : Name; }
 };
 
 using TResultRows = std::vector<TResultRow>;
 
-// The missing mark: four blanks appended to a row's Modified text.
-inline const QString kMissingMark = QStringLiteral("    ");
+// A row as a saved list describes it: its caption and its cells (Location first), as texts.
+TResultRow MakeSavedRow(const QByteArray& caption, const QStringList& cells, std::int32_t imageIndex);
+TResultRow MakeSavedRow(const QString& caption, const QStringList& cells, std::int32_t imageIndex);
+
+// How many cells the row has: four for a Find Files row, five for a duplicate row, and for a
+// reopened row as many as its file gave (or more, once "Deleted" or a missing mark was written).
+int CellCount(const TResultRow& row);
+// The text of a cell as the list shows it and a saved list stores it; empty past the last cell.
+QString CellText(const TResultRow& row, int cell);
+// Every cell's text, Location first.
+QStringList CellTexts(const TResultRow& row);
+// The Modified text carries the missing mark.
+bool CarriesMissingMark(const TResultRow& row);
 
 }  // namespace corvid

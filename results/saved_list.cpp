@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/desktop/dialogs.h"
@@ -37,17 +38,22 @@ void AppendI32(QByteArray& out, std::int32_t v) {
     for (int shift = 0; shift < 32; shift += 8) out.append(static_cast<char>((u >> shift) & 0xFF));
 }
 
-// A text as its 16-bit byte length and its UTF-8 bytes. A longer text is cut before the first
-// byte that would not fit, backing up over continuation bytes so no character is split.
-void AppendText(QByteArray& out, const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kMaxField) {
-        qsizetype cut = kMaxField;
-        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-        bytes.truncate(cut);
+// A text as its 16-bit byte length and its bytes (UTF-8, or a name as the file system gave it). A
+// longer text is cut before the first byte that would not fit, backing up over continuation bytes
+// so no character is split.
+void AppendText(QByteArray& out, std::string_view bytes) {
+    std::size_t size = bytes.size();
+    if (size > static_cast<std::size_t>(kMaxField)) {
+        size = kMaxField;
+        while (size > 0 && (static_cast<unsigned char>(bytes[size]) & 0xC0) == 0x80) --size;
     }
-    AppendU16(out, bytes.size());
-    out.append(bytes);
+    AppendU16(out, static_cast<qsizetype>(size));
+    out.append(bytes.data(), static_cast<qsizetype>(size));
+}
+
+void AppendText(QByteArray& out, const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    AppendText(out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 // Reads the fixed-size fields of a saved list and notices when the file runs out.
@@ -70,19 +76,18 @@ class Reader {
         return true;
     }
     // A text takes its declared length in the file but ends at its first zero byte, if any.
-    bool Text(QString& text) {
+    bool Text(QByteArray& text) {
         int length = 0;
         if (!U16(length)) return false;
-        m_buffer.resize(length);
-        if (!Bytes(m_buffer.data(), length)) return false;
-        const auto* zero = static_cast<const char*>(std::memchr(m_buffer.constData(), 0, length));
-        text = QString::fromUtf8(m_buffer.constData(), zero ? zero - m_buffer.constData() : length);
+        text.resize(length);
+        if (!Bytes(text.data(), length)) return false;
+        if (const auto* zero = static_cast<const char*>(std::memchr(text.constData(), 0, length)))
+            text.truncate(zero - text.constData());
         return true;
     }
 
   private:
     QFile& m_file;
-    QByteArray m_buffer;
 };
 
 }  // namespace
@@ -127,11 +132,16 @@ TSaveListResult SaveResultList(const TResultRows& rows, const QString& path) {
     AppendU16(out, saved);
     for (qsizetype r = 0; r < saved; ++r) {
         const TResultRow& row = rows[static_cast<std::size_t>(r)];
-        const qsizetype cells = std::min(row.Cells.size(), kMaxField);
+        const int cells = std::min(CellCount(row), static_cast<int>(kMaxField));
         AppendU16(out, cells);
         AppendI32(out, row.ImageIndex);
-        AppendText(out, row.Caption);
-        for (qsizetype c = 0; c < cells; ++c) AppendText(out, row.Cells[c]);
+        AppendText(out, row.Name);
+        for (int c = 0; c < cells; ++c) {
+            if (c == kLocationCell && row.Folder)
+                AppendText(out, *row.Folder);
+            else
+                AppendText(out, CellText(row, c));
+        }
         if (out.size() >= kFlushBytes) {
             if (file.write(out) != out.size()) return fail(QStringLiteral("Cannot write file"));
             out.clear();
@@ -166,14 +176,22 @@ QString LoadResultList(TResultRows& rows, const QString& path) {
     bool whole = in.U16(rowCount);
     if (whole) loaded.reserve(static_cast<std::size_t>(rowCount));
     for (int r = 0; whole && r < rowCount; ++r) {
-        TResultRow row;
         int cellCount = 0;
-        whole = in.U16(cellCount) && in.I32(row.ImageIndex) && in.Text(row.Caption);
+        std::int32_t imageIndex = 0;
+        QByteArray caption, location;
+        QStringList cells;
+        whole = in.U16(cellCount) && in.I32(imageIndex) && in.Text(caption);
         for (int c = 0; whole && c < cellCount; ++c) {
-            QString cell;
+            QByteArray cell;
             whole = in.Text(cell);
-            if (whole) row.Cells << cell;
+            if (!whole) break;
+            if (c == kLocationCell) location = cell;
+            cells << QString::fromUtf8(cell);
         }
+        if (!whole) break;
+        TResultRow row = MakeSavedRow(caption, cells, imageIndex);
+        // The name and folder keep their bytes, also where they are not UTF-8.
+        if (cellCount > 0) row.Folder = std::make_shared<const std::string>(location.toStdString());
         loaded.push_back(std::move(row));
     }
     if (!whole && file.error() != QFileDevice::NoError)

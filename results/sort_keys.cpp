@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/file_time.h"
+
 namespace corvid {
 namespace {
 
@@ -76,9 +78,16 @@ std::optional<QDateTime> ModifiedTextValue(const QString& text) {
     return dt;
 }
 
-QString ModifiedText(const QDateTime& local) {
-    if (local.time() == QTime(0, 0)) return local.toString(QStringLiteral("yyyy-MM-dd"));
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+std::optional<double> ModifiedTextNumber(const QString& text) {
+    const std::optional<QDateTime> dt = ModifiedTextValue(text);
+    if (!dt) return std::nullopt;
+    const QDate d = dt->date();
+    const QTime t = dt->time();
+    return EncodeDate(d.year(), d.month(), d.day()) + EncodeTime(t.hour(), t.minute(), t.second());
+}
+
+int CompareSortKeys(const TSortKey& a, const TSortKey& b) {
+    return CompareKeys(a.Value, b.Value, a.Text, b.Text);
 }
 
 int CompareSizeTexts(const QString& a, const QString& b) {

@@ -19,8 +19,17 @@ std::optional<double> SizeTextValue(const QString& text);
 // The date-time a Modified text shows (the missing mark and other trailing blanks ignored).
 std::optional<QDateTime> ModifiedTextValue(const QString& text);
 
-// The Modified text of a local date-time: "yyyy-MM-dd HH:mm:ss", the time left out at midnight.
-QString ModifiedText(const QDateTime& local);
+// The same as a date-time value (days since 1899-12-30), as a search's rows hold it.
+std::optional<double> ModifiedTextNumber(const QString& text);
+
+// What a row is sorted by in one column: a value where its text stands for one, and the text.
+struct TSortKey {
+    std::optional<double> Value;
+    QString Text;
+};
+// Keys without a value come first, in text order, then the values in order; equal values in the
+// order of their texts.
+int CompareSortKeys(const TSortKey& a, const TSortKey& b);
 
 int CompareSizeTexts(const QString& a, const QString& b);
 int CompareModifiedTexts(const QString& a, const QString& b);

@@ -14,13 +14,15 @@ std::function<QIcon(const TResultRow&)> FileIconProvider() {
     };
     auto icons = std::make_shared<Icons>();
     return [icons](const TResultRow& row) -> QIcon {
-        // A folder row says so in its Type or Size text; the name alone cannot tell.
-        const QString type = row.Cells.value(3), size = row.Cells.value(1);
-        if (type == QLatin1String("Directory") || size == QLatin1String("Folder") || row.ImageIndex == 1) {
+        // A reopened folder row says so in its image, Type or Size text; the name alone cannot tell.
+        const bool folder = row.IsFolder || row.ImageIndex == 1 ||
+                            (row.SavedCells && (CellText(row, kTypeCell) == QLatin1String("Directory") ||
+                                                CellText(row, kSizeCell) == QLatin1String("Folder")));
+        if (folder) {
             QIcon folder = icons->Types.FolderIcon();
             return folder.isNull() ? icons->Fallback.icon(QFileIconProvider::Folder) : folder;
         }
-        QIcon icon = icons->Types.ForPath(row.Caption).Icon;
+        QIcon icon = icons->Types.ForPath(row.Caption()).Icon;
         return icon.isNull() ? icons->Fallback.icon(QFileIconProvider::File) : icon;
     };
 }

@@ -238,7 +238,7 @@ void TFindDuplicatesPage::ShowOverlay(bool show) {
 void TFindDuplicatesPage::ShowSaveLinksForResult() {
     if (m_model->rowCount() == 0) return;
     m_panels->SetSaveLinksVisible(true);
-    if (!m_hideZeroSize && m_model->Row(0).Cells.value(kDupBytes) == QLatin1String("0"))
+    if (!m_hideZeroSize && CellText(m_model->Row(0), kDupBytes) == QLatin1String("0"))
         m_removeZeroSize->show();
 }
 
@@ -250,7 +250,7 @@ void TFindDuplicatesPage::RebuildShades() {
 void TFindDuplicatesPage::RemoveZeroSizeFiles() {
     if (m_model->rowCount() == 0) return;
     m_model->RemoveRowsIf(
-        [this](int row) { return m_model->Row(row).Cells.value(kDupBytes) == QLatin1String("0"); });
+        [this](int row) { return CellText(m_model->Row(row), kDupBytes) == QLatin1String("0"); });
     RebuildShades();
     m_resultLine->setText(QString::number(m_model->rowCount()) + QStringLiteral(" Identical Files") +
                           QStringLiteral(" Left After Removing Zero Size Files"));

@@ -190,11 +190,11 @@ TEST(DupsCommand, SavesTheListTheWindowReopens) {
     ASSERT_EQ(rows.size(), groups[0].size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(rows[i].Cells.size(), kDupCellCount);
+        ASSERT_EQ(CellCount(rows[i]), kDupCellCount);
         EXPECT_EQ(rows[i].FullPath().toStdString(), groups[0][i].path);
-        EXPECT_EQ(rows[i].Cells[kDupCrc].toStdString(), groups[0][i].crc);
-        EXPECT_EQ(rows[i].Cells[kDupBytes], "10");
-        EXPECT_EQ(rows[i].Cells[kDupSize], "1KB");
+        EXPECT_EQ(CellText(rows[i], kDupCrc).toStdString(), groups[0][i].crc);
+        EXPECT_EQ(CellText(rows[i], kDupBytes), "10");
+        EXPECT_EQ(CellText(rows[i], kDupSize), "1KB");
     }
 
     Result unwritable = RunDups({"--save", tree.Path("no/such/folder/list.cvqq"), tree.Root()});

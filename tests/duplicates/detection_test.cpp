@@ -63,12 +63,12 @@ std::string BrokenInvariants(const TDetection& d, bool realCrc = true) {
         const bool first = i == 0 || d.Groups[i] != d.Groups[i - 1];
         const bool last = i + 1 == d.Rows.size() || d.Groups[i] != d.Groups[i + 1];
         if (first && last) why << "a group of one: " << path << "; ";
-        if (!first && (row.Cells[kDupCrc] != d.Rows[i - 1].Cells[kDupCrc] ||
-                       row.Cells[kDupBytes] != d.Rows[i - 1].Cells[kDupBytes]))
+        if (!first && (CellText(row, kDupCrc) != CellText(d.Rows[i - 1], kDupCrc) ||
+                       CellText(row, kDupBytes) != CellText(d.Rows[i - 1], kDupBytes)))
             why << "a group mixes sizes or checksums at " << path << "; ";
         if (i > 0 && d.Groups[i] != d.Groups[i - 1] && d.Groups[i] != d.Groups[i - 1] + 1)
             why << "group numbers skip at " << path << "; ";
-        if (i > 0 && CompareText(d.Rows[i - 1].Cells[kDupCrc], row.Cells[kDupCrc]) > 0)
+        if (i > 0 && CompareText(CellText(d.Rows[i - 1], kDupCrc), CellText(row, kDupCrc)) > 0)
             why << "not sorted by the Crc text at " << path << "; ";
         if (i > 0 && (shades[i] == shades[i - 1]) != !first)
             why << "shade does not follow the groups at " << path << "; ";
@@ -77,9 +77,9 @@ std::string BrokenInvariants(const TDetection& d, bool realCrc = true) {
             why << "one file listed twice: " << path << "; ";
         if (realCrc) {
             const std::string bytes = ReadWhole(path);
-            if (row.Cells[kDupCrc] != QString::number(test::ReferenceCrc32(bytes)))
+            if (CellText(row, kDupCrc) != QString::number(test::ReferenceCrc32(bytes)))
                 why << "wrong Crc for " << path << "; ";
-            if (row.Cells[kDupBytes] != QString::number(bytes.size()))
+            if (CellText(row, kDupBytes) != QString::number(bytes.size()))
                 why << "wrong Bytes for " << path << "; ";
         }
     }
@@ -456,7 +456,7 @@ TEST(Detection, FilesWithEqualSizeAndCrcButOtherContentsStayApart) {
     const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel);
     EXPECT_EQ(GroupsOf(d, tree), (Groups{{"a", "b"}, {"c", "d"}}));
     EXPECT_EQ(BrokenInvariants(d, false), "");
-    for (const TResultRow& row : d.Rows) EXPECT_EQ(row.Cells[kDupCrc], "77");
+    for (const TResultRow& row : d.Rows) EXPECT_EQ(CellText(row, kDupCrc), "77");
     EXPECT_EQ(GroupShades(d.Rows, d.Groups), (std::vector<QString>{"crvena", "crvena", "zuta", "zuta"}));
 }
 
@@ -489,7 +489,7 @@ TEST(Detection, EveryWayOfReadingGivesTheSameList) {
         EXPECT_EQ(other.Groups, one.Groups);
         for (std::size_t i = 0; i < one.Rows.size(); ++i) {
             EXPECT_EQ(other.Rows[i].FullPath(), one.Rows[i].FullPath()) << i;
-            EXPECT_EQ(other.Rows[i].Cells, one.Rows[i].Cells) << i;
+            EXPECT_EQ(CellTexts(other.Rows[i]), CellTexts(one.Rows[i])) << i;
         }
     };
     for (unsigned helpers : {1u, 3u}) {
@@ -533,13 +533,10 @@ TEST(Detection, NothingToCompare) {
 }
 
 TResultRow ShadeRow(const char* crc, const char* bytes) {
-    TResultRow row;
-    row.Caption = "f";
-    row.Cells = {"/", "1KB", "2024-01-01", crc, bytes};
-    return row;
+    return MakeSavedRow(QStringLiteral("f"), {"/", "1KB", "2024-01-01", crc, bytes}, 0);
 }
 
-TEST(Napravibosl, ShadesAlternateByGroupAndTheFirstIsCrvena) {
+TEST(GroupShades, ShadesAlternateByGroupAndTheFirstIsCrvena) {
     const QString c = "crvena", z = "zuta";
     struct ShadeCase {
         const char* name;

@@ -4,6 +4,7 @@
 
 #include "duplicates/dup_request.h"
 #include "platform/file_attributes.h"
+#include "results/row_texts.h"
 #include "tests/support/qt_printers.h"
 
 namespace corvid {
@@ -32,11 +33,12 @@ TEST(DupRow, CellsOfACollectedRow) {
         info.FileSize = c.size;
         info.ModifiedTime = EncodeDate(2024, 3, 10) + EncodeTime(14, 5, 9);
         const TResultRow row = MakeDupRow(info);
-        EXPECT_EQ(row.Caption, QString::fromUtf8("résumé.jpg"));
-        EXPECT_EQ(row.Cells, (QStringList{"/data/photos/", c.sizeText, "2024-03-10 14:05:09", "0", c.bytes}));
+        EXPECT_EQ(row.Caption(), QString::fromUtf8("résumé.jpg"));
+        EXPECT_EQ(CellTexts(row),
+                  (QStringList{"/data/photos/", c.sizeText, "2024-03-10 14:05:09", "0", c.bytes}));
         EXPECT_EQ(row.FullPath(), QString::fromUtf8("/data/photos/résumé.jpg"));
     }
-    EXPECT_EQ(DupModifiedText(EncodeDate(2023, 12, 31)), "2023-12-31");  // midnight: the date alone
+    EXPECT_EQ(ModifiedText(EncodeDate(2023, 12, 31)), "2023-12-31");  // midnight: the date alone
 }
 
 TEST(DupRequest, StartupAttributesTakeEveryFileButNoFolder) {

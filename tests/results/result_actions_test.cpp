@@ -22,16 +22,16 @@ class ResultActionsTest : public testing::Test {
         TResultRows rows;
         for (const char* r : rel) {
             QFileInfo info(QString::fromStdString(tree.Path(r)));
-            rows.push_back({info.fileName(),
-                            {info.path() + QLatin1Char('/'), QStringLiteral("1 Bytes"),
-                             QStringLiteral("2024-01-01"), QString()},
-                            0});
+            rows.push_back(MakeSavedRow(info.fileName(),
+                                        {info.path() + QLatin1Char('/'), QStringLiteral("1 Bytes"),
+                                         QStringLiteral("2024-01-01"), QString()},
+                                        0));
         }
         model.SetRows(std::move(rows));
     }
     QStringList Names() const {
         QStringList n;
-        for (const TResultRow& r : model.Rows()) n << r.Caption;
+        for (const TResultRow& r : model.Rows()) n << r.Caption();
         return n;
     }
     QString P(const char* rel) const { return QString::fromStdString(tree.Path(rel)); }
@@ -137,7 +137,7 @@ TEST_F(ResultActionsTest, RenameRules) {
 
     EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("c.txt")), "c.txt");
     EXPECT_TRUE(QFileInfo::exists(P("c.txt")));
-    EXPECT_EQ(model.Row(0).Caption, "c.txt");
+    EXPECT_EQ(model.Row(0).Caption(), "c.txt");
 
     // A folder renamed: rows below it follow, a folder of a similar name does not.
     EXPECT_EQ(actions.ApplyRename(1, QStringLiteral("new")), "new");
@@ -151,7 +151,7 @@ TEST_F(ResultActionsTest, RefusedRenameIsReportedAndTheRowKeepsItsName) {
     tree.Unreadable("locked");  // root ignores permissions: the file's disappearance stands in there
     QFile::remove(P("locked/a.txt"));
     EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("b.txt")), "a.txt");
-    EXPECT_EQ(model.Row(0).Caption, "a.txt");
+    EXPECT_EQ(model.Row(0).Caption(), "a.txt");
     EXPECT_TRUE(dialogs.Messages().last().startsWith("Can not rename \"a.txt\" to \"b.txt\""));
     EXPECT_EQ(dialogs.shown.back().Title, "Corvid");
 }
@@ -192,8 +192,8 @@ TEST_F(ResultActionsTest, ExportAndMarkMissingRows) {
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_EQ(out.readAll(), (P("gone.txt") + "\r\n" + P("gone-folder") + "\r\n").toUtf8());
     actions.WriteDeletedIntoMissingRows();
-    EXPECT_EQ(model.Row(1).Cells[1], "Deleted");
-    EXPECT_EQ(model.Row(0).Cells[1], "1 Bytes");
+    EXPECT_EQ(CellText(model.Row(1), 1), "Deleted");
+    EXPECT_EQ(CellText(model.Row(0), 1), "1 Bytes");
 
     // Nothing missing: an empty file.
     Fill({"here.txt"});

@@ -10,15 +10,15 @@ namespace corvid {
 namespace {
 
 TResultRow Row(const char* name, const char* size, const char* modified, const char* type = "") {
-    return TResultRow{QString::fromUtf8(name),
-                      {QStringLiteral("/d/"), QString::fromUtf8(size), QString::fromUtf8(modified),
-                       QString::fromUtf8(type)},
-                      0};
+    return MakeSavedRow(QString::fromUtf8(name),
+                        {QStringLiteral("/d/"), QString::fromUtf8(size), QString::fromUtf8(modified),
+                         QString::fromUtf8(type)},
+                        0);
 }
 
 QStringList Names(const TResultListModel& m) {
     QStringList n;
-    for (const TResultRow& r : m.Rows()) n << r.Caption;
+    for (const TResultRow& r : m.Rows()) n << r.Caption();
     return n;
 }
 

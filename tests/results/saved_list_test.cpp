@@ -19,19 +19,15 @@ namespace {
 using namespace std::string_literals;
 
 TResultRow Row(const QString& caption, const QStringList& cells, std::int32_t image = -1) {
-    TResultRow row;
-    row.Caption = caption;
-    row.Cells = cells;
-    row.ImageIndex = image;
-    return row;
+    return MakeSavedRow(caption, cells, image);
 }
 
 // Rows as readable lines, so a failed comparison shows which row differs and how.
 std::vector<std::string> Describe(const TResultRows& rows) {
     std::vector<std::string> lines;
     for (const TResultRow& row : rows) {
-        std::string line = row.Caption.toStdString() + " #" + std::to_string(row.ImageIndex);
-        for (const QString& cell : row.Cells) line += " | " + cell.toStdString();
+        std::string line = row.Caption().toStdString() + " #" + std::to_string(row.ImageIndex);
+        for (const QString& cell : CellTexts(row)) line += " | " + cell.toStdString();
         lines.push_back(line);
     }
     return lines;
@@ -265,8 +261,8 @@ TEST_F(SavedListTest, InvalidUtf8IsReadWithoutHarm) {
     TResultRows rows;
     ASSERT_TRUE(LoadAndReport(rows, Path("bad.cvq"), dialogs));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(rows[0].Caption.endsWith('a'));
-    EXPECT_EQ(rows[0].Cells.size(), 1);
+    EXPECT_TRUE(rows[0].Caption().endsWith('a'));
+    EXPECT_EQ(CellCount(rows[0]), 1);
 }
 
 TEST_F(SavedListTest, RowsPastTheLimitAreLeftOutAndTheUserIsTold) {
@@ -320,8 +316,8 @@ TEST_F(SavedListTest, LongTextsAreCutAtACharacterBoundary) {
         TResultRows back;
         ASSERT_TRUE(LoadAndReport(back, Path("long.cvq"), dialogs));
         ASSERT_EQ(back.size(), 1u);
-        EXPECT_EQ(back[0].Caption, fitting);
-        EXPECT_EQ(back[0].Cells, (QStringList{fitting, fitting, "after"}));
+        EXPECT_EQ(back[0].Caption(), fitting);
+        EXPECT_EQ(CellTexts(back[0]), (QStringList{fitting, fitting, "after"}));
     }
     EXPECT_TRUE(dialogs.shown.empty());
 }
@@ -333,7 +329,7 @@ TEST_F(SavedListTest, CellsPastTheLimitAreLeftOut) {
     TResultRows back;
     ASSERT_TRUE(LoadAndReport(back, Path("cells.cvq"), dialogs));
     ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0].Cells, cells.mid(0, 65535));
+    EXPECT_EQ(CellTexts(back[0]), cells.mid(0, 65535));
     EXPECT_EQ(Describe({back[1]}), Describe({Row("next", {"/n/"})}));
 }
 

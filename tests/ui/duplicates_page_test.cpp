@@ -57,7 +57,7 @@ class DuplicatesPageTest : public testing::Test {
     }
     QStringList Names() {
         QStringList n;
-        for (const TResultRow& r : page->Model().Rows()) n << r.Caption;
+        for (const TResultRow& r : page->Model().Rows()) n << r.Caption();
         return n;
     }
 
@@ -81,7 +81,7 @@ TEST_F(DuplicatesPageTest, GroupsAreShadedAndCounted) {
     ASSERT_EQ(page->Model().rowCount(), 5) << Names();
     EXPECT_EQ(page->ResultLine(), "Found 5 Identical Files");
     // The empty files' group comes first (Crc "0"), then the three copies.
-    EXPECT_EQ(page->Model().Row(0).Cells[kDupBytes], "0");
+    EXPECT_EQ(CellText(page->Model().Row(0), kDupBytes), "0");
     EXPECT_EQ(page->Model().Shades(), (std::vector<QString>{"crvena", "crvena", "zuta", "zuta", "zuta"}));
     EXPECT_EQ(page->Model().data(page->Model().index(0, 0), Qt::BackgroundRole).value<QBrush>().color(),
               QColor(192, 220, 192));

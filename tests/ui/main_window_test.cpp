@@ -53,7 +53,7 @@ class MainWindowTest : public testing::Test {
     TFindFilesPage& Page() { return window->FindPage(); }
     QStringList Names() {
         QStringList n;
-        for (const TResultRow& r : Page().Model().Rows()) n << r.Caption;
+        for (const TResultRow& r : Page().Model().Rows()) n << r.Caption();
         return n;
     }
     // Clicks Find and waits for the search's end.
@@ -97,8 +97,8 @@ TEST_F(MainWindowTest, SearchFromTheControlsListsRowsAndTheStatus) {
     EXPECT_EQ(Names(), (QStringList{"report.txt", "report-2.txt"}));
     const TResultRow& second = Page().Model().Row(1);
     EXPECT_EQ(second.Location(), QString::fromStdString(Data("sub/")));
-    EXPECT_EQ(second.Cells[1], "1.5 KB");
-    EXPECT_FALSE(second.Cells[3].isEmpty());  // a type name
+    EXPECT_EQ(CellText(second, 1), "1.5 KB");
+    EXPECT_FALSE(CellText(second, 3).isEmpty());  // a type name
     EXPECT_TRUE(window->StatusText().startsWith("2 folder(s) searched and 2 file(s) found - "))
         << window->StatusText();
     EXPECT_EQ(Find<QPushButton>("suiPanel7")->text(), "Find");
@@ -170,9 +170,10 @@ TEST_F(MainWindowTest, HeaderClicksSortAndToggle) {
 
 TEST_F(MainWindowTest, ReopenedListMarksMissingRows) {
     tree.File("data-tree/here.txt");
-    TResultRows rows = {
-        {QStringLiteral("here.txt"), {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0},
-        {QStringLiteral("gone.txt"), {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0}};
+    TResultRows rows = {MakeSavedRow(QStringLiteral("here.txt"),
+                                     {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0),
+                        MakeSavedRow(QStringLiteral("gone.txt"),
+                                     {QString::fromStdString(Data("")), "1 Bytes", "2024-01-01", ""}, 0)};
     const QString list = QString::fromStdString(tree.Path("list.cvq"));
     ASSERT_TRUE(SaveResultList(rows, list).Ok());
     dialogs.paths = {list};
@@ -180,7 +181,7 @@ TEST_F(MainWindowTest, ReopenedListMarksMissingRows) {
     ASSERT_EQ(Page().Model().rowCount(), 2);
     EXPECT_FALSE(Page().Model().IsMarkedMissing(0));
     EXPECT_TRUE(Page().Model().IsMarkedMissing(1));
-    EXPECT_TRUE(Page().Model().Row(1).Cells[2].endsWith("    "));
+    EXPECT_TRUE(CellText(Page().Model().Row(1), 2).endsWith("    "));
 }
 
 TEST_F(MainWindowTest, DeleteKeyTrashesTheSelectedRowsAfterAsking) {

@@ -1,0 +1,82 @@
+#include "results/result_row.h"
+
+#include <algorithm>
+
+#include "results/row_texts.h"
+
+namespace corvid {
+namespace {
+
+QString RepeatedMark(int times) {
+    QString marks;
+    for (int i = 0; i < times; ++i) marks += kMissingMark;
+    return marks;
+}
+
+}  // namespace
+
+TResultRow MakeSavedRow(const QByteArray& caption, const QStringList& cells, std::int32_t imageIndex) {
+    TResultRow row;
+    row.Name = caption.toStdString();
+    if (!cells.isEmpty()) row.Folder = std::make_shared<const std::string>(cells[0].toUtf8().toStdString());
+    row.SavedCells = std::make_shared<const QStringList>(cells.mid(1));
+    row.ImageIndex = imageIndex;
+    return row;
+}
+
+TResultRow MakeSavedRow(const QString& caption, const QStringList& cells, std::int32_t imageIndex) {
+    return MakeSavedRow(caption.toUtf8(), cells, imageIndex);
+}
+
+int CellCount(const TResultRow& row) {
+    int count = 0;
+    if (row.SavedCells)
+        count = static_cast<int>(row.SavedCells->size()) + (row.Folder ? 1 : 0);
+    else
+        count = row.Kind == TRowKind::Duplicate ? kDupCellCount : 4;
+    if (row.SizeDeleted) count = std::max(count, kSizeCell + 1);
+    if (row.MissingMarks > 0) count = std::max(count, kModifiedCell + 1);
+    return count;
+}
+
+QString CellText(const TResultRow& row, int cell) {
+    if (cell < 0 || cell >= CellCount(row)) return {};
+    if (cell == kLocationCell) return row.Location();
+    if (cell == kSizeCell && row.SizeDeleted) return QStringLiteral("Deleted");
+    QString text;
+    if (row.SavedCells) {
+        text = row.SavedCells->value(cell - 1);
+    } else {
+        const bool duplicate = row.Kind == TRowKind::Duplicate;
+        const bool plain = row.Kind == TRowKind::FoundPlain;
+        switch (cell) {
+            case kSizeCell:
+                if (duplicate) return KilobyteText(row.Size);
+                return plain && row.IsFolder ? QStringLiteral("Folder") : FileSizeText(row.Size);
+            case kModifiedCell:
+                text = ModifiedText(row.Modified);
+                break;
+            case kDupCrc:  // the Find Files list's Type
+                if (duplicate) return QString::number(row.Crc);
+                if (plain) return {};
+                return row.IsFolder ? QStringLiteral("Directory") : FileTypeName(row.Caption());
+            case kDupBytes:
+                return QString::number(row.Size);
+        }
+    }
+    if (cell == kModifiedCell) text += RepeatedMark(row.MissingMarks);
+    return text;
+}
+
+QStringList CellTexts(const TResultRow& row) {
+    QStringList texts;
+    for (int cell = 0; cell < CellCount(row); ++cell) texts << CellText(row, cell);
+    return texts;
+}
+
+bool CarriesMissingMark(const TResultRow& row) {
+    if (row.MissingMarks > 0) return true;
+    return row.SavedCells && row.SavedCells->value(kModifiedCell - 1).contains(kMissingMark);
+}
+
+}  // namespace corvid

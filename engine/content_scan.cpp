@@ -355,191 +355,232 @@ void toUnits(const unsigned char* in, char16_t* out, std::size_t count, bool big
 // phrase, plus the neighbours a whole-word check looks at). A start is decided only once the units
 // after its occurrence are in the buffer, or the file has ended, so nothing is ever read twice.
 template <Encoding E>
-std::optional<bool> scanText(int fd, const UnitOf<E>* phrase, std::size_t phraseSize, bool bigEndian,
-                             TContentSearchOptions options, std::size_t blockSize, TScanBudget scanBudget) {
+class TextScanner {
+  public:
     using Unit = UnitOf<E>;
-    constexpr std::size_t kUnitBytes = sizeof(Unit);
-    const bool negate = (options & csoNegate) != 0;
-    const bool caseSensitive = (options & csoCaseSensitive) != 0;
-    const bool wholeWord = (options & csoWholeWord) != 0;
-    // An empty phrase occurs everywhere. The engine never asks, but the answer must not depend on the file.
-    if (phraseSize == 0) return !negate;
-    if (blockSize == 0) blockSize = kScanBlockSize;
+    static constexpr std::size_t kUnitBytes = sizeof(Unit);
 
-    const TCodePageTables& tables = CodePage();
-    std::vector<Unit> pattern(phrase, phrase + phraseSize);
-    if (!caseSensitive) {
-        for (Unit& u : pattern) {
-            if constexpr (E == Encoding::Utf16) {
-                u = tables.Fold16[u];
-            } else {
-                u = tables.Fold8[u];
+    TextScanner(const Unit* phrase, std::size_t phraseSize, bool bigEndian, TContentSearchOptions options,
+                std::size_t blockSize, TScanBudget budget)
+        : m_tables(CodePage()),
+          m_negate((options & csoNegate) != 0),
+          m_caseSensitive((options & csoCaseSensitive) != 0),
+          m_wholeWord((options & csoWholeWord) != 0),
+          m_bigEndian(bigEndian),
+          m_blockSize(blockSize == 0 ? kScanBlockSize : blockSize),
+          m_pattern(FoldedPattern(phrase, phraseSize)),
+          m_m(m_pattern.size()),
+          // Neighbours a whole-word verdict needs: the unit before the occurrence (in UTF-8 the rest
+          // of the character before it is found backwards, see m_prevBeforeBuffer), and the unit
+          // after it, in UTF-8 the whole character after it (up to 4 bytes).
+          m_ahead(m_wholeWord ? (E == Encoding::Utf8 ? 4 : 1) : 0),
+          m_behind(m_wholeWord ? 1 : 0),
+          m_finder(reinterpret_cast<const unsigned char*>(m_pattern.data()), m_m * kUnitBytes,
+                   E == Encoding::Utf16 || m_caseSensitive ? nullptr : m_tables.Fold8),
+          m_budget(budget),
+          m_byteFold(m_caseSensitive ? m_tables.Same8 : m_tables.Fold8),
+          m_prevBeforeBuffer(m_tables.Delim16[0]) {
+        // At most carryUnits - 1 units stay between blocks, and one odd byte of a 16-bit unit.
+        const std::size_t carryUnits = m_m + m_ahead + m_behind;
+        const std::size_t rawSize = carryUnits * kUnitBytes + m_blockSize;
+        m_raw = t_rawBuffer.Get(rawSize);
+        // 16-bit units are assembled (and folded) into a buffer of their own; bytes are searched in place.
+        if constexpr (E == Encoding::Utf16) {
+            m_units = t_foldedUnits.Get(rawSize / 2 + 1);
+        } else {
+            m_units = m_raw;
+        }
+    }
+
+    // Whether the text holds an accepted occurrence (the answer negated with csoNegate); nothing when
+    // the file cannot be read.
+    std::optional<bool> Scan(int fd) {
+        // An empty phrase occurs everywhere. The engine never asks, but the answer must not depend on
+        // the file.
+        if (m_m == 0) return !m_negate;
+        for (;;) {
+            const ssize_t got = readSome(fd, m_raw + m_n * kUnitBytes + m_odd, m_blockSize);
+            if (got < 0) return std::nullopt;
+            const bool eof = got == 0;  // a trailing odd byte of UTF-16 is then simply never used
+            TakeBlock(static_cast<std::size_t>(got));
+
+            // Starts whose occurrence and neighbours are all in the buffer (or the file has ended).
+            const std::size_t need = m_m + (eof ? 0 : m_ahead);
+            const std::size_t end = m_n >= need ? m_n - need + 1 : 0;
+            if (end > m_from) {
+                if (FindAccepted(end)) return !m_negate;
+                m_from = end;
+            }
+            if (eof) return m_negate;
+            DropDecided();
+        }
+    }
+
+  private:
+    std::vector<Unit> FoldedPattern(const Unit* phrase, std::size_t size) const {
+        std::vector<Unit> pattern(phrase, phrase + size);
+        if (!m_caseSensitive) {
+            for (Unit& u : pattern) {
+                if constexpr (E == Encoding::Utf16) {
+                    u = m_tables.Fold16[u];
+                } else {
+                    u = m_tables.Fold8[u];
+                }
             }
         }
+        return pattern;
     }
-    const std::size_t m = pattern.size();
 
-    // Neighbours a whole-word verdict needs: the unit before the occurrence (in UTF-8 the rest of the
-    // character before it is found backwards, see prevBeforeBuffer), and the unit after it, in UTF-8
-    // the whole character after it (up to 4 bytes).
-    const std::size_t ahead = wholeWord ? (E == Encoding::Utf8 ? 4 : 1) : 0;
-    const std::size_t behind = wholeWord ? 1 : 0;
-    // At most carryUnits - 1 units stay between blocks, and one odd byte of a 16-bit unit.
-    const std::size_t carryUnits = m + ahead + behind;
-    const std::size_t rawSize = carryUnits * kUnitBytes + blockSize;
-    unsigned char* raw = t_rawBuffer.Get(rawSize);
-    // 16-bit units are assembled (and folded) into a buffer of their own; bytes are searched in place.
-    Unit* units = nullptr;
-    if constexpr (E == Encoding::Utf16) {
-        units = t_foldedUnits.Get(rawSize / 2 + 1);
-    } else {
-        units = raw;
+    // The bytes just read become units (16-bit ones assembled and folded).
+    void TakeBlock(std::size_t got) {
+        const std::size_t newBytes = m_odd + got;
+        const std::size_t newUnits = newBytes / kUnitBytes;
+        if constexpr (E == Encoding::Utf16) {
+            toUnits(m_raw + m_n * kUnitBytes, m_units + m_n, newUnits, m_bigEndian,
+                    m_caseSensitive ? nullptr : m_tables.Fold16);
+        }
+        m_n += newUnits;
+        m_odd = newBytes % kUnitBytes;
     }
-    const PhraseFinder finder(reinterpret_cast<const unsigned char*>(pattern.data()), m * kUnitBytes,
-                              E == Encoding::Utf16 || caseSensitive ? nullptr : tables.Fold8);
-    VerifyBudget budget(scanBudget);
-    // Once the budget is spent, the automaton decides every start from `fed` - m + 1 on: the units
-    // before `fed` have been fed to it.
-    std::optional<LinearMatcher<Unit>> linear;
-    std::size_t fed = 0;
-    std::uint64_t dropped = 0;  // units dropped from the front of the buffer so far
-    // 16-bit units are folded in the buffer already; bytes are folded as they are fed.
-    const std::uint8_t* byteFold = caseSensitive ? tables.Same8 : tables.Fold8;
 
-    std::size_t n = 0;     // whole units in the buffer
-    std::size_t odd = 0;   // bytes of an incomplete unit after them (UTF-16 only)
-    std::size_t from = 0;  // the first start not decided yet
-    // UTF-8: whether the character whose lead byte lies before the buffer is a delimiter; bytes with
-    // no lead byte before them since the start of the text are malformed, a delimiter too.
-    bool prevBeforeBuffer = tables.Delim16[0];
-
-    auto rawUnit = [&](std::size_t i) -> char16_t {
-        unsigned lo = raw[2 * i];
-        unsigned hi = raw[2 * i + 1];
-        if (bigEndian) std::swap(lo, hi);
+    char16_t RawUnit(std::size_t i) const {
+        unsigned lo = m_raw[2 * i];
+        unsigned hi = m_raw[2 * i + 1];
+        if (m_bigEndian) std::swap(lo, hi);
         return static_cast<char16_t>(lo | (hi << 8));
-    };
+    }
 
     // A start is 0 only at the start of the text; any other keeps the unit before it in the buffer
-    // (the carry holds `behind` units before the first undecided start).
-    auto prevIsDelimiter = [&](std::size_t s) -> bool {
+    // (the carry holds `m_behind` units before the first undecided start).
+    bool PrevIsDelimiter(std::size_t s) const {
         if constexpr (E == Encoding::Ansi) {
-            return tables.Delim8[s == 0 ? 0 : raw[s - 1]];
+            return m_tables.Delim8[s == 0 ? 0 : m_raw[s - 1]];
         } else if constexpr (E == Encoding::Utf16) {
-            return tables.Delim16[s == 0 ? 0 : rawUnit(s - 1)];
+            return m_tables.Delim16[s == 0 ? 0 : RawUnit(s - 1)];
         } else {
             std::size_t j = s;
-            while (j > 0 && isContinuationByte(raw[j - 1])) --j;
-            return j > 0 ? utf8CharIsDelimiter(raw + j - 1, s - j + 1, tables) : prevBeforeBuffer;
+            while (j > 0 && isContinuationByte(m_raw[j - 1])) --j;
+            return j > 0 ? utf8CharIsDelimiter(m_raw + j - 1, s - j + 1, m_tables) : m_prevBeforeBuffer;
         }
-    };
-    // `e` is the unit after the occurrence; e == n only once the file has ended.
-    auto nextIsDelimiter = [&](std::size_t e) -> bool {
+    }
+
+    // `e` is the unit after the occurrence; e == m_n only once the file has ended.
+    bool NextIsDelimiter(std::size_t e) const {
         if constexpr (E == Encoding::Ansi) {
-            return tables.Delim8[e < n ? raw[e] : 0];
+            return m_tables.Delim8[e < m_n ? m_raw[e] : 0];
         } else if constexpr (E == Encoding::Utf16) {
-            return tables.Delim16[e < n ? rawUnit(e) : 0];
+            return m_tables.Delim16[e < m_n ? RawUnit(e) : 0];
         } else {
-            return e < n ? utf8CharIsDelimiter(raw + e, n - e, tables) : tables.Delim16[0];
+            return e < m_n ? utf8CharIsDelimiter(m_raw + e, m_n - e, m_tables) : m_tables.Delim16[0];
         }
-    };
-    auto accepted = [&](std::size_t s) -> bool {
+    }
+
+    // The word rule, and in UTF-8 that an occurrence begins a character.
+    bool Accepted(std::size_t s) const {
         if constexpr (E == Encoding::Utf8) {
-            if (isContinuationByte(raw[s])) return false;
+            if (isContinuationByte(m_raw[s])) return false;
         }
-        return !wholeWord || (prevIsDelimiter(s) && nextIsDelimiter(s + m));
-    };
+        return !m_wholeWord || (PrevIsDelimiter(s) && NextIsDelimiter(s + m_m));
+    }
+
     // Feeds the automaton up to the last unit of an occurrence that starts at end - 1.
-    auto feedLinear = [&](std::size_t end) -> bool {
-        const std::size_t last = end - 1 + m;
-        auto fold = [&](Unit u) -> Unit {
+    bool FeedLinear(std::size_t end) {
+        const std::size_t last = end - 1 + m_m;
+        auto fold = [this](Unit u) -> Unit {
             if constexpr (E == Encoding::Utf16) {
                 return u;
             } else {
-                return byteFold[u];
+                return m_byteFold[u];
             }
         };
         const std::size_t stop =
-            linear->Feed(units, fed, last, fold, [&](std::size_t i) { return accepted(i + 1 - m); });
-        fed = last;
+            m_linear->Feed(m_units, m_fed, last, fold, [this](std::size_t i) { return Accepted(i + 1 - m_m); });
+        m_fed = last;
         return stop < last;
-    };
-    // Tries every occurrence that starts in [from, end).
-    auto findAccepted = [&](std::size_t end) -> bool {
-        if (linear) return feedLinear(end);
-        const auto* hay = reinterpret_cast<const unsigned char*>(units + from);
-        const std::size_t hayBytes = (end - 1 + m - from) * kUnitBytes;
+    }
+
+    // Tries every occurrence that starts in [m_from, end).
+    bool FindAccepted(std::size_t end) {
+        if (m_linear) return FeedLinear(end);
+        const auto* hay = reinterpret_cast<const unsigned char*>(m_units + m_from);
+        const std::size_t hayBytes = (end - 1 + m_m - m_from) * kUnitBytes;
         std::size_t pos = 0;
         for (;;) {
             const PhraseFinder::Hit hit =
-                finder.Find(hay + pos, hay + hayBytes, (dropped + from) * kUnitBytes + pos, budget);
+                m_finder.Find(hay + pos, hay + hayBytes, (m_dropped + m_from) * kUnitBytes + pos, m_budget);
             if (hit.What == PhraseFinder::Verdict::None) return false;
             const auto off = static_cast<std::size_t>(hit.At - hay);
             if (hit.What == PhraseFinder::Verdict::OverBudget) {
                 // Every start before the candidate is decided; the automaton starts at the first unit
                 // from it on, so it sees no occurrence that starts earlier.
-                linear.emplace(pattern.data(), m);
-                fed = from + (off + kUnitBytes - 1) / kUnitBytes;
-                return feedLinear(end);
+                m_linear.emplace(m_pattern.data(), m_m);
+                m_fed = m_from + (off + kUnitBytes - 1) / kUnitBytes;
+                return FeedLinear(end);
             }
             if (off % kUnitBytes != 0) {  // straddles two 16-bit units
                 pos = off + 1;
                 continue;
             }
-            if (accepted(from + off / kUnitBytes)) return true;
+            if (Accepted(m_from + off / kUnitBytes)) return true;
             pos = off + kUnitBytes;
         }
-    };
-
-    for (;;) {
-        const ssize_t got = readSome(fd, raw + n * kUnitBytes + odd, blockSize);
-        if (got < 0) return std::nullopt;
-        const bool eof = got == 0;  // a trailing odd byte of UTF-16 is then simply never used
-
-        const std::size_t newBytes = odd + static_cast<std::size_t>(got);
-        const std::size_t newUnits = newBytes / kUnitBytes;
-        if constexpr (E == Encoding::Utf16) {
-            toUnits(raw + n * kUnitBytes, units + n, newUnits, bigEndian,
-                    caseSensitive ? nullptr : tables.Fold16);
-        }
-        n += newUnits;
-        odd = newBytes % kUnitBytes;
-
-        // Starts whose occurrence and neighbours are all in the buffer (or the file has ended).
-        const std::size_t need = m + (eof ? 0 : ahead);
-        const std::size_t end = n >= need ? n - need + 1 : 0;
-        if (end > from) {
-            if (findAccepted(end)) return !negate;
-            from = end;
-        }
-        if (eof) return negate;
-
-        const std::size_t drop = from > behind ? from - behind : 0;
-        if (drop > 0) {
-            if constexpr (E == Encoding::Utf8) {
-                // A later start whose bytes back to the buffer start are all continuation bytes takes
-                // its previous character from before the buffer. Decoding that character with all the
-                // bytes here answers as decoding it up to the start would: the decoder reads at most 4
-                // bytes, and fails at the start's own byte, which begins a character. More than 4 bytes
-                // follow its lead byte, since the undecided tail is longer than that.
-                if (wholeWord) {
-                    std::size_t j = drop;
-                    while (j > 0 && isContinuationByte(raw[j - 1])) --j;
-                    // No lead byte here: the one found before (or none since the start of the text) stands.
-                    if (j > 0) prevBeforeBuffer = utf8CharIsDelimiter(raw + j - 1, n - (j - 1), tables);
-                }
-            }
-            std::memmove(raw, raw + drop * kUnitBytes, (n - drop) * kUnitBytes + odd);
-            if (static_cast<void*>(units) != static_cast<void*>(raw)) {
-                std::memmove(units, units + drop, (n - drop) * sizeof(Unit));
-            }
-            n -= drop;
-            from -= drop;
-            dropped += drop;
-            if (linear) fed -= drop;
-        }
     }
-}
+
+    // Moves the undecided tail (and the neighbours it needs) to the front of the buffer.
+    void DropDecided() {
+        const std::size_t drop = m_from > m_behind ? m_from - m_behind : 0;
+        if (drop == 0) return;
+        if constexpr (E == Encoding::Utf8) {
+            // A later start whose bytes back to the buffer start are all continuation bytes takes
+            // its previous character from before the buffer. Decoding that character with all the
+            // bytes here answers as decoding it up to the start would: the decoder reads at most 4
+            // bytes, and fails at the start's own byte, which begins a character. More than 4 bytes
+            // follow its lead byte, since the undecided tail is longer than that.
+            if (m_wholeWord) {
+                std::size_t j = drop;
+                while (j > 0 && isContinuationByte(m_raw[j - 1])) --j;
+                // No lead byte here: the one found before (or none since the start of the text) stands.
+                if (j > 0) m_prevBeforeBuffer = utf8CharIsDelimiter(m_raw + j - 1, m_n - (j - 1), m_tables);
+            }
+        }
+        std::memmove(m_raw, m_raw + drop * kUnitBytes, (m_n - drop) * kUnitBytes + m_odd);
+        if (static_cast<void*>(m_units) != static_cast<void*>(m_raw)) {
+            std::memmove(m_units, m_units + drop, (m_n - drop) * sizeof(Unit));
+        }
+        m_n -= drop;
+        m_from -= drop;
+        m_dropped += drop;
+        if (m_linear) m_fed -= drop;
+    }
+
+    const TCodePageTables& m_tables;
+    const bool m_negate;
+    const bool m_caseSensitive;
+    const bool m_wholeWord;
+    const bool m_bigEndian;
+    const std::size_t m_blockSize;
+    const std::vector<Unit> m_pattern;
+    const std::size_t m_m;
+    const std::size_t m_ahead;
+    const std::size_t m_behind;
+    const PhraseFinder m_finder;
+    VerifyBudget m_budget;
+    // Once the budget is spent, the automaton decides every start from m_fed - m + 1 on: the units
+    // before m_fed have been fed to it.
+    std::optional<LinearMatcher<Unit>> m_linear;
+    std::size_t m_fed = 0;
+    // 16-bit units are folded in the buffer already; bytes are folded as they are fed.
+    const std::uint8_t* const m_byteFold;
+    unsigned char* m_raw = nullptr;
+    Unit* m_units = nullptr;
+    std::uint64_t m_dropped = 0;  // units dropped from the front of the buffer so far
+    std::size_t m_n = 0;          // whole units in the buffer
+    std::size_t m_odd = 0;        // bytes of an incomplete unit after them (UTF-16 only)
+    std::size_t m_from = 0;       // the first start not decided yet
+    // UTF-8: whether the character whose lead byte lies before the buffer is a delimiter; bytes with
+    // no lead byte before them since the start of the text are malformed, a delimiter too.
+    bool m_prevBeforeBuffer;
+};
 
 // Memory for the phrase and the buffers is all that can run out: the file then counts as unreadable,
 // and nothing is thrown into the walk.
@@ -548,7 +589,7 @@ std::optional<bool> guardedScan(int fd, const UnitOf<E>* phrase, std::size_t phr
                                 TContentSearchOptions options, std::size_t blockSize,
                                 TScanBudget budget) noexcept {
     try {
-        return scanText<E>(fd, phrase, phraseSize, bigEndian, options, blockSize, budget);
+        return TextScanner<E>(phrase, phraseSize, bigEndian, options, blockSize, budget).Scan(fd);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

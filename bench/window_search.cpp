@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "results/file_operations.h"
 #include "findpage/find_run.h"
-#include "results/result_list_model.h"
 #include "platform/desktop/dialogs.h"
+#include "results/file_operations.h"
+#include "results/result_list_model.h"
 #include "ui/find_files_page.h"
 #include "ui/main_window.h"
 

@@ -5,8 +5,8 @@
 
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
-#include "platform/owner_queue.h"
 #include "platform/file_time.h"
+#include "platform/owner_queue.h"
 
 namespace corvid {
 

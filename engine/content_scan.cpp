@@ -493,8 +493,8 @@ class TextScanner {
                 return m_byteFold[u];
             }
         };
-        const std::size_t stop =
-            m_linear->Feed(m_units, m_fed, last, fold, [this](std::size_t i) { return Accepted(i + 1 - m_m); });
+        const std::size_t stop = m_linear->Feed(m_units, m_fed, last, fold,
+                                                [this](std::size_t i) { return Accepted(i + 1 - m_m); });
         m_fed = last;
         return stop < last;
     }

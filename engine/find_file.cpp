@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
-#include "platform/owner_queue.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_listing.h"
+#include "platform/owner_queue.h"
 
 namespace corvid {
 

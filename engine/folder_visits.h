@@ -25,7 +25,6 @@ class TFolderVisits {
     TVisit Enter(const std::string& folder, bool ignoreJunctions, const TFindFile* engine = nullptr);
 
     int FolderCount() const { return m_folderCount; }
-    const std::unordered_set<std::string>& VisitedFolders() const { return m_visited; }
 
   private:
     // Paths on Linux are told apart by case: "/data/A" and "/data/a" are two folders.

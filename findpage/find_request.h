@@ -59,7 +59,7 @@ QString CategoryMasks(const TFindRequest& request);
 // "*" appended when it has no extension (an empty text gives "*").
 QString FileNameMasks(const TFindRequest& request, const QString& categoryMasks);
 
-// Everything `pretrazi` puts into the criteria before Execute.
+// Everything a Find click puts into the criteria before Execute.
 void FillCriteria(const TFindRequest& request, const QString& categoryMasks, TSearchCriteria& criteria);
 
 std::int64_t SizeUnitBytes(TSizeUnit unit);

@@ -30,7 +30,6 @@ class TFindRun : public QObject {
     TFindFile& Engine() { return m_engine; }
     bool Busy() const { return m_engine.Busy(); }
     int FolderCount() const { return m_visits.FolderCount(); }
-    const TFolderVisits& Visits() const { return m_visits; }
 
     // Starts a search with the criteria already filled in Engine().Criteria().
     void Start(bool ignoreJunctions, bool drawIcons);

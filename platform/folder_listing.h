@@ -45,7 +45,6 @@ class TFolderListing {
         return {m_names.data() + m_entries[i].Offset, m_entries[i].Length};
     }
     TEntryKind Kind(std::size_t i) const { return m_entries[i].Kind; }
-    bool IsLink(std::size_t i) const { return m_entries[i].Link; }
 
     // The entry with the attributes that its name and type tell, without a stat.
     TFindData Basic(std::size_t i) const;

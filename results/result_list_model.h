@@ -44,7 +44,6 @@ class TResultListModel : public QAbstractTableModel {
 
     // Missing marks: "n" for a row whose Modified text carries the missing mark, "p" otherwise.
     void RefreshMissingMarks();
-    bool MissingMarksOn() const { return m_missingMarksOn; }
     void SetMissingMarksOn(bool on);
     bool IsMarkedMissing(int row) const;
     bool HasMarkedMissing() const;
@@ -53,8 +52,6 @@ class TResultListModel : public QAbstractTableModel {
 
     // Group shades, one per row ("crvena" draws the money-green background), once they are ready.
     void SetShades(std::vector<QString> shades);
-    void ClearShades() { SetShades({}); }
-    bool ShadesReady() const { return !m_shades.empty() || m_rows.empty(); }
     const std::vector<QString>& Shades() const { return m_shades; }
 
     // Sorts by a column: Size by the size and Modified by the time (values of a search's rows, what

@@ -90,12 +90,4 @@ int CompareSortKeys(const TSortKey& a, const TSortKey& b) {
     return CompareKeys(a.Value, b.Value, a.Text, b.Text);
 }
 
-int CompareSizeTexts(const QString& a, const QString& b) {
-    return CompareKeys(SizeTextValue(a), SizeTextValue(b), a, b);
-}
-
-int CompareModifiedTexts(const QString& a, const QString& b) {
-    return CompareKeys(ModifiedTextValue(a), ModifiedTextValue(b), a, b);
-}
-
 }  // namespace corvid

@@ -31,7 +31,4 @@ struct TSortKey {
 // order of their texts.
 int CompareSortKeys(const TSortKey& a, const TSortKey& b);
 
-int CompareSizeTexts(const QString& a, const QString& b);
-int CompareModifiedTexts(const QString& a, const QString& b);
-
 }  // namespace corvid

@@ -28,8 +28,6 @@ class TMainForm : public QMainWindow {
     ~TMainForm() override;
 
     TFindFilesPage& FindPage() { return *m_findPage; }
-    TFindDuplicatesPage& DuplicatesPage() { return *m_dupPage; }
-    TSearchHistory& History() { return *m_history; }
     QStackedWidget* Pages() const { return m_pages; }
     QString StatusText() const;
     // Switches pages as the top-bar buttons do.

@@ -66,36 +66,6 @@ std::set<std::set<std::string>> PathSets(const std::vector<std::vector<Line>>& g
     return sets;
 }
 
-TEST(DupsCommand, BadUsageIsOneLineAndStatusTwo) {
-    const Strings bad[] = {
-        {"--bogus"},
-        {"--save"},
-        {"--save="},
-        {"--no-zero=yes"},
-        {"--min-size", "12Q"},
-        {"--attr", "Shiny=set"},
-        {"/a;/b"},
-        {"-0"},
-    };
-    for (const Strings& args : bad) {
-        SCOPED_TRACE(args[0]);
-        Result r = RunDups(args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(r.out.empty());
-        ASSERT_FALSE(r.err.empty());
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-        EXPECT_EQ(r.err.rfind("corvid-seek dups: ", 0), 0u);
-    }
-}
-
-TEST(DupsCommand, HelpNamesItsOwnAndTheSharedOptions) {
-    Result r = RunDups({"--help"});
-    EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--save", "--no-zero", "--name", "--no-subfolders", "--filter", "--min-size",
-                               "--max-size", "--modified-after", "--attr", "--all", "--hidden"})
-        EXPECT_NE(r.out.find(option), std::string::npos) << option;
-}
-
 TEST(DupsCommand, StartsFromThePageAttributesAndTakesItsOptions) {
     TDupsCommand c;
     std::string error;

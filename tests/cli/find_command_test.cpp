@@ -26,60 +26,6 @@ Result RunFind(const Strings& args) {
     return {status, out.Text, err.str()};
 }
 
-TEST(FindCommand, BadUsageIsOneLineAndStatusTwo) {
-    const Strings bad[] = {
-        {"--bogus"},
-        {"--name"},
-        {"--min-size", "12Q"},
-        {"--max-size", "-5"},
-        {"--modified-after", "2024-02-30"},
-        {"--modified-after", "25:00"},
-        {"--attr", "Hidden"},
-        {"--attr", "Shiny=set"},
-        {"--attr", "Hidden=maybe"},
-        {"--max-level", "70000"},
-        {"--all=yes"},
-        {"/a;/b"},
-    };
-    for (const Strings& args : bad) {
-        SCOPED_TRACE(args[0]);
-        Result r = RunFind(args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_TRUE(r.out.empty());
-        ASSERT_FALSE(r.err.empty());
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-        EXPECT_EQ(r.err.rfind("corvid-seek find: ", 0), 0u);
-    }
-}
-
-TEST(FindCommand, HelpNamesEveryOption) {
-    Result r = RunFind({"--help"});
-    EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--name",
-                               "--no-subfolders",
-                               "--min-level",
-                               "--max-level",
-                               "--filter",
-                               "--contains",
-                               "--case-sensitive",
-                               "--whole-word",
-                               "--not-containing",
-                               "--min-size",
-                               "--max-size",
-                               "--created-before",
-                               "--created-after",
-                               "--modified-before",
-                               "--modified-after",
-                               "--accessed-before",
-                               "--accessed-after",
-                               "--attr",
-                               "--all",
-                               "--hidden",
-                               "-0"}) {
-        EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    }
-}
-
 TEST(FindCommand, ParsesValues) {
     TFindCommand c;
     std::string error;

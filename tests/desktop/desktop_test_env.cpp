@@ -51,16 +51,4 @@ QGuiApplication& DesktopApp() {
     return *g_app;
 }
 
-ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_saved = old;
-    setenv(name, value.c_str(), 1);
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (m_saved)
-        setenv(m_name.c_str(), m_saved->c_str(), 1);
-    else
-        unsetenv(m_name.c_str());
-}
-
 }  // namespace corvid::test

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <optional>
-#include <string>
+
+#include "tests/support/scoped_env.h"
 
 namespace corvid::test {
 
@@ -20,19 +20,6 @@ QGuiApplication& DesktopApp();
 class DesktopTest : public testing::Test {
   protected:
     DesktopTest() { DesktopApp(); }
-};
-
-// Sets an environment variable for the scope and restores the previous value after.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    std::string m_name;
-    std::optional<std::string> m_saved;
 };
 
 }  // namespace corvid::test

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "engine/folder_visits.h"
-#include "platform/owner_queue.h"
 #include "platform/file_attributes.h"
+#include "platform/owner_queue.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {

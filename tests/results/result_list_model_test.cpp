@@ -29,9 +29,14 @@ TEST(SortKeys, SizeAndModifiedTextsStandForValues) {
     EXPECT_EQ(SizeTextValue(QStringLiteral("2,0 GB")), 2.0 * 1073741824);
     EXPECT_FALSE(SizeTextValue(QStringLiteral("Folder")));
     EXPECT_FALSE(SizeTextValue(QStringLiteral("Deleted")));
-    EXPECT_LT(CompareSizeTexts(QStringLiteral("9.0 KB"), QStringLiteral("10.0 KB")), 0);
-    EXPECT_LT(CompareSizeTexts(QStringLiteral("1,023 Bytes"), QStringLiteral("1.0 KB")), 0);
-    EXPECT_LT(CompareModifiedTexts(QStringLiteral("2024-03-09 23:59:59"), QStringLiteral("2024-03-10")), 0);
+    auto size = [](const char* text) { return TSortKey{SizeTextValue(QString::fromUtf8(text)), text}; };
+    auto modified = [](const char* text) {
+        return TSortKey{ModifiedTextNumber(QString::fromUtf8(text)), text};
+    };
+    EXPECT_LT(CompareSortKeys(size("9.0 KB"), size("10.0 KB")), 0);
+    EXPECT_LT(CompareSortKeys(size("1,023 Bytes"), size("1.0 KB")), 0);
+    EXPECT_LT(CompareSortKeys(size("Folder"), size("1 Bytes")), 0);  // no value: first
+    EXPECT_LT(CompareSortKeys(modified("2024-03-09 23:59:59"), modified("2024-03-10")), 0);
     EXPECT_EQ(ModifiedTextValue(QStringLiteral("2024-03-10 08:00:00    ")),
               QDateTime(QDate(2024, 3, 10), QTime(8, 0)));
     EXPECT_LT(CompareText(QStringLiteral("apple"), QStringLiteral("Banana")), 0);  // ASCII case folded

@@ -1,7 +1,9 @@
 #include "results/saved_list.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <optional>
 
 #include <cstdint>
 #include <fstream>
@@ -163,38 +165,40 @@ TEST_F(SavedListTest, AFailedSaveLeavesTheOldListWhole) {
     EXPECT_EQ(Describe(back), Describe(old));
 }
 
-TEST_F(SavedListTest, AMissingFileIsReportedAndTheRowsStay) {
+TEST_F(SavedListTest, AMissingOrForeignFileIsReportedAndTheRowsStay) {
     tree.Dir("a folder.cvq");
-    for (const char* rel : {"gone.cvq", "a folder.cvq"}) {
-        SCOPED_TRACE(rel);
-        dialogs.shown.clear();
-        TResultRows rows = kShown;
-        EXPECT_FALSE(LoadAndReport(rows, Path(rel), dialogs));
-        EXPECT_EQ(Describe(rows), Describe(kShown));
-        ASSERT_EQ(dialogs.shown.size(), 1u);
-        EXPECT_EQ(dialogs.shown[0].Title, "I/O Error");
-        EXPECT_EQ(dialogs.shown[0].Icon, TMessageIcon::Error);
-        EXPECT_EQ(dialogs.shown[0].Text, "File \"" + QString::fromStdString(rel) + "\" does not exist!");
-    }
-}
-
-TEST_F(SavedListTest, AForeignFileIsReportedAndTheRowsStay) {
     tree.Fifo("pipe.cvq");  // never opened: reading a FIFO would wait for a writer for ever
-    const std::vector<std::string> files = {
-        "XVF\0\0"s, "LXF\0\0"s, "LVX\0\0"s, "lvf\0\0"s, "LV"s, ""s, "\0LVF\0\0"s, "PK\x03\x04 zip"s,
+    const QString kMissing = QStringLiteral("File \"%1\" does not exist!");
+    const QString kForeign = QStringLiteral("\"%1\" is not a ListView file!");
+    struct RefusedCase {
+        std::string rel;
+        std::optional<std::string> bytes;  // none: the entry is made above, or missing
+        QString message;
     };
-    for (std::size_t i = 0; i <= files.size(); ++i) {
-        const std::string rel = i < files.size() ? "foreign" + std::to_string(i) + ".cvq" : "pipe.cvq";
-        SCOPED_TRACE(rel);
-        if (i < files.size()) tree.File(rel, files[i]);
+    const RefusedCase cases[] = {
+        {.rel = "gone.cvq", .message = kMissing},
+        {.rel = "a folder.cvq", .message = kMissing},
+        {.rel = "pipe.cvq", .message = kForeign},
+        {.rel = "xvf.cvq", .bytes = "XVF\0\0"s, .message = kForeign},
+        {.rel = "lxf.cvq", .bytes = "LXF\0\0"s, .message = kForeign},
+        {.rel = "lvx.cvq", .bytes = "LVX\0\0"s, .message = kForeign},
+        {.rel = "lower.cvq", .bytes = "lvf\0\0"s, .message = kForeign},
+        {.rel = "short.cvq", .bytes = "LV"s, .message = kForeign},
+        {.rel = "empty.cvq", .bytes = ""s, .message = kForeign},
+        {.rel = "shifted.cvq", .bytes = "\0LVF\0\0"s, .message = kForeign},
+        {.rel = "zip.cvq", .bytes = "PK\x03\x04 zip"s, .message = kForeign},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.rel);
+        if (c.bytes) tree.File(c.rel, *c.bytes);
         dialogs.shown.clear();
         TResultRows rows = kShown;
-        EXPECT_FALSE(LoadAndReport(rows, Path(rel), dialogs));
+        EXPECT_FALSE(LoadAndReport(rows, Path(c.rel), dialogs));
         EXPECT_EQ(Describe(rows), Describe(kShown));
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].Title, "I/O Error");
         EXPECT_EQ(dialogs.shown[0].Icon, TMessageIcon::Error);
-        EXPECT_EQ(dialogs.shown[0].Text, "\"" + QString::fromStdString(rel) + "\" is not a ListView file!");
+        EXPECT_EQ(dialogs.shown[0].Text, c.message.arg(QString::fromStdString(c.rel)));
     }
 }
 

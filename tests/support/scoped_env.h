@@ -13,6 +13,10 @@ class ScopedEnv {
     explicit ScopedEnv(const char* name) : m_name(name) {
         if (const char* v = std::getenv(name)) m_saved = v;
     }
+    // Sets the variable for the scope.
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name) {
+        setenv(name, value.c_str(), 1);
+    }
     ~ScopedEnv() {
         if (m_saved)
             setenv(m_name, m_saved->c_str(), 1);

@@ -88,9 +88,9 @@ TEST_F(DuplicatesPageTest, GroupsAreShadedAndCounted) {
     EXPECT_FALSE(Names().contains("c.txt"));
 
     // "Remove Zero Size Files" shows for a first group of empty files and removes it.
-    QPushButton* rz = page->findChild<QPushButton*>(QStringLiteral("rz"));
-    ASSERT_TRUE(rz->isVisible());
-    rz->click();
+    QPushButton* removeZeroSize = page->findChild<QPushButton*>(QStringLiteral("rz"));
+    ASSERT_TRUE(removeZeroSize->isVisible());
+    removeZeroSize->click();
     EXPECT_EQ(page->Model().rowCount(), 3);
     EXPECT_EQ(page->ResultLine(), "3 Identical Files Left After Removing Zero Size Files");
     EXPECT_EQ(page->Model().Shades(), (std::vector<QString>{"crvena", "crvena", "crvena"}));

@@ -1,0 +1,108 @@
+// What every sub-command does with bad usage and --help: one line on stderr and status 2; the help
+// on stdout naming every option.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/dups_command.h"
+#include "cli/find_command.h"
+
+namespace corvid {
+namespace {
+
+using Strings = std::vector<std::string>;
+using TRunCommand = int (*)(const Strings&, TOutputSink&, std::ostream&);
+
+struct TCommandCase {
+    const char* Name;
+    TRunCommand Run;
+    std::vector<Strings> BadUsage;
+    std::vector<const char*> HelpOptions;
+};
+
+const TCommandCase kCommands[] = {
+    {
+        .Name = "find",
+        .Run = RunFindCommand,
+        .BadUsage = {{"--bogus"},
+                     {"--name"},
+                     {"--min-size", "12Q"},
+                     {"--max-size", "-5"},
+                     {"--modified-after", "2024-02-30"},
+                     {"--modified-after", "25:00"},
+                     {"--attr", "Hidden"},
+                     {"--attr", "Shiny=set"},
+                     {"--attr", "Hidden=maybe"},
+                     {"--max-level", "70000"},
+                     {"--all=yes"},
+                     {"/a;/b"}},
+        .HelpOptions = {"--name",
+                        "--no-subfolders",
+                        "--min-level",
+                        "--max-level",
+                        "--filter",
+                        "--contains",
+                        "--case-sensitive",
+                        "--whole-word",
+                        "--not-containing",
+                        "--min-size",
+                        "--max-size",
+                        "--created-before",
+                        "--created-after",
+                        "--modified-before",
+                        "--modified-after",
+                        "--accessed-before",
+                        "--accessed-after",
+                        "--attr",
+                        "--all",
+                        "--hidden",
+                        "-0"},
+    },
+    {
+        .Name = "dups",
+        .Run = RunDupsCommand,
+        .BadUsage = {{"--bogus"},
+                     {"--save"},
+                     {"--save="},
+                     {"--no-zero=yes"},
+                     {"--min-size", "12Q"},
+                     {"--attr", "Shiny=set"},
+                     {"/a;/b"},
+                     {"-0"}},
+        .HelpOptions = {"--save", "--no-zero", "--name", "--no-subfolders", "--filter", "--min-size",
+                        "--max-size", "--modified-after", "--attr", "--all", "--hidden"},
+    },
+};
+
+TEST(Commands, BadUsageIsOneLineAndStatusTwo) {
+    for (const TCommandCase& command : kCommands) {
+        for (const Strings& args : command.BadUsage) {
+            SCOPED_TRACE(std::string(command.Name) + " " + args[0]);
+            TStringSink out;
+            std::ostringstream err;
+            EXPECT_EQ(command.Run(args, out, err), 2);
+            EXPECT_TRUE(out.Text.empty());
+            const std::string text = err.str();
+            ASSERT_FALSE(text.empty());
+            EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+            EXPECT_EQ(text.rfind("corvid-seek " + std::string(command.Name) + ": ", 0), 0u) << text;
+        }
+    }
+}
+
+TEST(Commands, HelpNamesEveryOption) {
+    for (const TCommandCase& command : kCommands) {
+        SCOPED_TRACE(command.Name);
+        TStringSink out;
+        std::ostringstream err;
+        EXPECT_EQ(command.Run({"--help"}, out, err), 0);
+        for (const char* option : command.HelpOptions)
+            EXPECT_NE(out.Text.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace corvid

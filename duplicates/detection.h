@@ -20,7 +20,7 @@
 
 namespace corvid {
 
-// CompareCancel, shared with the thread that runs the detection.
+// The cancel of a comparison, shared with the thread that runs the detection.
 struct TCompareCancel {
     // " Cancel": the checksum pass stops before its next row; the file being read is finished.
     std::atomic<bool> Stop{false};
@@ -77,21 +77,21 @@ struct TDetection {
     // The group of each row, numbered from 0 in row order. Two groups can share size and Crc text
     // (a CRC-32 collision that the hash told apart): the numbers still keep them apart.
     std::vector<std::uint32_t> Groups;
-    bool Cancelled = false;  // CompareCancel was set when the passes ended
+    bool Cancelled = false;  // the cancel was set when the passes ended
 };
 
-// DetectDuplicates: the passes, in order, on a list of collected rows (see dup_row.h):
-//  1. sort by the Bytes text (text order: "10" before "9"); rows whose size no other row has go,
-//     and so does a path met a second time.
-//  2. in the new order, take each row's checksum and write its CRC-32 to the Crc cell; `cancel`
-//     is checked before each row and `progress` called before its checksum is taken (its file is
-//     read then, unless a helper or an early reader has read it already). A file that cannot be
-//     read, is gone, or no longer has the size of its Bytes text has no checksum (its Crc stays
-//     "0"); a file already read under another path keeps its checksum in its first row only.
-//  3. rows without a checksum go; sort by the Crc text and drop every row whose size, CRC-32 and
-//     hash no other row shares.
-//  4. with HideZeroSize, rows whose Bytes text is "0" go.
-//  5. after a cancel, rows whose Crc text is "0" go.
+// Reduces collected rows (see dup_row.h) to groups of identical files, in passes:
+//  1. sort by size in the order of the Bytes texts ("10" before "9"); rows whose size no other row
+//     has go, and so does a path met a second time.
+//  2. in the new order, take each row's checksum and keep its CRC-32 in the row; `cancel` is
+//     checked before each row and `progress` called before its checksum is taken (its file is read
+//     then, unless a helper or an early reader has read it already). A file that cannot be read, is
+//     gone, or no longer has the size it was collected with has no checksum (its Crc stays 0); a
+//     file already read under another path keeps its checksum in its first row only.
+//  3. rows without a checksum go; sort in the order of the Crc texts and drop every row whose size,
+//     CRC-32 and hash no other row shares.
+//  4. with HideZeroSize, empty files go.
+//  5. after a cancel, rows whose Crc is 0 go.
 // Runs on the calling thread, which may be any thread: it touches nothing but its arguments.
 // `progress` runs on the calling thread; `reader` there too, and on the helper threads when
 // options.ReadHelpers asks for them. An exception of the reader counts as an unreadable file; one of

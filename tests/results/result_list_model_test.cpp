@@ -42,7 +42,7 @@ TEST(SortKeys, SizeAndModifiedTextsStandForValues) {
     EXPECT_LT(CompareText(QStringLiteral("apple"), QStringLiteral("Banana")), 0);  // ASCII case folded
 }
 
-TEST(FoundFilesModel, SortsEachColumnByItsRuleAndToggles) {
+TEST(ResultListModel, SortsEachColumnByItsRuleAndToggles) {
     TResultListModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     m.AppendRows({Row("b", "10.0 KB", "2024-01-02"), Row("a", "9.0 KB", "2024-01-03"),
@@ -58,7 +58,7 @@ TEST(FoundFilesModel, SortsEachColumnByItsRuleAndToggles) {
     EXPECT_EQ(Names(m), (QStringList{"a", "b", "C", "d"}));
 }
 
-TEST(FoundFilesModel, MissingMarksFollowRowsThroughSortAndRemoval) {
+TEST(ResultListModel, MissingMarksFollowRowsThroughSortAndRemoval) {
     TResultListModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     m.SetRows({Row("x", "1 Bytes", "2024-01-02    "), Row("y", "2 Bytes", "2024-01-01"),

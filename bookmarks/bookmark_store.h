@@ -16,7 +16,7 @@ class Dialogs;
 inline const QString kStoreFileName = QStringLiteral("fdata.dat");
 // A hand-made store beyond this size is refused rather than read into memory; the store the program
 // writes is a few kilobytes.
-inline constexpr qint64 kMaxStoreBytes = 16 * 1024 * 1024;
+inline constexpr qint64 kMaxStoreBytes = 4 * 1024 * 1024;
 
 // Pure operations on a list of lines, for the store and for tests.
 

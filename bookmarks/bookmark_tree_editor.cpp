@@ -28,7 +28,11 @@ TBookmarkTreeEditor::TBookmarkTreeEditor(const QString& dataFolder, Dialogs& dia
 }
 
 bool TBookmarkTreeEditor::Load() {
-    std::optional<TStoreLines> lines = m_store.Read();
+    return Reload(true);
+}
+
+bool TBookmarkTreeEditor::Reload(bool report) {
+    std::optional<TStoreLines> lines = m_store.Read(report);
     if (!lines) return false;
     m_model.SetTree(TBookmarkTree(*lines));
     // Positions now name other nodes; a pending rename still commits from what it recorded.
@@ -87,7 +91,8 @@ bool TBookmarkTreeEditor::RefreshStoreLines() {
 
 void TBookmarkTreeEditor::FinishEdit() {
     m_storeLines.clear();
-    Load();
+    // Quietly: a store that cannot be read was reported by the edit already.
+    Reload(false);
     m_selectedKey.clear();
     m_description.clear();
     emit DescriptionChanged(m_description);

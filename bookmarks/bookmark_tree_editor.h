@@ -93,6 +93,7 @@ class TBookmarkTreeEditor : public QObject {
     void ExpandAll();
 
   private:
+    bool Reload(bool report);
     bool CommitPendingRename();
     // The working copy as the file holds it now, so an edit never undoes a change made to the file
     // since the menu opened.

@@ -46,6 +46,23 @@ QString TrimControlCharacters(const QString& text);
 // when it is none of the five. `path` is taken as it is (trim it first).
 QString RootMarkOf(const QString& path);
 
+// The notices' own texts, for the window that shows them.
+inline const QString kKeyExistsText = QStringLiteral(
+    "Key exists.To add the key to bokmarks double click on the icon which contains requested key.  ");
+inline const QString kKeyUnreadableText = QStringLiteral(
+    "Key exists,but your permisions on this key are insufficient.To add the key to bokmarks double click on "
+    "the "
+    "icon which contains requested key.  ");
+inline const QString kDoNotDisplayText = QStringLiteral("Do not display this dialog ");
+inline const QString kInTheFutureText = QStringLiteral("in the future");
+inline const QStringList kKeyNotFoundTexts = {
+    QStringLiteral("Key Not Found"), QStringLiteral("Possible Reasons:"),
+    QStringLiteral("1. Key does not exist"),
+    QStringLiteral("2. Insufficient permissions for this registry key"),
+    QStringLiteral("3. Misspelled key name")};
+inline const QString kCheckSpellingText = QStringLiteral("Check spelling and try again");
+inline const QString kJustBookmarkText = QStringLiteral("Just bookmark the key");
+
 enum class TNotFoundChoice { CheckSpelling, JustBookmark };
 
 // The three notices; the window shows its dialogs, tests record.

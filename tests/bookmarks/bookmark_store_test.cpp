@@ -277,7 +277,7 @@ TEST_F(BookmarkStoreTest, AStoreThatCannotBeReadIsReportedWithoutWaiting) {
         {.name = "a FIFO", .make = [&] { tree.Fifo("data/fdata.dat"); }, .why = "it is not a file."},
         {.name = "too large",
          .make = [&] { WriteStore(std::string(static_cast<std::size_t>(kMaxStoreBytes) + 1, 'x')); },
-         .why = "it is larger than 16 MB."},
+         .why = "it is larger than 4 MB."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,8 +18,10 @@ void TBookmarkModel::SetTree(TBookmarkTree tree) {
 int TBookmarkModel::Position(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return -1;
     const quintptr id = index.internalId();
-    if (id == 0) return m_tree.CategoryPosition(index.row());
-    return m_tree.CategoryPosition(static_cast<int>(id - 1)) + 1 + index.row();
+    if (id == 0) return index.row() < m_tree.CategoryCount() ? m_tree.CategoryPosition(index.row()) : -1;
+    const int category = static_cast<int>(id - 1);
+    if (category >= m_tree.CategoryCount() || index.row() >= m_tree.BookmarkCount(category)) return -1;
+    return m_tree.CategoryPosition(category) + 1 + index.row();
 }
 
 QModelIndex TBookmarkModel::Index(int position) const {

@@ -37,7 +37,11 @@ const TMonthNames& EnglishMonthNames() {
 }
 
 TDateTime KeyTimeToLocal(std::uint64_t filetime) {
-    return FileTimeToLocalDateTime(RegTimeToFileTime(filetime));
+    // A file may hold any time up to the year 58000; the texts have four-digit years and must read
+    // back to the time they show, so later times stop at the last second of 9999.
+    static const TDateTime kLatest = EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59);
+    TDateTime local = FileTimeToLocalDateTime(RegTimeToFileTime(filetime));
+    return local > kLatest ? kLatest : local;
 }
 
 std::string FormatKeyTime(TDateTime local, const TMonthNames& months) {

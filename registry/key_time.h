@@ -19,7 +19,7 @@ using TMonthNames = std::array<std::string, 12>;
 const TMonthNames& EnglishMonthNames();
 
 // A FILETIME (UTC) as a local date-time. Never 0 for want of daylight rules: a zone without them
-// simply has one offset.
+// simply has one offset. Times after 9999 show as its last second.
 TDateTime KeyTimeToLocal(std::uint64_t filetime);
 
 // "14 Dec 2011 13:15:00".

@@ -44,6 +44,11 @@ TEST(KeyTime, LocalTimeUsesTheRulesOfTheKeysOwnDate) {
         {.Zone = "JST-9", .Time = Utc(2011, 12, 14, 20, 0, 1), .Text = "15 Dec 2011 05:00:01"},
         {.Zone = "UTC0", .Time = 0, .Text = "01 Jan 1601 00:00:00"},
         {.Zone = "UTC0", .Time = Utc(2024, 2, 29, 23, 59, 59) + 9999999, .Text = "29 Feb 2024 23:59:59"},
+        // Times a damaged file may hold beyond the year 9999 stop at its last second (found by fuzzing:
+        // five-digit years did not read back).
+        {.Zone = "JST-9", .Time = UINT64_MAX, .Text = "31 Dec 9999 23:59:59"},
+        {.Zone = "JST-9", .Time = UnixSecondsToRegTime(253402300799LL), .Text = "31 Dec 9999 23:59:59"},
+        {.Zone = "UTC0", .Time = UnixSecondsToRegTime(999999999999999999LL), .Text = "31 Dec 9999 23:59:59"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

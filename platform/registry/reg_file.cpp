@@ -229,10 +229,12 @@ class TRegFileParser {
     void SkipContinuations(std::string_view line);
     void FinishKeyLine();
     void Finish();
+    void Reserve();
 
     TKeyId ChildFor(TKeyId parent, std::string_view name);
-    TKeyId NewKey(TKeyId parent, std::string_view name, std::uint32_t hash);
-    void GrowTable();
+    TKeyId NewKey(TKeyId parent, std::string_view name);
+    void Insert(TKeyId id);
+    void BuildTable(std::size_t slots);
     void AddValue(std::string_view name, std::uint32_t type, std::string_view data);
     void OrderValues();
     void MergeRepeatedValueNames();
@@ -253,10 +255,13 @@ class TRegFileParser {
     std::string m_path;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_parts;
 
-    // (parent, folded name) -> key, only while parsing.
+    // (parent, folded name) -> key, only while parsing, and only once a file is met whose subkeys
+    // are not in order (the server writes them in order, so a new name after the last subkey's is
+    // new without looking).
     std::vector<TKeyId> m_table;
     std::vector<std::uint32_t> m_hash;
     std::vector<TKeyId> m_lastChild;
+    std::vector<bool> m_unordered;  // per key: its subkeys came out of order
 
     std::vector<TKeyId> m_valueKey;
     bool m_valuesScattered = false;
@@ -279,10 +284,9 @@ void TRegFileParser::Parse(std::string_view bytes) {
     m_p = bytes.data();
     m_end = bytes.data() + bytes.size();
     m_f.m_keys.assign(1, TRegFileKey{});  // the root
-    m_hash.push_back(0);
     m_lastChild.push_back(kNoKey);
+    m_unordered.push_back(false);
     m_untimed.push_back(0);
-    m_table.assign(1024, kNoKey);
 
     if (bytes.size() > kMaxRegFileSize) return;
     std::string_view line;
@@ -291,6 +295,7 @@ void TRegFileParser::Parse(std::string_view bytes) {
     while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
     if (line != "WINE REGISTRY Version 2") return;
     m_f.m_hasHeader = true;
+    Reserve();
 
     while (NextLine(line)) {
         if (line.empty()) continue;
@@ -388,22 +393,74 @@ void TRegFileParser::KeyLine(std::string_view line) {
     m_untimed.erase(std::remove(m_untimed.begin(), m_untimed.end(), key), m_untimed.end());
 }
 
-TKeyId TRegFileParser::ChildFor(TKeyId parent, std::string_view name) {
-    std::uint32_t hash = MixParent(FoldedNameHash(name), parent);
-    std::size_t mask = m_table.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        TKeyId id = m_table[slot];
-        if (id == kNoKey) break;
-        if (m_hash[id] == hash && m_f.m_keys[id].Parent == parent && RegNamesEqual(m_f.Name(id), name))
-            return id;
+void TRegFileParser::Reserve() {
+    // Room for what the file holds, reserved once: growing by doubling copied everything and
+    // touched twice the memory. Reserved pages that are never written are never backed by memory.
+    std::size_t keyLines = 0, valueLines = 0;
+    for (const char* q = m_p; q < m_end;) {
+        const char* nl = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(m_end - q)));
+        if (!nl || nl + 1 >= m_end) break;
+        keyLines += nl[1] == '[';
+        valueLines += nl[1] == '"' || nl[1] == '@';
+        q = nl + 1;
     }
-    TKeyId id = NewKey(parent, name, hash);
+    const std::size_t keys = keyLines + keyLines / 2 + 16;
+    m_f.m_keys.reserve(keys);
+    m_lastChild.reserve(keys);
+    m_unordered.reserve(keys);
+    m_f.m_values.reserve(valueLines + 16);
+    m_valueKey.reserve(valueLines + 16);
+    const auto size = static_cast<std::size_t>(m_end - m_p);
+    m_f.m_names.reserve(size / 2 + 64);
+    m_f.m_data.reserve(size + 64);
+}
+
+// The order the server keeps subkeys in: names compared by character code with ASCII letters in
+// upper case. -1 or 1, or 0 when equal or when either name has other characters (then the order
+// is not known here).
+int CompareInServerOrder(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) return 0;
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    for (std::size_t i = n; i < a.size(); ++i)
+        if (static_cast<unsigned char>(a[i]) >= 0x80) return 0;
+    for (std::size_t i = n; i < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) >= 0x80) return 0;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+TKeyId TRegFileParser::ChildFor(TKeyId parent, std::string_view name) {
+    const TKeyId last = m_lastChild[parent];
+    // No subkeys yet (mostly a key made by this very line), or a name after the last subkey's in a
+    // parent whose subkeys came in order: certainly a new key.
+    bool fresh = last == kNoKey || (!m_unordered[parent] && CompareInServerOrder(m_f.Name(last), name) < 0);
+    if (!fresh) {
+        if (m_table.empty()) {
+            std::size_t slots = 1024;
+            while (slots < m_f.m_keys.size() * 2 + 2) slots *= 2;
+            BuildTable(slots);
+        }
+        std::uint32_t hash = MixParent(FoldedNameHash(name), parent);
+        std::size_t mask = m_table.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            TKeyId id = m_table[slot];
+            if (id == kNoKey) break;
+            if (m_hash[id] == hash && m_f.m_keys[id].Parent == parent && RegNamesEqual(m_f.Name(id), name))
+                return id;
+        }
+        m_unordered[parent] = true;
+    }
+    TKeyId id = NewKey(parent, name);
     m_untimed.push_back(id);
     return id;
 }
 
-TKeyId TRegFileParser::NewKey(TKeyId parent, std::string_view name, std::uint32_t hash) {
-    if ((m_f.m_keys.size() + 1) * 2 > m_table.size()) GrowTable();
+TKeyId TRegFileParser::NewKey(TKeyId parent, std::string_view name) {
     auto id = static_cast<TKeyId>(m_f.m_keys.size());
     TRegFileKey k;
     k.NameOffset = static_cast<std::uint32_t>(m_f.m_names.size());
@@ -411,24 +468,37 @@ TKeyId TRegFileParser::NewKey(TKeyId parent, std::string_view name, std::uint32_
     k.Parent = parent;
     m_f.m_names.append(name);
     m_f.m_keys.push_back(k);
-    m_hash.push_back(hash);
     m_lastChild.push_back(kNoKey);
+    m_unordered.push_back(false);
     if (m_lastChild[parent] == kNoKey)
         m_f.m_keys[parent].FirstChild = id;
     else
         m_f.m_keys[m_lastChild[parent]].NextSibling = id;
     m_lastChild[parent] = id;
-    std::size_t mask = m_table.size() - 1;
-    std::size_t slot = hash & mask;
-    while (m_table[slot] != kNoKey) slot = (slot + 1) & mask;
-    m_table[slot] = id;
+    if (!m_table.empty()) Insert(id);
     return id;
 }
 
-void TRegFileParser::GrowTable() {
-    m_table.assign(m_table.size() * 2, kNoKey);
+void TRegFileParser::Insert(TKeyId id) {
+    if (m_hash.size() <= id) m_hash.resize(id + 1);
+    m_hash[id] = MixParent(FoldedNameHash(m_f.Name(id)), m_f.m_keys[id].Parent);
+    if ((id + 1) * 2 > m_table.size()) {
+        BuildTable(m_table.size() * 2);
+        return;
+    }
     std::size_t mask = m_table.size() - 1;
+    std::size_t slot = m_hash[id] & mask;
+    while (m_table[slot] != kNoKey) slot = (slot + 1) & mask;
+    m_table[slot] = id;
+}
+
+void TRegFileParser::BuildTable(std::size_t slots) {
+    const bool fresh = m_table.empty();
+    m_table.assign(slots, kNoKey);
+    m_hash.resize(m_f.m_keys.size());
+    std::size_t mask = slots - 1;
     for (TKeyId id = 1; id < m_f.m_keys.size(); ++id) {
+        if (fresh) m_hash[id] = MixParent(FoldedNameHash(m_f.Name(id)), m_f.m_keys[id].Parent);
         std::size_t slot = m_hash[id] & mask;
         while (m_table[slot] != kNoKey) slot = (slot + 1) & mask;
         m_table[slot] = id;
@@ -705,10 +775,7 @@ void TRegFileParser::MergeRepeatedValueNames() {
 void TRegFileParser::Finish() {
     if (m_valuesScattered) OrderValues();
     MergeRepeatedValueNames();
-    m_f.m_keys.shrink_to_fit();
-    m_f.m_values.shrink_to_fit();
-    m_f.m_names.shrink_to_fit();
-    m_f.m_data.shrink_to_fit();
+    // No shrinking: that would copy it all once more, and the unused room was never touched.
 }
 
 // ---------------------------------------------------------------------------------------------

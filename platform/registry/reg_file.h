@@ -120,6 +120,12 @@ class TRegFile {
     bool HasHeader() const { return m_hasHeader; }
     // Lines that were not understood and skipped (with the values of a skipped key line).
     std::size_t SkippedLines() const { return m_skippedLines; }
+    // The memory the parsed file holds (room reserved but never written is not counted: it takes
+    // no memory).
+    std::size_t MemoryBytes() const {
+        return m_keys.size() * sizeof(TRegFileKey) + m_values.size() * sizeof(TRegFileValue) +
+               m_names.size() + m_data.size();
+    }
 
   private:
     friend class TRegFileParser;

@@ -206,6 +206,23 @@ TEST(RegFile, ValuesOfARepeatedKeyAndRepeatedNames) {
     EXPECT_EQ(m.ValueData(m.Values(mk)[3]), "23");
 }
 
+TEST(RegFile, KeysInAnyOrderAreOneKeyPerNameIgnoringCase) {
+    // In order, out of order, and each name again in upper case: the lookup table is built when
+    // the order breaks and grows past its first size.
+    std::string text = kHeader;
+    for (int i = 0; i < 1500; ++i) text += "[P\\\\k" + std::to_string(1000 + i) + "] 1\n";
+    for (int i = 2999; i >= 1500; --i) text += "[P\\\\k" + std::to_string(1000 + i) + "] 1\n";
+    for (int i = 0; i < 3000; i += 7) text += "[p\\\\K" + std::to_string(1000 + i) + "\\\\sub] 2\n";
+    text += "[P\\\\k_1] 1\n[P\\\\K_1] 1\n[P\\\\k^] 1\n";  // characters between the cases of the letters
+    TRegFile f = ParseRegFile(text);
+    TKeyId p = KeyAt(f, {"P"});
+    ASSERT_NE(p, kNoKey);
+    EXPECT_EQ(f.ChildCount(p), 3002u);
+    ASSERT_NE(KeyAt(f, {"P", "k1007"}), kNoKey);
+    EXPECT_EQ(f.ChildCount(KeyAt(f, {"P", "k1007"})), 1u);
+    EXPECT_EQ(f.KeyCount(), 1 + 1 + 3002 + 429u);
+}
+
 TEST(RegFile, LinksHeaderAndRelativeLine) {
     TRegFile f = ParseRegFile(
         "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-7\n\n"

@@ -1,12 +1,14 @@
 #include "platform/registry/reg_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/code_page.h"
@@ -40,6 +42,22 @@ bool IsAsciiText(std::string_view s) {
 
 unsigned char AsciiLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// Large buffers are asked for 2 MB pages: every first touch of a 4 KB page is a fault, and on a
+// virtual machine the faults of a 100 MB file took as long as parsing it.
+void AdviseHugePages(const void* p, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    if (bytes < 2 * kHuge) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t start = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (begin + bytes) & ~(kHuge - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 // FNV-1a over the folded name: equal for names that are equal ignoring case.
@@ -413,6 +431,10 @@ void TRegFileParser::Reserve() {
     const auto size = static_cast<std::size_t>(m_end - m_p);
     m_f.m_names.reserve(size / 2 + 64);
     m_f.m_data.reserve(size + 64);
+    AdviseHugePages(m_f.m_keys.data(), m_f.m_keys.capacity() * sizeof(TRegFileKey));
+    AdviseHugePages(m_f.m_values.data(), m_f.m_values.capacity() * sizeof(TRegFileValue));
+    AdviseHugePages(m_f.m_names.data(), m_f.m_names.capacity());
+    AdviseHugePages(m_f.m_data.data(), m_f.m_data.capacity());
 }
 
 // The order the server keeps subkeys in: names compared by character code with ASCII letters in
@@ -835,20 +857,26 @@ bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
         return false;
     }
     // Read to the end rather than trust the size: the file may be replaced or grow meanwhile, and
-    // the whole read stays within the limit.
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    // the whole read stays within the limit. The buffer is not cleared first: every byte parsed
+    // was read.
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
+    AdviseHugePages(bytes.get(), capacity);
     std::size_t have = 0;
     for (;;) {
-        if (have == bytes.size()) {
-            if (bytes.size() > kMaxRegFileSize) {
+        if (have == capacity) {
+            if (capacity > kMaxRegFileSize) {
                 error = path + " is too large to be a registry file";
                 ::close(fd);
                 return false;
             }
-            bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxRegFileSize + 1));
+            std::size_t grown = std::min<std::size_t>(capacity * 2, kMaxRegFileSize + 1);
+            auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+            std::memcpy(bigger.get(), bytes.get(), have);
+            bytes = std::move(bigger);
+            capacity = grown;
         }
-        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        ssize_t n = ::read(fd, bytes.get() + have, capacity - have);
         if (n < 0) {
             if (errno == EINTR) continue;
             error = "Cannot read " + path + ": " + std::strerror(errno);
@@ -859,8 +887,7 @@ bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
         have += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    bytes.resize(have);
-    file = ParseRegFile(bytes);
+    file = ParseRegFile(std::string_view(bytes.get(), have));
     return true;
 }
 

@@ -108,4 +108,14 @@ std::vector<std::string> TRegResultsModel::SaveLines() const {
     return lines;
 }
 
+std::vector<std::string> SaveLinesOfViews(std::initializer_list<const TRegResultsModel*> views) {
+    std::vector<std::string> lines;
+    for (const TRegResultsModel* view : views) {
+        if (!view) continue;
+        std::vector<std::string> part = view->SaveLines();
+        lines.insert(lines.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    return lines;
+}
+
 }  // namespace corvid

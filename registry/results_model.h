@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,5 +50,9 @@ class TRegResultsModel : public QAbstractTableModel {
     TMonthNames m_months = EnglishMonthNames();
     QIcon m_icon;
 };
+
+// The lines of several views one after another, in the order given (Save All passes the five
+// hives' views in tab order); views with no rows add nothing.
+std::vector<std::string> SaveLinesOfViews(std::initializer_list<const TRegResultsModel*> views);
 
 }  // namespace corvid

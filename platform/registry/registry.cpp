@@ -253,6 +253,10 @@ std::shared_ptr<const TRegistry> TRegistryLoader::Load(const std::string& prefix
     if (base.back() != '/') base += '/';
     std::shared_ptr<const TRegFile> files[3];
     const char* const names[3] = {"system.reg", "user.reg", "userdef.reg"};
+    // Only this prefix's files stay cached: another prefix chosen later does not pile up.
+    std::erase_if(m_cache, [&](const TCached& c) {
+        return c.Path != base + names[0] && c.Path != base + names[1] && c.Path != base + names[2];
+    });
     for (int i = 0; i < 3; ++i) {
         std::string error;
         bool missing = false;

@@ -103,6 +103,7 @@ std::string DefaultWinePrefix();
 
 // Loads the registry of a prefix, parsing each file only when it changed since the last load
 // (another inode, size or modification time), so a second search does not read megabytes again.
+// It keeps the files of the last prefix loaded.
 class TRegistryLoader {
   public:
     std::shared_ptr<const TRegistry> Load(const std::string& prefix);

@@ -130,6 +130,13 @@ TEST(Registry, LoaderParsesAFileAgainOnlyWhenItChanged) {
     EXPECT_EQ(third->System(), first->System());
     EXPECT_TRUE(third->OpenKey("HKCU\\Software\\Added"));
     EXPECT_FALSE(first->OpenKey("HKCU\\Software\\Added"));  // a loaded registry never changes
+
+    // Only the last prefix's files stay cached.
+    test::TempTree otherTree;
+    loader.Load(test::WritePrefix(otherTree));
+    EXPECT_EQ(loader.FilesParsed(), 7);
+    loader.Load(prefix);
+    EXPECT_EQ(loader.FilesParsed(), 10);
 }
 
 TEST(Registry, HiveNames) {

@@ -227,6 +227,15 @@ TEST_F(ResultsModel, RowsComeFromTheRecordsInBatches) {
     EXPECT_TRUE(model.Records().empty());
     model.AppendRecords({MakeRecord("t", "HKCU\\new")});
     EXPECT_EQ(model.rowCount(), 1);
+
+    // Save All: the views in tab order, each as it shows its rows.
+    TRegResultsModel machine;
+    machine.AppendRecords({MakeRecord("u", "HKLM\\a", "v")});
+    TRegResultsModel hidden;
+    hidden.AppendRecords({MakeRecord("w", "HKU\\b")});
+    hidden.HideRows();
+    EXPECT_EQ(SaveLinesOfViews({nullptr, &model, &machine, &hidden, nullptr}),
+              (Strings{"tHKCU\\new", "uHKLM\\av"}));
 }
 
 TEST(PageState, SaveButtonsSaveAllAndCancelFollowTheRules) {

@@ -2,7 +2,7 @@
 // shaped like a well-used machine (COM classes, file types, vendors' settings, services, device
 // enumeration), and small user.reg and userdef.reg. Deterministic for a given seed.
 //
-//   bench_gen_reg OUT_FOLDER [KEYS=500000] [SEED=1]
+//   bench_gen_reg OUT_FOLDER [KEYS=500000] [SEED=1] [unordered]
 //
 // Every key gets a "#time=" line and most get values of the common types (strings with
 // backslashes, expandable strings, dwords, binary data spread over continuation lines, multi-
@@ -10,11 +10,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,10 @@ const char* const kWords[] = {"Adobe",    "Audio",   "Cache",  "Client",  "Confi
                               "Viewer",   "Video",   "Web",    "Windows", "Wizard"};
 constexpr unsigned kWordCount = sizeof kWords / sizeof kWords[0];
 
+// Keys are written in the server's order (names compared with ASCII letters in lower case), as
+// Wine writes them, unless the order is switched off: then in the order they were made.
+bool g_serverOrder = true;
+
 class Writer {
   public:
     Writer(const std::string& path, std::uint64_t seed) : m_rng{seed} {
@@ -48,20 +55,34 @@ class Writer {
         m_time = 0x1d8c6ac1b000000ull;
     }
     ~Writer() {
-        Flush();
+        if (g_serverOrder) {
+            std::stable_sort(m_entries.begin(), m_entries.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        std::fwrite(m_head.data(), 1, m_head.size(), m_file);
+        for (const auto& e : m_entries) std::fwrite(e.second.data(), 1, e.second.size(), m_file);
         std::fclose(m_file);
     }
-    void Raw(const std::string& s) {
-        m_buf += s;
-        if (m_buf.size() > (1u << 22)) Flush();
-    }
+    void Raw(const std::string& s) { (m_entries.empty() ? m_head : m_entries.back().second) += s; }
     void Key(const std::string& escapedPath) {
         m_time += 1 + m_rng.Below(50000000);  // a few seconds apart
         ++Keys;
         char line[64];
         std::snprintf(line, sizeof line, "] %" PRIu64 "\n#time=%" PRIx64 "\n",
                       static_cast<std::uint64_t>(m_time / 10000000 - 11644473600ull), m_time);
-        Raw("\n[" + escapedPath + line);
+        // The sort key: lower case, the separator below every character, so a key's subkeys
+        // follow it directly.
+        std::string order;
+        for (std::size_t i = 0; i < escapedPath.size(); ++i) {
+            if (escapedPath.compare(i, 2, "\\\\") == 0) {
+                order += '\x01';
+                ++i;
+            } else {
+                char c = escapedPath[i];
+                order += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+            }
+        }
+        m_entries.emplace_back(std::move(order), "\n[" + escapedPath + line);
     }
     void Str(const std::string& name, const std::string& escapedText) {
         Raw((name == "@" ? std::string("@") : "\"" + name + "\"") + "=\"" + escapedText + "\"\n");
@@ -103,12 +124,9 @@ class Writer {
     std::size_t Keys = 0;
 
   private:
-    void Flush() {
-        std::fwrite(m_buf.data(), 1, m_buf.size(), m_file);
-        m_buf.clear();
-    }
     std::FILE* m_file;
-    std::string m_buf;
+    std::string m_head;
+    std::vector<std::pair<std::string, std::string>> m_entries;
     Rng m_rng;
     std::uint64_t m_time;
 };
@@ -222,12 +240,13 @@ void WriteUser(const std::string& path, std::size_t keys, std::uint64_t seed, co
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT_FOLDER [KEYS=500000] [SEED=1]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_FOLDER [KEYS=500000] [SEED=1] [unordered]\n", argv[0]);
         return 2;
     }
     std::string out = argv[1];
     std::size_t keys = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 500000;
     std::uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    g_serverOrder = !(argc > 4 && std::string(argv[4]) == "unordered");
     ::mkdir(out.c_str(), 0755);
     WriteSystem(out + "/system.reg", keys, seed);
     WriteUser(out + "/user.reg", keys / 100 + 10, seed + 1, "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000");

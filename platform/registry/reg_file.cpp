@@ -437,16 +437,16 @@ void TRegFileParser::Reserve() {
     AdviseHugePages(m_f.m_data.data(), m_f.m_data.capacity());
 }
 
-// The order the server keeps subkeys in: names compared by character code with ASCII letters in
-// upper case. -1 or 1, or 0 when equal or when either name has other characters (then the order
-// is not known here).
+// The order the server writes subkeys in: names compared by character code with ASCII letters in
+// lower case ("_iso-2022-jp$SIO" comes before "ANSI_X3.4-1968" in a real system.reg). -1 or 1, or
+// 0 when equal or when either name has other characters (then the order is not known here).
 int CompareInServerOrder(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
         auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x >= 0x80 || y >= 0x80) return 0;
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        x = AsciiLower(x);
+        y = AsciiLower(y);
         if (x != y) return x < y ? -1 : 1;
     }
     for (std::size_t i = n; i < a.size(); ++i)

@@ -11,6 +11,7 @@
 #include "cli/dups_command.h"
 #include "cli/find_command.h"
 #include "cli/output_sink.h"
+#include "cli/reg_command.h"
 #include "shell/data_folder.h"
 #include "ui/desktop_file_operations.h"
 #include "ui/main_window.h"
@@ -27,6 +28,7 @@ saved list is reopened (.cvq on the Find Files page, .cvqq on the Find Duplicate
 Commands:
   find    find files by name, place, attributes, size, dates and contents
   dups    find identical files (equal size and contents) and print them in groups
+  reg     search the registry of a Wine prefix by key name, value name or string data
 
 Run 'corvid-seek COMMAND --help' for the options of a command.
 )";
@@ -37,7 +39,7 @@ int RunWindow(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::cerr
             << "corvid-seek: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set);"
-               " the commands find and dups work without one (see 'corvid-seek --help')\n";
+               " the commands find, dups and reg work without one (see 'corvid-seek --help')\n";
         return 1;
     }
     QApplication app(argc, argv);
@@ -71,6 +73,12 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "dups") {
         corvid::TFdSink out(1);
         int status = corvid::RunDupsCommand({args.begin() + 1, args.end()}, out, std::cerr);
+        out.Flush();
+        return out.Good() ? status : 1;
+    }
+    if (!args.empty() && args[0] == "reg") {
+        corvid::TFdSink out(1);
+        int status = corvid::RunRegCommand({args.begin() + 1, args.end()}, out, std::cerr);
         out.Flush();
         return out.Good() ? status : 1;
     }

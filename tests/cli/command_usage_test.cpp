@@ -9,6 +9,7 @@
 
 #include "cli/dups_command.h"
 #include "cli/find_command.h"
+#include "cli/reg_command.h"
 
 namespace corvid {
 namespace {
@@ -75,12 +76,34 @@ const TCommandCase kCommands[] = {
         .HelpOptions = {"--save", "--no-zero", "--name", "--no-subfolders", "--filter", "--min-size",
                         "--max-size", "--modified-after", "--attr", "--all", "--hidden"},
     },
+    {
+        .Name = "reg",
+        .Run = RunRegCommand,
+        .BadUsage = {{"x"},
+                     {"--hive"},
+                     {"--hive", "HKXX", "x"},
+                     {"--hive", "HKLM", "--bogus"},
+                     {"--hive", "HKLM", "a", "b"},
+                     {"--hive", "HKLM", "--value", "--data", "x"},
+                     {"--hive", "HKLM", "--value"},
+                     {"--hive", "HKLM", "--data", ""},
+                     {"--hive", "HKLM", "--value", "--delimiter", "x"},
+                     {"--hive", "HKLM", "--data", "--from", "2011-01-01", "x"},
+                     {"--hive", "HKLM", "--from", "12:00"},
+                     {"--hive", "HKLM", "--to", "2011-02-30"},
+                     {"--hive", "HKLM", "--whole=yes"},
+                     {"--hive", "HKLM", "--prefix="}},
+        .HelpOptions = {"--prefix", "--hive", "--value", "--data", "--delimiter", "--whole", "--case",
+                        "--from", "--to", "-0", "HKCR", "HKEY_CURRENT_CONFIG"},
+    },
 };
 
 TEST(Commands, BadUsageIsOneLineAndStatusTwo) {
     for (const TCommandCase& command : kCommands) {
         for (const Strings& args : command.BadUsage) {
-            SCOPED_TRACE(std::string(command.Name) + " " + args[0]);
+            std::string line = command.Name;
+            for (const std::string& arg : args) line += " " + arg;
+            SCOPED_TRACE(line);
             TStringSink out;
             std::ostringstream err;
             EXPECT_EQ(command.Run(args, out, err), 2);

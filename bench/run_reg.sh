@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Times the registry search on a generated prefix of at least 500,000 keys and, where Wine is
+# installed, on a real prefix that `wineboot` makes in a temporary folder: parsing (MB/s, from
+# memory), a key-name, a value-name and a data search in one process (the page's way: parse once,
+# then search), the loader's first and second load, and the same three searches through
+# `corvid-seek reg` (which reads the files on every run). See bench/README.md.
+#
+# Settings (environment): BUILD, CORVID, RUNS, DATA, KEYS, SEED, SKIP_BUILD=1, HYPERFINE=0,
+# WINE_PREFIX=0 (skip the real prefix).
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+src="$(cd "$here/.." && pwd)"
+BUILD="${BUILD:-$here/../build}"
+corvid_given="${CORVID+yes}"
+CORVID="${CORVID:-$BUILD/corvid-seek}"
+RUNS="${RUNS:-5}"
+DATA="${DATA:-$here/data}"
+KEYS="${KEYS:-500000}"
+SEED="${SEED:-1}"
+PREFIX="$DATA/reg-prefix"
+stamp="$DATA/reg-prefix.summary"
+results="$here/results/reg-$(date +%Y%m%d-%H%M%S)"
+
+mkdir -p "$results"
+exec > >(tee "$results/report.txt") 2>&1
+
+TREE="$PREFIX"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+
+# --- build -------------------------------------------------------------------------------------
+targets=(bench_gen_reg bench_reg)
+[ -n "$corvid_given" ] || targets+=(corvid-seek)
+if [ "${SKIP_BUILD:-0}" != 1 ]; then
+    if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+        generator=()
+        command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+        cmake -S "$src" -B "$BUILD" "${generator[@]}" -DCORVID_BUILD_BENCH=ON
+    fi
+    cmake --build "$BUILD" --target "${targets[@]}"
+fi
+gen="$BUILD/bench/bench_gen_reg"
+tool="$BUILD/bench/bench_reg"
+[ -x "$gen" ] && [ -x "$tool" ] || die "no bench_gen_reg or bench_reg in $BUILD/bench (configure with -DCORVID_BUILD_BENCH=ON)"
+[ -x "$CORVID" ] || die "no corvid-seek at $CORVID"
+
+# --- data --------------------------------------------------------------------------------------
+wanted="settings: keys=$KEYS seed=$SEED generator=$(cksum <"$here/gen_reg.cpp" | cut -d' ' -f1)"
+mkdir -p "$DATA"
+if [ ! -f "$stamp" ] || [ "$(head -n 1 "$stamp")" != "$wanted" ]; then
+    say "generating the prefix (once): $gen $PREFIX $KEYS $SEED"
+    rm -f "$stamp"
+    summary="$("$gen" "$PREFIX" "$KEYS" "$SEED" 2>&1)"
+    printf '%s\n%s\n' "$wanted" "$summary" >"$stamp"
+fi
+TREE="$(cd "$PREFIX" && pwd -P)"
+
+machine_facts
+say "== corvid-seek reg benchmark, $(date -u '+%Y-%m-%d %H:%M UTC')"
+say "machine: $(nproc) cores, ${cpu:-unknown CPU}, $mem RAM, Linux $(uname -r)"
+say "commit:  $commit (corvid-seek build type: $build_type)"
+say "load:    $(cut -d' ' -f1-3 /proc/loadavg)"
+if pgrep -x 'ninja|make|cc1plus|ld|reg_file_fuzz' >/dev/null 2>&1; then
+    say "warning: a build or fuzzer is running on this machine; the figures will be noisy"
+fi
+
+# One prefix: the in-process figures, a check that the command finds what the page finds, and
+# the command's timings. Files are read once first so the page cache is warm.
+bench_prefix() {
+    local label=$1 prefix=$2 key=$3 value=$4 data=$5
+    cat "$prefix"/*.reg >/dev/null
+    say ""
+    say "-- $label: $prefix ($(du -cb "$prefix"/*.reg | tail -1 | cut -f1) bytes of .reg files)"
+    "$tool" "$prefix" "$RUNS" | sed 's/^/  /'
+    local -A args=([key]="$key" [value]="--value $value" [data]="--data $data")
+    local kind
+    for kind in key value data; do
+        # shellcheck disable=SC2086 # the option and its text are two words
+        local n
+        n="$("$CORVID" reg --prefix "$prefix" --hive HKLM ${args[$kind]} 2>/dev/null | wc -l)"
+        say "  corvid-seek reg --hive HKLM ${args[$kind]}: $n records"
+    done
+    say "  timings through the command (each run reads and parses the files):"
+    NAME_WIDTH=20
+    time_cmd "$label-key" "$CORVID" reg --prefix "$prefix" --hive HKLM "$key"
+    time_cmd "$label-value" "$CORVID" reg --prefix "$prefix" --hive HKLM --value "$value"
+    time_cmd "$label-data" "$CORVID" reg --prefix "$prefix" --hive HKLM --data "$data"
+}
+
+say "timer:   $timer"
+bench_prefix generated "$TREE" service path system32
+
+# --- a real prefix made by Wine ------------------------------------------------------------------
+if [ "${WINE_PREFIX:-1}" != 0 ] && command -v wineboot >/dev/null 2>&1; then
+    wine_prefix="$(mktemp -d "${TMPDIR:-/tmp}/corvid-bench-wine-XXXXXX")"
+    # Stop this prefix's server and remove the prefix however the script ends.
+    trap 'WINEPREFIX="$wine_prefix" wineserver -k >/dev/null 2>&1 || true; rm -rf -- "$wine_prefix"' EXIT
+    say ""
+    say "making a Wine prefix with wineboot ($(wine --version 2>/dev/null)) in $wine_prefix"
+    WINEPREFIX="$wine_prefix" WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || die "wineboot failed"
+    WINEPREFIX="$wine_prefix" wineserver -w  # the files are written when the server ends
+    bench_prefix wine "$wine_prefix" service path system32
+else
+    say ""
+    say "no real prefix: Wine is not installed (Debian: apt install wine) or WINE_PREFIX=0"
+fi
+say ""
+say "report: $results/report.txt"

@@ -1,0 +1,65 @@
+// Any bytes as a registry file: parsed, mapped into the five hives (the same file as every hive
+// file, so links may point anywhere), walked with each kind of search, and the records cut, sorted
+// and read back. Nothing may crash, hang or grow without bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/registry/registry.h"
+#include "registry/record_sort.h"
+#include "registry/registry_walk.h"
+#include "registry/result_record.h"
+
+using namespace corvid;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    auto file = std::make_shared<const TRegFile>(ParseRegFile(bytes));
+
+    // Every key and value is reachable and readable.
+    std::size_t seen = 0;
+    for (TKeyId k = 0; k < file->KeyCount(); ++k) {
+        seen += file->Name(k).size();
+        for (const TRegFileValue& v : file->Values(k))
+            seen += file->ValueName(v).size() + file->ValueData(v).size();
+        seen += file->LinkTarget(k).size();
+        if (file->Parent(k) != kNoKey && file->FindChild(file->Parent(k), file->Name(k)) == kNoKey)
+            __builtin_trap();
+    }
+
+    TRegistry registry("/fuzz", true, file, file, file, {});
+    for (const char* path : {"HKLM\\System\\CurrentControlSet\\Services", "HKCU\\Software", "HKCC\\x",
+                             "HKCR\\.txt", "HKU\\.Default\\a"})
+        seen += static_cast<bool>(registry.OpenKey(path));
+
+    // The search text comes from the input's first bytes.
+    std::string text(bytes.substr(0, std::min<std::size_t>(size, 8)));
+    TRegSearchRequest requests[4];
+    requests[0].Text = "";
+    requests[1].Text = text;
+    requests[1].UseDelimiter = true;
+    requests[2].Mode = TRegSearchMode::ValueName;
+    requests[2].Text = text.empty() ? "a" : text;
+    requests[3].Mode = TRegSearchMode::StringData;
+    requests[3].Text = text.empty() ? "a" : text;
+    requests[3].MatchWholeString = size % 2 == 0;
+    // Every search on the whole file; the other hives' mappings with a plain listing.
+    auto check = [&](THive hive, const TRegSearchRequest& r) {
+        TRegCancel cancel;
+        TRegWalkResult result = RunRegistrySearch(registry, hive, r, cancel, {});
+        if (result.Records.size() != result.RecordCount) __builtin_trap();
+        if (result.Records.size() > 1 && result.Records.size() < 5000) {
+            SortRecords(result.Records, 0, false);
+            SortRecords(result.Records, 1, true);
+        }
+        for (const std::string& record : result.Records) {
+            if (!ParseKeyTime(SplitRecord(record).Time)) __builtin_trap();
+            seen += SaveLine(record).size();
+        }
+    };
+    for (const TRegSearchRequest& r : requests) check(THive::LocalMachine, r);
+    for (THive hive : {THive::ClassesRoot, THive::Users, THive::CurrentConfig}) check(hive, requests[0]);
+    return seen == 0xFFFFFFFF ? 1 : 0;
+}

@@ -1,0 +1,333 @@
+#include "platform/registry/registry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace corvid {
+namespace {
+
+struct THiveNames {
+    THive Hive;
+    std::string_view Name;
+    std::string_view Short;
+};
+constexpr THiveNames kHiveNames[] = {
+    {.Hive = THive::ClassesRoot, .Name = "HKEY_CLASSES_ROOT", .Short = "HKCR"},
+    {.Hive = THive::CurrentUser, .Name = "HKEY_CURRENT_USER", .Short = "HKCU"},
+    {.Hive = THive::LocalMachine, .Name = "HKEY_LOCAL_MACHINE", .Short = "HKLM"},
+    {.Hive = THive::Users, .Name = "HKEY_USERS", .Short = "HKU"},
+    {.Hive = THive::CurrentConfig, .Name = "HKEY_CURRENT_CONFIG", .Short = "HKCC"},
+};
+
+constexpr std::string_view kClassesPath = "Software\\Classes";
+constexpr std::string_view kCurrentConfigPath = "System\\CurrentControlSet\\Hardware Profiles\\Current";
+constexpr std::string_view kDefaultUser = ".Default";
+// The SID Wine gives the prefix's user; used when user.reg does not name one.
+constexpr std::string_view kWineUserSid = "S-1-5-21-0-0-0-1000";
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        std::size_t j = path.find('\\', i);
+        if (j == std::string_view::npos) j = path.size();
+        if (j > i) parts.push_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The SID in "REGISTRY\User\S-1-5-21-..." (or "\User\S-1-5-21-..." of older prefixes).
+std::string SidOf(const std::string& relativeTo) {
+    std::vector<std::string_view> parts = SplitPath(relativeTo);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+        if (AsciiEqualIgnoringCase(parts[i], "User")) return std::string(parts[i + 1]);
+    return {};
+}
+
+}  // namespace
+
+const char* const kWineServerRunningNote =
+    "Wine is running in this prefix: volatile keys are not included and the data may be up to 30 seconds "
+    "old.";
+
+std::string_view HiveName(THive hive) {
+    return kHiveNames[static_cast<int>(hive)].Name;
+}
+std::string_view HiveShortName(THive hive) {
+    return kHiveNames[static_cast<int>(hive)].Short;
+}
+
+std::optional<THive> ParseHiveName(std::string_view name) {
+    for (const THiveNames& h : kHiveNames)
+        if (AsciiEqualIgnoringCase(name, h.Name) || AsciiEqualIgnoringCase(name, h.Short)) return h.Hive;
+    return std::nullopt;
+}
+
+TRegistry::TRegistry(std::string prefix, bool prefixFound, std::shared_ptr<const TRegFile> system,
+                     std::shared_ptr<const TRegFile> user, std::shared_ptr<const TRegFile> userDefault,
+                     std::vector<std::string> notes)
+    : m_prefix(std::move(prefix)),
+      m_prefixFound(prefixFound),
+      m_system(std::move(system)),
+      m_user(std::move(user)),
+      m_userDefault(std::move(userDefault)),
+      m_notes(std::move(notes)) {
+    if (m_user) m_sid = SidOf(m_user->RelativeTo());
+    if (m_sid.empty()) m_sid = kWineUserSid;
+}
+
+std::string TRegistry::StatusText() const {
+    std::string text;
+    for (const std::string& note : m_notes) {
+        if (!text.empty()) text += ' ';
+        text += note;
+    }
+    return text;
+}
+
+TKeyRef TRegistry::FollowLink(TKeyRef key, int& hops) const {
+    while (key && key.File->IsLink(key.Id)) {
+        if (++hops > kMaxLinkHops) return {};
+        std::string target = key.File->LinkTarget(key.Id);
+        if (target.empty()) return {};
+        key = ResolveTarget(target, hops);
+    }
+    return key;
+}
+
+TKeyRef TRegistry::Descend(TKeyRef from, const std::vector<std::string_view>& parts, std::size_t first,
+                           int& hops) const {
+    TKeyRef key = FollowLink(from, hops);
+    for (std::size_t i = first; key && i < parts.size(); ++i) {
+        key.Id = key.File->FindChild(key.Id, parts[i]);
+        if (key.Id == kNoKey) return {};
+        key = FollowLink(key, hops);
+    }
+    return key;
+}
+
+TKeyRef TRegistry::ResolveTarget(std::string_view target, int& hops) const {
+    std::vector<std::string_view> parts = SplitPath(target);
+    if (parts.size() < 2 || !AsciiEqualIgnoringCase(parts[0], "REGISTRY")) return {};
+    if (AsciiEqualIgnoringCase(parts[1], "Machine")) {
+        if (!m_system) return {};
+        return Descend({m_system.get(), m_system->Root()}, parts, 2, hops);
+    }
+    if (AsciiEqualIgnoringCase(parts[1], "User") && parts.size() >= 3) {
+        if (RegNamesEqual(parts[2], kDefaultUser) && m_userDefault)
+            return Descend({m_userDefault.get(), m_userDefault->Root()}, parts, 3, hops);
+        if (RegNamesEqual(parts[2], m_sid) && m_user)
+            return Descend({m_user.get(), m_user->Root()}, parts, 3, hops);
+    }
+    return {};
+}
+
+TKeyRef TRegistry::ResolveLinkTarget(std::string_view target) const {
+    int hops = 0;
+    return ResolveTarget(target, hops);
+}
+
+TKeyRef TRegistry::HiveKey(THive hive, int& hops) const {
+    switch (hive) {
+        case THive::LocalMachine:
+            return m_system ? TKeyRef{m_system.get(), m_system->Root()} : TKeyRef{};
+        case THive::CurrentUser:
+            return m_user ? TKeyRef{m_user.get(), m_user->Root()} : TKeyRef{};
+        case THive::ClassesRoot:
+        case THive::CurrentConfig: {
+            if (!m_system) return {};
+            std::vector<std::string_view> parts =
+                SplitPath(hive == THive::ClassesRoot ? kClassesPath : kCurrentConfigPath);
+            return Descend({m_system.get(), m_system->Root()}, parts, 0, hops);
+        }
+        case THive::Users:
+            break;
+    }
+    return {};
+}
+
+std::vector<THiveEntry> TRegistry::HiveSubkeys(THive hive) const {
+    std::vector<THiveEntry> entries;
+    if (hive == THive::Users) {
+        // The server lists subkeys in name order: ".Default" comes before any SID.
+        if (m_userDefault) entries.push_back({kDefaultUser, {m_userDefault.get(), m_userDefault->Root()}});
+        if (m_user) entries.push_back({m_sid, {m_user.get(), m_user->Root()}});
+        return entries;
+    }
+    int hops = 0;
+    TKeyRef root = HiveKey(hive, hops);
+    if (!root) return entries;
+    for (TKeyId c = root.File->FirstChild(root.Id); c != kNoKey; c = root.File->NextSibling(c))
+        entries.push_back({root.File->Name(c), {root.File, c}});
+    return entries;
+}
+
+TKeyRef TRegistry::OpenKey(std::string_view path) const {
+    std::vector<std::string_view> parts = SplitPath(path);
+    if (parts.empty()) return {};
+    std::optional<THive> hive = ParseHiveName(parts[0]);
+    if (!hive) return {};
+    int hops = 0;
+    if (*hive == THive::Users) {
+        if (parts.size() < 2) return {};
+        TKeyRef start;
+        if (RegNamesEqual(parts[1], kDefaultUser) && m_userDefault)
+            start = {m_userDefault.get(), m_userDefault->Root()};
+        else if (RegNamesEqual(parts[1], m_sid) && m_user)
+            start = {m_user.get(), m_user->Root()};
+        if (!start) return {};
+        return Descend(start, parts, 2, hops);
+    }
+    TKeyRef start = HiveKey(*hive, hops);
+    if (!start) return {};
+    return Descend(start, parts, 1, hops);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string DefaultWinePrefix() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix && *prefix) return prefix;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "") + "/.wine";
+}
+
+std::shared_ptr<const TRegFile> TRegistryLoader::FileFor(const std::string& path, std::string& error,
+                                                         bool& missing) {
+    missing = false;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        missing = errno == ENOENT || errno == ENOTDIR;
+        if (!missing) error = "Cannot read " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    const auto device = static_cast<std::uint64_t>(st.st_dev);
+    const auto inode = static_cast<std::uint64_t>(st.st_ino);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::int64_t modified =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    for (const TCached& c : m_cache) {
+        if (c.Path == path && c.Device == device && c.Inode == inode && c.Size == size &&
+            c.ModifiedNs == modified) {
+            error = c.Error;
+            return c.File;
+        }
+    }
+    auto file = std::make_shared<TRegFile>();
+    ++m_parsed;
+    if (!ReadRegFile(path, *file, error)) file.reset();
+    std::erase_if(m_cache, [&](const TCached& c) { return c.Path == path; });
+    m_cache.push_back({path, device, inode, size, modified, file, error});
+    return file;
+}
+
+std::shared_ptr<const TRegistry> TRegistryLoader::Load(const std::string& prefix) {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> notes;
+    struct stat st {};
+    if (prefix.empty() || ::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        notes.push_back("There is no Wine prefix at " + (prefix.empty() ? std::string("\"\"") : prefix) +
+                        ": the registry is empty.");
+        return std::make_shared<const TRegistry>(prefix, false, nullptr, nullptr, nullptr, std::move(notes));
+    }
+    std::string base = prefix;
+    if (base.back() != '/') base += '/';
+    std::shared_ptr<const TRegFile> files[3];
+    const char* const names[3] = {"system.reg", "user.reg", "userdef.reg"};
+    // Only this prefix's files stay cached: another prefix chosen later does not pile up.
+    std::erase_if(m_cache, [&](const TCached& c) {
+        return c.Path != base + names[0] && c.Path != base + names[1] && c.Path != base + names[2];
+    });
+    for (int i = 0; i < 3; ++i) {
+        std::string error;
+        bool missing = false;
+        files[i] = FileFor(base + names[i], error, missing);
+        if (missing) {
+            notes.push_back(std::string("No ") + names[i] + " in " + prefix + ".");
+        } else if (!files[i]) {
+            notes.push_back(error + ".");
+        } else if (!files[i]->HasHeader()) {
+            notes.push_back(base + names[i] + " is not a Wine registry file; it was not read.");
+        } else if (files[i]->SkippedLines() > 0) {
+            notes.push_back(base + names[i] + ": " + std::to_string(files[i]->SkippedLines()) +
+                            " line(s) could not be read and were skipped.");
+        }
+    }
+    return std::make_shared<const TRegistry>(prefix, true, files[0], files[1], files[2], std::move(notes));
+}
+
+int TRegistryLoader::FilesParsed() const {
+    std::lock_guard lock(m_mutex);
+    return m_parsed;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::vector<std::string> WineServerFolders(const std::string& prefix) {
+    std::vector<std::string> folders;
+    struct stat st {};
+    if (::stat(prefix.c_str(), &st) != 0) return folders;
+    char name[64];
+    std::snprintf(name, sizeof name, "/server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    // Debian's builds make a private folder with mkdtemp ("wine-XXXXXX" in $TMPDIR, else /tmp)
+    // and write its name into the prefix.
+    std::ifstream named(prefix + "/wineserver");
+    std::string line;
+    if (named && std::getline(named, line) && !line.empty() && line.find('\0') == std::string::npos) {
+        if (line[0] == '/') {
+            folders.push_back(line + name);
+        } else if (line.find('/') == std::string::npos) {
+            const char* tmp = std::getenv("TMPDIR");
+            if (tmp && *tmp && std::string_view(tmp) != "/tmp")
+                folders.push_back(std::string(tmp) + "/" + line + name);
+            folders.push_back("/tmp/" + line + name);
+        }
+    }
+    folders.push_back("/tmp/.wine-" + std::to_string(::getuid()) + name);
+    return folders;
+}
+
+bool WineServerRunning(const std::string& prefix) {
+    for (const std::string& folder : WineServerFolders(prefix)) {
+        std::string lockPath = folder + "/lock";
+        int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            // A lock we may not open: the socket tells instead.
+            struct stat st {};
+            if (errno == EACCES && ::stat((folder + "/socket").c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+                return true;
+            continue;
+        }
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0;
+        fl.l_len = 1;
+        bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::close(fd);
+        if (held) return true;
+    }
+    return false;
+}
+
+}  // namespace corvid

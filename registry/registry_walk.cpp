@@ -1,0 +1,251 @@
+#include "registry/registry_walk.h"
+
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include "platform/code_page.h"
+
+namespace corvid {
+namespace {
+
+// The walk does not go below keys whose path holds these (the 32-bit view inside itself, and an
+// empty key name).
+constexpr std::string_view kWowLoop = "Wow6432Node\\Wow6432Node";
+constexpr std::string_view kDoubleBackslash = "\\\\";
+
+bool IsAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+void AppendFolded(std::string& out, std::string_view name) {
+    if (IsAscii(name)) {
+        const TCodePageTables& t = CodePage();
+        for (unsigned char c : name) out += static_cast<char>(t.Fold8[c]);
+    } else {
+        out += FoldCase(name);
+    }
+}
+
+void AppendAsciiLowered(std::string& out, std::string_view name) {
+    const TCodePageTables& t = CodePage();
+    for (unsigned char c : name) out += static_cast<char>(t.Fold8[c]);
+}
+
+// Whether `path` holds `guard` in the part that starts at `from` or reaches into it.
+bool GuardInTail(const std::string& path, std::size_t from, std::string_view guard) {
+    std::size_t start = from >= guard.size() - 1 ? from - (guard.size() - 1) : 0;
+    return std::string_view(path).substr(start).find(guard) != std::string_view::npos;
+}
+
+class TWalker final : public TExaminedKey {
+  public:
+    TWalker(const TRegistry& registry, TRegKeyTest& test, TRegCancel& cancel, const TRegWalkHooks& hooks,
+            const TRegWalkOptions& options, TRegWalkResult& result)
+        : m_registry(registry),
+          m_test(test),
+          m_cancel(cancel),
+          m_hooks(hooks),
+          m_options(options),
+          m_result(result),
+          m_form(test.PathForm()) {}
+
+    void Run(THive hive);
+
+    // TExaminedKey
+    std::string_view Path() const override { return m_path; }
+    std::string_view FoldedPath() const override {
+        return m_form == TRegKeyTest::TPathForm::Folded ? m_formed : m_path;
+    }
+    std::string_view AsciiLoweredPath() const override {
+        return m_form == TRegKeyTest::TPathForm::AsciiLowered ? m_formed : m_path;
+    }
+    std::string_view Name() const override { return m_name; }
+    TKeyRef Key() const override { return m_key; }
+    TDateTime LocalTime() const override {
+        if (!m_haveTime) {
+            m_localTime = KeyTimeToLocal(m_key.File->LastWrite(m_key.Id));
+            m_haveTime = true;
+        }
+        return m_localTime;
+    }
+    void AddRecord() override { Add(nullptr); }
+    void AddRecord(std::string_view extra) override { Add(&extra); }
+
+  private:
+    struct TChild {
+        std::string_view Name;
+        TKeyRef Key;
+    };
+
+    void VisitRoot(THive hive);
+    void VisitKey(TKeyRef key);
+    // False when the walk is to stop.
+    bool Examine(std::string_view name, TKeyRef key);
+    void Add(const std::string_view* extra);
+    void Yield();
+    void Flush();
+
+    const TRegistry& m_registry;
+    TRegKeyTest& m_test;
+    TRegCancel& m_cancel;
+    const TRegWalkHooks& m_hooks;
+    const TRegWalkOptions& m_options;
+    TRegWalkResult& m_result;
+    const TRegKeyTest::TPathForm m_form;
+
+    std::string m_path;    // the path of the key in hand
+    std::string m_formed;  // the same, folded or lowered as the test wants
+    std::string_view m_name;
+    TKeyRef m_key;
+    mutable bool m_haveTime = false;
+    mutable TDateTime m_localTime = 0;
+    bool m_haveTimeText = false;
+    std::string m_timeText;
+
+    bool m_stop = false;
+    std::vector<std::string> m_batch;
+    std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
+    unsigned m_yields = 0;
+};
+
+void TWalker::Run(THive hive) {
+    m_path.assign(HiveName(hive));
+    if (m_form == TRegKeyTest::TPathForm::Folded)
+        AppendFolded(m_formed, m_path);
+    else if (m_form == TRegKeyTest::TPathForm::AsciiLowered)
+        AppendAsciiLowered(m_formed, m_path);
+    // Cleared once, here: a Cancel from another thread between two visits must not be lost.
+    m_cancel.Clear();
+    try {
+        VisitRoot(hive);
+    } catch (const std::bad_alloc&) {
+        m_result.Error = "Not enough memory to go on with the search.";
+    } catch (const std::exception& e) {
+        m_result.Error = e.what();
+        if (m_result.Error.empty()) m_result.Error = "The search failed.";
+    } catch (...) {
+        m_result.Error = "The search failed.";
+    }
+    try {
+        Flush();
+    } catch (...) {
+        if (m_result.Error.empty()) m_result.Error = "The search failed.";
+    }
+}
+
+void TWalker::VisitRoot(THive hive) {
+    m_result.LastVisitedPath = m_path;
+    if (m_hooks.OnVisit) m_hooks.OnVisit(m_path);
+    for (const THiveEntry& e : m_registry.HiveSubkeys(hive)) {
+        if (!Examine(e.Name, e.Key)) return;
+    }
+}
+
+void TWalker::VisitKey(TKeyRef key) {
+    m_result.LastVisitedPath = m_path;
+    if (m_hooks.OnVisit) m_hooks.OnVisit(m_path);
+    // A link key is an alias of another key (WoW64 views, CurrentControlSet): going below it
+    // would list keys twice, or forever.
+    if (key.File->IsLink(key.Id)) return;
+    const TRegFile& file = *key.File;
+    for (TKeyId c = file.FirstChild(key.Id); c != kNoKey; c = file.NextSibling(c)) {
+        if (!Examine(file.Name(c), {key.File, c})) return;
+    }
+}
+
+bool TWalker::Examine(std::string_view name, TKeyRef key) {
+    // A visit below a guard string lists nothing. Only the new tail of the path can hold it: the
+    // parent's path was checked before this key was examined.
+    const std::size_t parentSize = m_path.size();
+    const std::size_t formedSize = m_formed.size();
+
+    m_yields++;
+    Yield();
+    if (m_cancel.Requested()) {
+        m_result.Cancelled = true;
+        m_stop = true;
+        return false;
+    }
+
+    m_path += '\\';
+    m_path += name;
+    if (m_form == TRegKeyTest::TPathForm::Folded) {
+        m_formed += '\\';
+        AppendFolded(m_formed, name);
+    } else if (m_form == TRegKeyTest::TPathForm::AsciiLowered) {
+        m_formed += '\\';
+        AppendAsciiLowered(m_formed, name);
+    }
+    m_name = name;
+    m_key = key;
+    m_haveTime = false;
+    m_haveTimeText = false;
+    ++m_result.KeysExamined;
+    m_test.Examine(*this);
+
+    if (!GuardInTail(m_path, parentSize, kWowLoop) && !GuardInTail(m_path, parentSize, kDoubleBackslash)) {
+        VisitKey(key);
+    } else {
+        // The key itself was examined; below it nothing is, as with a visit whose listing is cut.
+        m_result.LastVisitedPath = m_path;
+        if (m_hooks.OnVisit) m_hooks.OnVisit(m_path);
+    }
+    m_path.resize(parentSize);
+    m_formed.resize(formedSize);
+    return !m_stop;
+}
+
+void TWalker::Add(const std::string_view* extra) {
+    if (!m_haveTimeText) {
+        m_timeText = FormatKeyTime(LocalTime(), m_options.Months);
+        m_haveTimeText = true;
+    }
+    std::string record;
+    record.reserve(m_timeText.size() + 2 + m_path.size() + (extra ? 4 + extra->size() : 0));
+    record += m_timeText;
+    record += "@@";
+    record += m_path;
+    if (extra) {
+        record += "####";
+        record += *extra;
+    }
+    ++m_result.RecordCount;
+    if (!m_hooks.OnRecords) {
+        m_result.Records.push_back(std::move(record));
+        return;
+    }
+    m_batch.push_back(std::move(record));
+    if (m_batch.size() >= m_options.BatchSize) Flush();
+}
+
+void TWalker::Yield() {
+    // The clock is read every 64 subkeys only: reading it costs more than examining a key.
+    if (!m_batch.empty() && (m_yields & 63) == 0 &&
+        std::chrono::steady_clock::now() - m_lastFlush >= m_options.BatchInterval)
+        Flush();
+    if (m_hooks.OnYield) m_hooks.OnYield();
+}
+
+void TWalker::Flush() {
+    m_lastFlush = std::chrono::steady_clock::now();
+    if (m_batch.empty() || !m_hooks.OnRecords) return;
+    std::vector<std::string> batch;
+    batch.swap(m_batch);
+    m_batch.reserve(m_options.BatchSize);
+    m_hooks.OnRecords(std::move(batch));
+}
+
+}  // namespace
+
+TRegWalkResult WalkHive(const TRegistry& registry, THive hive, TRegKeyTest& test, TRegCancel& cancel,
+                        const TRegWalkHooks& hooks, const TRegWalkOptions& options) {
+    TRegWalkResult result;
+    TWalker walker(registry, test, cancel, hooks, options, result);
+    walker.Run(hive);
+    return result;
+}
+
+}  // namespace corvid

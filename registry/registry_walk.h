@@ -1,0 +1,110 @@
+#pragma once
+// The walk of one hive: depth-first and pre-order, subkeys in stored order, the hive root never a
+// result. Each subkey met is handed to the run's test, which appends zero or more result records.
+//
+// Threading contract:
+// - The registry is immutable: the walk reads it without locks, on whatever thread calls it. A
+//   page runs it on a worker thread, or on its own thread yielding through OnYield.
+// - Every hook runs on the walking thread. OnRecords gets the records in walk order, in batches
+//   (at most BatchSize records, or what gathered in BatchInterval), and once more at the end with
+//   the rest: hand them to the window's thread with a queued call. Never touch a widget from here.
+// - TRegCancel::Cancel may be called from any thread; the walk sees it at its yield point, once
+//   per examined subkey, and then stops: no record is added after it.
+// - TRegLiveOptions may be changed from any thread; see search_request.h.
+// - A failure (an exception from a hook or a lack of memory) ends the walk: the records found so
+//   far have been handed over, and the result carries the error. Nothing throws out of the walk.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/registry/registry.h"
+#include "registry/key_time.h"
+#include "registry/search_request.h"
+
+namespace corvid {
+
+class TRegCancel {
+  public:
+    void Cancel() { m_requested.store(true, std::memory_order_release); }
+    bool Requested() const { return m_requested.load(std::memory_order_acquire); }
+    // Done by the walk when it starts; the request then stays until the next run.
+    void Clear() { m_requested.store(false, std::memory_order_release); }
+
+  private:
+    std::atomic<bool> m_requested{false};
+};
+
+struct TRegWalkHooks {
+    // A key is being visited (its subkeys listed): the status line's text. Called for every visited
+    // key, the hive root first; keep it cheap.
+    std::function<void(std::string_view keyPath)> OnVisit;
+    // The walk's one yield point, once per examined subkey, right before the cancel check: where a
+    // page on its own thread processes pending events.
+    std::function<void()> OnYield;
+    // Records in walk order. Without it the records are kept in the result.
+    std::function<void(std::vector<std::string>&& batch)> OnRecords;
+};
+
+struct TRegWalkOptions {
+    TMonthNames Months = EnglishMonthNames();
+    std::size_t BatchSize = 512;
+    std::chrono::milliseconds BatchInterval{50};
+};
+
+struct TRegWalkResult {
+    bool Cancelled = false;
+    std::string Error;  // empty unless the walk ended on a failure
+    std::size_t KeysExamined = 0;
+    std::size_t RecordCount = 0;
+    std::string LastVisitedPath;       // what the status line keeps after the run
+    std::vector<std::string> Records;  // only when no OnRecords hook was given
+    // Key-name run, whole string, ignoring case: the name of the last subkey compared (the page
+    // puts it in the window's caption). Empty for every other run.
+    std::string CaptionName;
+};
+
+// One subkey as a test sees it.
+class TExaminedKey {
+  public:
+    virtual ~TExaminedKey() = default;
+    // The full key path (the visited key's path, "\", the name).
+    virtual std::string_view Path() const = 0;
+    // The full path with every letter folded (only when the test asked for it).
+    virtual std::string_view FoldedPath() const = 0;
+    // The full path with A to Z lowered (only when the test asked for it).
+    virtual std::string_view AsciiLoweredPath() const = 0;
+    virtual std::string_view Name() const = 0;
+    virtual TKeyRef Key() const = 0;
+    // The last-write time in local time.
+    virtual TDateTime LocalTime() const = 0;
+    // Appends a result record for this subkey, with or without an extra.
+    virtual void AddRecord() = 0;
+    virtual void AddRecord(std::string_view extra) = 0;
+};
+
+// The test of a run, applied to each examined subkey in walk order.
+class TRegKeyTest {
+  public:
+    enum class TPathForm { Plain, Folded, AsciiLowered };
+    virtual ~TRegKeyTest() = default;
+    virtual TPathForm PathForm() const { return TPathForm::Plain; }
+    virtual void Examine(TExaminedKey& key) = 0;
+};
+
+// Walks `hive` of `registry` applying `test`. See the threading contract above.
+TRegWalkResult WalkHive(const TRegistry& registry, THive hive, TRegKeyTest& test, TRegCancel& cancel,
+                        const TRegWalkHooks& hooks, const TRegWalkOptions& options = {});
+
+// A search: the run the request chooses (ChooseRun), walked over `hive`. With `live`, the text and
+// the two boxes come from it (read at the start and again whenever they change), not from the
+// request.
+TRegWalkResult RunRegistrySearch(const TRegistry& registry, THive hive, const TRegSearchRequest& request,
+                                 TRegCancel& cancel, const TRegWalkHooks& hooks,
+                                 const TRegWalkOptions& options = {}, const TRegLiveOptions* live = nullptr);
+
+}  // namespace corvid

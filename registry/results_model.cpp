@@ -1,0 +1,121 @@
+#include "registry/results_model.h"
+
+#include "registry/record_sort.h"
+#include "registry/result_record.h"
+
+namespace corvid {
+
+TRegResultsModel::TRegResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int TRegResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_shown;
+}
+
+int TRegResultsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TRegResultsModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    if (role == Qt::DecorationRole && index.column() == ColTime && !m_icon.isNull()) return m_icon;
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    TRecordColumns c = SplitRecord(m_records[static_cast<std::size_t>(index.row())]);
+    std::string_view text = index.column() == ColTime      ? c.Time
+                            : index.column() == ColKeyName ? c.KeyName
+                                                           : c.Extra;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QVariant TRegResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    switch (section) {
+        case ColTime:
+            return QStringLiteral("Time");
+        case ColKeyName:
+            return QStringLiteral("Key Name");
+        case ColExtra:
+            return QStringLiteral("stringovi");
+        default:
+            return {};
+    }
+}
+
+void TRegResultsModel::Clear() {
+    beginResetModel();
+    std::vector<std::string>().swap(m_records);
+    m_shown = 0;
+    endResetModel();
+}
+
+void TRegResultsModel::AppendRecords(std::vector<std::string> batch) {
+    if (batch.empty()) return;
+    if (m_shown != static_cast<int>(m_records.size())) {
+        // Rows hidden by a refusal come back with the new ones (a run clears first, so this is rare).
+        beginResetModel();
+        m_records.insert(m_records.end(), std::make_move_iterator(batch.begin()),
+                         std::make_move_iterator(batch.end()));
+        m_shown = static_cast<int>(m_records.size());
+        endResetModel();
+        return;
+    }
+    const int first = m_shown;
+    beginInsertRows({}, first, first + static_cast<int>(batch.size()) - 1);
+    if (m_records.empty())
+        m_records = std::move(batch);
+    else
+        m_records.insert(m_records.end(), std::make_move_iterator(batch.begin()),
+                         std::make_move_iterator(batch.end()));
+    m_shown = static_cast<int>(m_records.size());
+    endInsertRows();
+}
+
+void TRegResultsModel::HideRows() {
+    if (m_shown == 0) return;
+    beginRemoveRows({}, 0, m_shown - 1);
+    m_shown = 0;
+    endRemoveRows();
+}
+
+QString TRegResultsModel::KeyName(int row) const {
+    if (row < 0 || row >= m_shown) return {};
+    std::string_view k = SplitRecord(m_records[static_cast<std::size_t>(row)]).KeyName;
+    return QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size()));
+}
+
+void TRegResultsModel::Sort(int column, bool reversed) {
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::size_t> order = RecordOrder(m_records, column, reversed, m_months);
+    std::vector<int> newRow(order.size());
+    std::vector<std::string> sorted;
+    sorted.reserve(m_records.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        newRow[order[i]] = static_cast<int>(i);
+        sorted.push_back(std::move(m_records[order[i]]));
+    }
+    m_records.swap(sorted);
+    // The current and selected rows follow their records.
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    for (const QModelIndex& i : before) after << index(newRow[static_cast<std::size_t>(i.row())], i.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<std::string> TRegResultsModel::SaveLines() const {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(m_shown));
+    for (int i = 0; i < m_shown; ++i) lines.push_back(SaveLine(m_records[static_cast<std::size_t>(i)]));
+    return lines;
+}
+
+std::vector<std::string> SaveLinesOfViews(std::initializer_list<const TRegResultsModel*> views) {
+    std::vector<std::string> lines;
+    for (const TRegResultsModel* view : views) {
+        if (!view) continue;
+        std::vector<std::string> part = view->SaveLines();
+        lines.insert(lines.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+    }
+    return lines;
+}
+
+}  // namespace corvid

@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include "registry/page_state.h"
+#include "registry/registry_walk.h"
+#include "registry/result_record.h"
+#include "tests/registry/reg_fixture.h"
+#include "tests/registry/scoped_zone.h"
+
+namespace corvid {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string kCu = "HKEY_CURRENT_USER\\";
+
+class SearchModes : public ::testing::Test {
+  protected:
+    void SetUp() override { m_registry = m_loader.Load(test::WritePrefix(m_tree)); }
+
+    // "path" for a record without extra, "path####extra" with one (the hive name left out).
+    Strings Hits(THive hive, const TRegSearchRequest& request, std::string* caption = nullptr) {
+        TRegCancel cancel;
+        TRegWalkResult r = RunRegistrySearch(*m_registry, hive, request, cancel, {});
+        if (caption) *caption = r.CaptionName;
+        Strings hits;
+        std::string hiveName = std::string(HiveName(hive)) + "\\";
+        for (const std::string& record : r.Records) {
+            std::string rest = record.substr(record.find("@@") + 2);
+            EXPECT_EQ(rest.rfind(hiveName, 0), 0u) << rest;
+            hits.push_back(rest.substr(hiveName.size()));
+        }
+        return hits;
+    }
+
+    test::ScopedZone m_zone{"UTC0"};
+    test::TempTree m_tree;
+    TRegistryLoader m_loader;
+    std::shared_ptr<const TRegistry> m_registry;
+};
+
+const Strings kAllUserKeys = {
+    "Software",
+    "Software\\Classes",
+    "Software\\Classes\\.cvq",
+    "Software\\ClassesExtra",
+    "Software\\Microsoft",
+    "Software\\Microsoft\\Windows",
+    "Software\\Microsoft\\Windows\\CurrentVersion",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+    "Software\\Microsoft\\Windows\\CurrentVersion\\RunMRU",
+    "Software\\My App",
+    "Software\\My App\\Classes",
+    "Software\\Other",
+    "Software\\Other\\CLASSES",
+    "Software\\\u00dcberblick",
+    "System",
+    "System\\CurrentControlSet",
+    "System\\CurrentControlSet\\Services",
+    "System\\CurrentControlSet\\Services\\Run Services",
+};
+
+struct Row {
+    const char* Name;
+    const char* Text;
+    bool Whole;
+    bool Case;
+    Strings Hits;
+};
+
+TEST_F(SearchModes, KeyNamesWithoutDelimiter) {
+    const char* classes = "HKEY_CURRENT_USER\\Software\\Classes";
+    const Row rows[] = {
+        {.Name = "empty text lists every key",
+         .Text = "",
+         .Whole = false,
+         .Case = false,
+         .Hits = kAllUserKeys},
+        {.Name = "empty text, whole and case", .Text = "", .Whole = true, .Case = true, .Hits = kAllUserKeys},
+        {.Name = "contains, any case, full path, no reduction",
+         .Text = classes,
+         .Whole = false,
+         .Case = false,
+         .Hits = {"Software\\Classes", "Software\\Classes\\.cvq", "Software\\ClassesExtra"}},
+        {.Name = "contains the reduced text, exact case",
+         .Text = classes,
+         .Whole = false,
+         .Case = true,
+         .Hits = {"Software\\Classes", "Software\\Classes\\.cvq", "Software\\ClassesExtra",
+                  "Software\\My App\\Classes"}},
+        {.Name = "reduced text equals the name, any case",
+         .Text = classes,
+         .Whole = true,
+         .Case = false,
+         .Hits = {"Software\\Classes", "Software\\My App\\Classes", "Software\\Other\\CLASSES"}},
+        {.Name = "reduced text equals the name exactly",
+         .Text = classes,
+         .Whole = true,
+         .Case = true,
+         .Hits = {"Software\\Classes", "Software\\My App\\Classes"}},
+        {.Name = "run, no options: every path holding run",
+         .Text = "run",
+         .Whole = false,
+         .Case = false,
+         .Hits = {"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\RunMRU",
+                  "System\\CurrentControlSet\\Services\\Run Services"}},
+        {.Name = "any case folds every letter",
+         .Text = "\u00fcBERBLICK",
+         .Whole = false,
+         .Case = false,
+         .Hits = {"Software\\\u00dcberblick"}},
+        {.Name = "exact case", .Text = "\u00fcberblick", .Whole = false, .Case = true, .Hits = {}},
+        {.Name = "whole, any case folds A to Z only",
+         .Text = "\u00fcberblick",
+         .Whole = true,
+         .Case = false,
+         .Hits = {}},
+        {.Name = "a bare hive name reduces to nothing",
+         .Text = "HKEY_CURRENT_USER",
+         .Whole = false,
+         .Case = true,
+         .Hits = {}},
+        {.Name = "a trailing backslash reduces to nothing",
+         .Text = "hkey_current_user\\",
+         .Whole = true,
+         .Case = false,
+         .Hits = {}},
+        {.Name = "another root is no hive: the text stays",
+         .Text = "System\\CurrentControlSet",
+         .Whole = false,
+         .Case = true,
+         .Hits = {"System\\CurrentControlSet", "System\\CurrentControlSet\\Services",
+                  "System\\CurrentControlSet\\Services\\Run Services"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TRegSearchRequest r;
+        r.Text = row.Text;
+        r.MatchWholeString = row.Whole;
+        r.CaseSensitive = row.Case;
+        EXPECT_EQ(ChooseRun(r), TRegRun::KeyNames);
+        EXPECT_EQ(Hits(THive::CurrentUser, r), row.Hits);
+    }
+}
+
+TEST_F(SearchModes, WholeNameAnyCaseReportsTheLastComparedNameOutsideThePeriod) {
+    TRegSearchRequest r;
+    r.Text = "classes";
+    r.MatchWholeString = true;
+    std::string caption;
+    Hits(THive::CurrentUser, r, &caption);
+    EXPECT_EQ(caption, "Run Services");
+    r.UsePeriod = true;
+    r.PeriodStart = -1e6;
+    r.PeriodEnd = 1e6;
+    Hits(THive::CurrentUser, r, &caption);
+    EXPECT_EQ(caption, "");
+}
+
+TEST_F(SearchModes, KeyNameTermsWithDelimiter) {
+    const Row rows[] = {
+        {.Name = "run ; ; services: a path holding both is listed twice",
+         .Text = "run ; ; services",
+         .Whole = false,
+         .Case = false,
+         .Hits = {"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\RunMRU",
+                  "System\\CurrentControlSet\\Services", "System\\CurrentControlSet\\Services\\Run Services",
+                  "System\\CurrentControlSet\\Services\\Run Services"}},
+        {.Name = "a term beginning with a hive name stands for its last word",
+         .Text = "HKEY_CURRENT_USER\\Run",
+         .Whole = false,
+         .Case = false,
+         .Hits = {"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\RunMRU",
+                  "System\\CurrentControlSet\\Services\\Run Services"}},
+        {.Name = "exact case, reduced terms contained",
+         .Text = ";Run;;HKCU\\Services;",
+         .Whole = false,
+         .Case = true,
+         .Hits = {"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\RunMRU",
+                  "System\\CurrentControlSet\\Services\\Run Services"}},
+        {.Name = "exact case, a hive name reduces",
+         .Text = "HKEY_CURRENT_USER\\x\\Services;other",
+         .Whole = false,
+         .Case = true,
+         .Hits = {"System\\CurrentControlSet\\Services",
+                  "System\\CurrentControlSet\\Services\\Run Services"}},
+        {.Name = "whole names, any case",
+         .Text = "run ; services;HKEY_CURRENT_USER\\Software\\Classes",
+         .Whole = true,
+         .Case = false,
+         .Hits = {"Software\\Classes", "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                  "Software\\My App\\Classes", "Software\\Other\\CLASSES",
+                  "System\\CurrentControlSet\\Services"}},
+        {.Name = "whole names, exact case",
+         .Text = "Run;services",
+         .Whole = true,
+         .Case = true,
+         .Hits = {"Software\\Microsoft\\Windows\\CurrentVersion\\Run"}},
+        {.Name = "terms of blanks never match", .Text = " ; ;", .Whole = false, .Case = false, .Hits = {}},
+        {.Name = "empty text lists every key once",
+         .Text = "",
+         .Whole = false,
+         .Case = false,
+         .Hits = kAllUserKeys},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TRegSearchRequest r;
+        r.Text = row.Text;
+        r.UseDelimiter = true;
+        r.MatchWholeString = row.Whole;
+        r.CaseSensitive = row.Case;
+        EXPECT_EQ(ChooseRun(r), TRegRun::KeyNameTerms);
+        EXPECT_EQ(Hits(THive::CurrentUser, r), row.Hits);
+    }
+
+    // With the period the whole term is searched, hive name and all.
+    TRegSearchRequest period;
+    period.Text = "HKEY_CURRENT_USER\\Run";
+    period.UseDelimiter = true;
+    period.UsePeriod = true;
+    period.PeriodStart = -1e6;
+    period.PeriodEnd = 1e6;
+    EXPECT_EQ(ChooseRun(period), TRegRun::KeyNameTermsInPeriod);
+    EXPECT_EQ(Hits(THive::CurrentUser, period), Strings{});
+    period.Text = "hkey_current_user\\software\\my app";
+    EXPECT_EQ(Hits(THive::CurrentUser, period), (Strings{"Software\\My App", "Software\\My App\\Classes"}));
+}
+
+TEST_F(SearchModes, ValueNames) {
+    const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const Row rows[] = {
+        {.Name = "contains, any case: one record per value",
+         .Text = "PATH",
+         .Whole = false,
+         .Case = false,
+         .Hits = {run + "####Path", run + "####InstallPath"}},
+        {.Name = "contains, exact case", .Text = "path", .Whole = false, .Case = true, .Hits = {}},
+        {.Name = "contains, exact case, found",
+         .Text = "Path",
+         .Whole = false,
+         .Case = true,
+         .Hits = {run + "####Path", run + "####InstallPath"}},
+        {.Name = "equals, any case",
+         .Text = "path",
+         .Whole = true,
+         .Case = false,
+         .Hits = {run + "####Path"}},
+        {.Name = "equals exactly", .Text = "path", .Whole = true, .Case = true, .Hits = {}},
+        {.Name = "equals exactly, found",
+         .Text = "Path",
+         .Whole = true,
+         .Case = true,
+         .Hits = {run + "####Path"}},
+        {.Name = "no reduction in this mode",
+         .Text = "HKEY_CURRENT_USER\\Path",
+         .Whole = true,
+         .Case = false,
+         .Hits = {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TRegSearchRequest r;
+        r.Mode = TRegSearchMode::ValueName;
+        r.Text = row.Text;
+        r.MatchWholeString = row.Whole;
+        r.CaseSensitive = row.Case;
+        r.UseDelimiter = true;  // ignored by this mode, as is the period
+        r.UsePeriod = true;
+        EXPECT_EQ(ChooseRun(r), TRegRun::ValueNames);
+        EXPECT_EQ(Hits(THive::CurrentUser, r), row.Hits);
+    }
+}
+
+TEST_F(SearchModes, StringData) {
+    const std::string app = "Software\\My App\\Classes####Hello World\r\nhello world\r\n";
+    const std::string run =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Run####Run Default\r\nC:\\Tools\r\nc:\\tools\r\n";
+    const Row rows[] = {
+        {.Name = "contains, any case: one record with all the key's strings",
+         .Text = "HELLO world",
+         .Whole = false,
+         .Case = false,
+         .Hits = {app}},
+        {.Name = "contains, exact case", .Text = "hello world", .Whole = false, .Case = true, .Hits = {app}},
+        {.Name = "contains, exact case, none", .Text = "HELLO", .Whole = false, .Case = true, .Hits = {}},
+        {.Name = "the joined text is searched",
+         .Text = "World\r\nhello",
+         .Whole = false,
+         .Case = true,
+         .Hits = {app}},
+        {.Name = "equals, any case: one record per equal string",
+         .Text = "hello world",
+         .Whole = true,
+         .Case = false,
+         .Hits = {app, app}},
+        {.Name = "equals, any case, another key",
+         .Text = "C:\\TOOLS",
+         .Whole = true,
+         .Case = false,
+         .Hits = {run, run}},
+        {.Name = "equals exactly", .Text = "hello world", .Whole = true, .Case = true, .Hits = {app}},
+        {.Name = "binary and numbers are not strings",
+         .Text = "\x01\x02",
+         .Whole = false,
+         .Case = false,
+         .Hits = {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TRegSearchRequest r;
+        r.Mode = TRegSearchMode::StringData;
+        r.Text = row.Text;
+        r.MatchWholeString = row.Whole;
+        r.CaseSensitive = row.Case;
+        EXPECT_EQ(ChooseRun(r), TRegRun::StringData);
+        EXPECT_EQ(Hits(THive::CurrentUser, r), row.Hits);
+    }
+    // An expandable string is taken as stored, not expanded.
+    TRegSearchRequest expand;
+    expand.Mode = TRegSearchMode::StringData;
+    expand.Text = "%SystemRoot%";
+    EXPECT_EQ(Hits(THive::ClassesRoot, expand).size(), 1u);
+}
+
+TEST_F(SearchModes, PeriodBoundsBothIncluded) {
+    TRegSearchRequest r;
+    r.UsePeriod = true;
+    r.PeriodStart = PeriodBound(EncodeDate(2011, 1, 1) + 0.75, EncodeDate(2020, 5, 5));  // the pickers' parts
+    r.PeriodEnd = PeriodBound(EncodeDate(2011, 12, 31), EncodeTime(23, 59, 59) + 3.0);
+    EXPECT_EQ(r.PeriodStart, EncodeDate(2011, 1, 1));
+    EXPECT_EQ(r.PeriodEnd, EncodeDate(2011, 12, 31) + EncodeTime(23, 59, 59));
+    EXPECT_EQ(ChooseRun(r), TRegRun::KeyNamesInPeriod);
+    const Strings inside = {"Software",
+                            "Software\\Classes",
+                            "Software\\Classes\\.txt",
+                            "Software\\Microsoft",
+                            "Software\\Microsoft\\Windows",
+                            "Software\\Microsoft\\Windows\\CurrentVersion",
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\Run"};
+    EXPECT_EQ(Hits(THive::LocalMachine, r), inside);
+    r.Text = "run";
+    EXPECT_EQ(Hits(THive::LocalMachine, r), Strings{"Software\\Microsoft\\Windows\\CurrentVersion\\Run"});
+    r.UseDelimiter = true;
+    r.Text = "classes;run";
+    EXPECT_EQ(Hits(THive::LocalMachine, r), (Strings{"Software\\Classes", "Software\\Classes\\.txt",
+                                                     "Software\\Microsoft\\Windows\\CurrentVersion\\Run"}));
+
+    std::swap(r.PeriodStart, r.PeriodEnd);
+    r.Text = "";
+    EXPECT_EQ(Hits(THive::LocalMachine, r), Strings{});
+    r.UseDelimiter = false;
+    EXPECT_EQ(Hits(THive::LocalMachine, r), Strings{});
+}
+
+TEST(SearchText, RootNameReductionTermsAndLastWord) {
+    struct Reduction {
+        const char* Text;
+        const char* Reduced;
+    };
+    const Reduction reductions[] = {
+        {.Text = "HKEY_CURRENT_USER\\Software\\Classes", .Reduced = "Classes"},
+        {.Text = "hkey_local_machine\\a\\b", .Reduced = "b"},
+        {.Text = "HKEY_USERS", .Reduced = ""},
+        {.Text = "HKEY_CLASSES_ROOT\\", .Reduced = ""},
+        {.Text = "HKCU\\Software", .Reduced = "HKCU\\Software"},
+        {.Text = "Software\\Classes", .Reduced = "Software\\Classes"},
+        {.Text = "", .Reduced = ""},
+    };
+    for (const Reduction& r : reductions) {
+        SCOPED_TRACE(r.Text);
+        EXPECT_EQ(RootNameReduction(r.Text), r.Reduced);
+    }
+
+    struct Terms {
+        const char* Text;
+        Strings Expected;
+    };
+    const Terms terms[] = {
+        {.Text = "run ; ; services", .Expected = {"run", "", "services"}},
+        {.Text = ";;a;;b;", .Expected = {"a", "b"}},
+        {.Text = " \t;x", .Expected = {"", "x"}},
+        {.Text = "one", .Expected = {"one"}},
+        {.Text = "", .Expected = {}},
+    };
+    for (const Terms& t : terms) {
+        SCOPED_TRACE(t.Text);
+        EXPECT_EQ(SearchTerms(t.Text), t.Expected);
+    }
+
+    struct Word {
+        const char* Term;
+        const char* Last;
+    };
+    const Word words[] = {
+        {.Term = "hkey_current_user\\software\\my app", .Last = "app"},
+        {.Term = "HKEY_CURRENT_USER\\Run\\", .Last = "Run"},
+        {.Term = "HKEY_CURRENT_USER", .Last = "USER"},  // the underscore is a delimiter too
+        {.Term = "a.b-c~d", .Last = "d"},
+        {.Term = "caf\u00e9", .Last = "caf\u00e9"},
+        {.Term = "...", .Last = ""},
+    };
+    for (const Word& w : words) {
+        SCOPED_TRACE(w.Term);
+        EXPECT_EQ(LastWord(w.Term), w.Last);
+    }
+    EXPECT_TRUE(BeginsWithHiveName("hkey_users\\x"));
+    EXPECT_TRUE(BeginsWithHiveName("HKEY_CURRENT_CONFIG"));
+    EXPECT_FALSE(BeginsWithHiveName("HKCU\\x"));
+    EXPECT_FALSE(BeginsWithHiveName("HKEY_"));
+}
+
+TEST(SearchText, RefusalsAndRuns) {
+    struct Case {
+        TRegSearchMode Mode;
+        const char* Text;
+        std::optional<std::string> Refusal;
+    };
+    const Case cases[] = {
+        {.Mode = TRegSearchMode::KeyName, .Text = "", .Refusal = std::nullopt},
+        {.Mode = TRegSearchMode::ValueName,
+         .Text = "",
+         .Refusal = "There is no Value to Search for. Please enter some search terms!"},
+        {.Mode = TRegSearchMode::StringData,
+         .Text = "",
+         .Refusal = "There is no Data to Search for. Please enter some search terms !"},
+        {.Mode = TRegSearchMode::ValueName, .Text = "x", .Refusal = std::nullopt},
+        {.Mode = TRegSearchMode::StringData, .Text = " ", .Refusal = std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TRegSearchRequest r;
+        r.Mode = c.Mode;
+        r.Text = c.Text;
+        EXPECT_EQ(DecideSearch(r).Refusal, c.Refusal);
+    }
+    EXPECT_STREQ(kRegMessageTitle, "Corvid");
+    EXPECT_STREQ(kFinishedMessage, "Finished searching through the registry.");
+    EXPECT_STREQ(kFinishedTitle, "Corvid Seek");
+}
+
+}  // namespace
+}  // namespace corvid

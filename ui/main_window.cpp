@@ -23,6 +23,7 @@
 #include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
 #include "ui/request_panels.h"
+#include "ui/search_registry_page.h"
 
 #include <QTreeView>
 
@@ -115,7 +116,8 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     m_pages->addWidget(m_findPage);
     m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history, *m_queue);
     m_pages->addWidget(m_dupPage);
-    m_pages->addWidget(EmptyPage("SearchRegistryPage"));
+    m_regPage = new TSearchRegistryPage(m_dialogs, *m_queue);
+    m_pages->addWidget(m_regPage);
     m_pages->addWidget(EmptyPage("RegistryBookmarksPage"));
     m_pages->addWidget(EmptyPage("HelpPage"));
     frameLayout->addWidget(m_pages, 1);
@@ -132,11 +134,18 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     connect(m_hideZeroSizeBox, &QCheckBox::toggled, this,
             [this](bool on) { m_dupPage->SetHideZeroSize(on); });
     connect(m_hideZeroSizeBox, &QCheckBox::clicked, this, [this] { m_dupPage->HideZeroSizeClicked(); });
-    // One search at a time: each page's search disables the other page's Find buttons.
+    connect(m_regPage, &TSearchRegistryPage::statusText, this, &TMainForm::SetStatus);
+    connect(m_regPage, &TSearchRegistryPage::finishNotice, this,
+            [this](const QString& title, const QString& text) {
+                m_dialogs.Message(title, text, TMessageIcon::Information);
+            });
+    // One search at a time: each page's search disables the other pages' search buttons.
     connect(m_findPage, &TFindFilesPage::searchRunning, this,
-            [this](bool running) { m_dupPage->Panels().SetFindButtonsEnabled(!running); });
+            [this](bool running) { OneSearchAtATime(0, running); });
     connect(m_dupPage, &TFindDuplicatesPage::searchRunning, this,
-            [this](bool running) { m_findPage->Panels().SetFindButtonsEnabled(!running); });
+            [this](bool running) { OneSearchAtATime(1, running); });
+    connect(m_regPage, &TSearchRegistryPage::searchRunning, this,
+            [this](bool running) { OneSearchAtATime(2, running); });
     m_findPage->FillHistory(historyEntries);
     m_dupPage->FillHistory(historyEntries);
     m_dupPage->Actions().OtherLists.push_back(&m_findPage->Model());
@@ -149,6 +158,13 @@ TMainForm::~TMainForm() {
     // The pages' engines post to the queue and record into the history: they go before both do.
     delete m_findPage;
     delete m_dupPage;
+    delete m_regPage;
+}
+
+void TMainForm::OneSearchAtATime(int page, bool running) {
+    if (page != 0) m_findPage->Panels().SetFindButtonsEnabled(!running);
+    if (page != 1) m_dupPage->Panels().SetFindButtonsEnabled(!running);
+    if (page != 2) m_regPage->SearchButton()->setEnabled(!running);
 }
 
 QString TMainForm::StatusText() const {
@@ -164,6 +180,7 @@ void TMainForm::ShowPage(int index) {
     ShowHeadingOfPage();
     if (index == 0) m_findPage->ShowFirstSection();
     if (index == 1) m_dupPage->ShowFirstSection();
+    if (index == 2) m_regPage->PageShown();
 }
 
 void TMainForm::ShowHeadingOfPage() {
@@ -190,8 +207,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->view()->isVisible())
         return false;
-    if (m_pages->currentIndex() > 1) return false;
-    QPushButton* find = m_pages->currentIndex() == 0 ? m_findPage->FindButton() : m_dupPage->FindButton();
+    const int page = m_pages->currentIndex();
+    if (page > 2) return false;
+    QPushButton* find = page == 0   ? m_findPage->FindButton()
+                        : page == 1 ? m_dupPage->FindButton()
+                                    : m_regPage->SearchButton();
     if (!find->isVisible() || !find->isEnabled()) return false;
     find->click();
     return true;

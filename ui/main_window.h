@@ -17,6 +17,7 @@ class Dialogs;
 class TFileOperations;
 class TFindDuplicatesPage;
 class TFindFilesPage;
+class TSearchRegistryPage;
 class TOwnerQueue;
 class TSearchHistory;
 
@@ -28,6 +29,7 @@ class TMainForm : public QMainWindow {
     ~TMainForm() override;
 
     TFindFilesPage& FindPage() { return *m_findPage; }
+    TSearchRegistryPage& RegistryPage() { return *m_regPage; }
     QStackedWidget* Pages() const { return m_pages; }
     QString StatusText() const;
     // Switches pages as the top-bar buttons do.
@@ -44,6 +46,7 @@ class TMainForm : public QMainWindow {
   private:
     void ShowHeadingOfPage();
     void SetStatus(const QString& text);
+    void OneSearchAtATime(int page, bool running);
 
     Dialogs& m_dialogs;
     TFileOperations& m_files;
@@ -51,6 +54,7 @@ class TMainForm : public QMainWindow {
     std::unique_ptr<TSearchHistory> m_history;
     TFindFilesPage* m_findPage = nullptr;
     TFindDuplicatesPage* m_dupPage = nullptr;
+    TSearchRegistryPage* m_regPage = nullptr;
     QCheckBox* m_hideZeroSizeBox = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::array<QPushButton*, 6> m_topBar{};

@@ -2,38 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/registry/fake_launcher.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
 namespace {
 
-// Records every program it is asked to start and answers as scripted.
-class FakeLauncher : public TProcessLauncher {
-  public:
-    struct Call {
-        QString Program;
-        QStringList Arguments;
-        QProcessEnvironment Environment;
-        bool Detached;
-    };
-    QString Wine = QStringLiteral("/usr/bin/wine");
-    TProcessOutcome RegAdd{.Started = true, .Finished = true, .ExitCode = 0, .Error = {}};
-    bool DetachedStarts = true;
-    std::vector<Call> Calls;
-
-    QString FindProgram(const QString& name) const override { return name == "wine" ? Wine : QString(); }
-    TProcessOutcome Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
-                        int) override {
-        Calls.push_back({program, arguments, env, false});
-        return RegAdd;
-    }
-    bool StartDetached(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,
-                       QString& error) override {
-        Calls.push_back({program, arguments, env, true});
-        if (!DetachedStarts) error = QStringLiteral("No such file or directory");
-        return DetachedStarts;
-    }
-};
+using test::FakeLauncher;
 
 TEST(RegistryEditor, WritesTheLastKeyThenStartsRegedit) {
     test::TempTree tree;

@@ -21,14 +21,17 @@
 #include <QTreeWidget>
 
 #include "findpage/find_run.h"
+#include "registry/search_run.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
 #include "results/saved_list.h"
+#include "tests/registry/reg_fixture.h"
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
 #include "ui/find_files_page.h"
+#include "ui/search_registry_page.h"
 
 namespace corvid {
 namespace {
@@ -217,6 +220,19 @@ TEST_F(MainWindowTest, OptionsMenuCountsAndDiscards) {
     EXPECT_FALSE(actions[0]->isChecked());
     EXPECT_FALSE(actions[1]->isChecked());
     EXPECT_FALSE(discard->isEnabled());
+}
+
+TEST_F(MainWindowTest, TheRegistryPageSearchesOnEnterAndTellsWhenDone) {
+    window->RegistryPage().SetPrefix(QString::fromStdString(test::WritePrefix(tree)));
+    QTest::mouseClick(Find<QPushButton>("suiPanel20"), Qt::LeftButton);
+    ASSERT_EQ(window->Pages()->currentIndex(), 2);
+    Find<QLineEdit>("Edit1user")->setText(QStringLiteral("run"));
+    QSignalSpy finished(&window->RegistryPage().Run(), &TRegSearchRun::finished);
+    QTest::keyClick(Find<QLineEdit>("Edit1user"), Qt::Key_Return);
+    EXPECT_FALSE(Find<QPushButton>("suiPanel7")->isEnabled());  // one search at a time
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(dialogs.Messages().last(), "Finished searching through the registry.");
+    EXPECT_TRUE(Find<QPushButton>("suiPanel7")->isEnabled());
 }
 
 }  // namespace

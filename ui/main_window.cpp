@@ -15,13 +15,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "bookmarks/bookmark_forms.h"
+#include "bookmarks/default_store.h"
+#include "bookmarks/wine_key_lookup.h"
 #include "platform/desktop/owner_queue_qt.h"
+#include "platform/registry/registry.h"
+#include "registry/registry_editor.h"
+#include "registry/wine_prefix.h"
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
+#include "shell/data_folder.h"
 #include "shell/search_history.h"
 #include "ui/about_box.h"
+#include "ui/bookmark_forms.h"
 #include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
+#include "ui/registry_bookmarks_page.h"
+#include "ui/registry_editor_opener.h"
 #include "ui/request_panels.h"
 #include "ui/search_registry_page.h"
 
@@ -38,7 +48,7 @@ QWidget* EmptyPage(const char* name) {
 
 }  // namespace
 
-TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
+TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices services, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_files(files) {
     setObjectName(QStringLiteral("TMainForm"));
     setWindowTitle(QStringLiteral("Corvid Seek"));
@@ -46,6 +56,17 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     resize(800, 550);
 
     m_queue = std::make_unique<TQtOwnerQueue>();
+    m_opener = std::make_unique<TRegistryEditorOpener>(m_dialogs, *m_queue, services.Launcher);
+    m_keyLookup = std::make_unique<TWineKeyLookup>([] { return WinePrefix().toStdString(); });
+    if (!services.BookmarkForms) {
+        m_ownBookmarkForms = std::make_unique<TQtBookmarkForms>(this);
+        services.BookmarkForms = m_ownBookmarkForms.get();
+    }
+    const QString dataFolder = services.DataFolder.isEmpty()
+                                   ? QString::fromStdString(ResolveDataFolder().Path)
+                                   : services.DataFolder;
+    // A first start (or a store the user removed): the bookmarks every user starts with.
+    WriteDefaultStore(dataFolder, m_dialogs);
     m_history = std::make_unique<TSearchHistory>();
     m_history->EnsureStored();
     const QStringList historyEntries = m_history->Load();
@@ -116,9 +137,11 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     m_pages->addWidget(m_findPage);
     m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history, *m_queue);
     m_pages->addWidget(m_dupPage);
-    m_regPage = new TSearchRegistryPage(m_dialogs, *m_queue);
+    m_regPage = new TSearchRegistryPage(m_dialogs, *m_queue, *m_opener);
     m_pages->addWidget(m_regPage);
-    m_pages->addWidget(EmptyPage("RegistryBookmarksPage"));
+    m_bookmarksPage =
+        new TRegistryBookmarksPage(m_dialogs, *services.BookmarkForms, *m_keyLookup, *m_opener, dataFolder);
+    m_pages->addWidget(m_bookmarksPage);
     m_pages->addWidget(EmptyPage("HelpPage"));
     frameLayout->addWidget(m_pages, 1);
     v->addWidget(frame, 1);
@@ -135,6 +158,9 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
             [this](bool on) { m_dupPage->SetHideZeroSize(on); });
     connect(m_hideZeroSizeBox, &QCheckBox::clicked, this, [this] { m_dupPage->HideZeroSizeClicked(); });
     connect(m_regPage, &TSearchRegistryPage::statusText, this, &TMainForm::SetStatus);
+    // A right-click on a registry search result bookmarks its key.
+    connect(m_regPage, &TSearchRegistryPage::bookmarkRequested, m_bookmarksPage,
+            &TRegistryBookmarksPage::AddBookmarkFor);
     connect(m_regPage, &TSearchRegistryPage::finishNotice, this,
             [this](const QString& title, const QString& text) {
                 m_dialogs.Message(title, text, TMessageIcon::Information);
@@ -159,6 +185,7 @@ TMainForm::~TMainForm() {
     delete m_findPage;
     delete m_dupPage;
     delete m_regPage;
+    delete m_bookmarksPage;
 }
 
 void TMainForm::OneSearchAtATime(int page, bool running) {
@@ -181,6 +208,7 @@ void TMainForm::ShowPage(int index) {
     if (index == 0) m_findPage->ShowFirstSection();
     if (index == 1) m_dupPage->ShowFirstSection();
     if (index == 2) m_regPage->PageShown();
+    if (index == 3) m_bookmarksPage->Tree()->setFocus();
 }
 
 void TMainForm::ShowHeadingOfPage() {

@@ -3,6 +3,7 @@
 // the status line. It owns the pages and the services they share.
 
 #include <QMainWindow>
+#include <QString>
 #include <array>
 #include <memory>
 
@@ -14,6 +15,11 @@ class QStackedWidget;
 namespace corvid {
 
 class Dialogs;
+class TBookmarkForms;
+class TKeyLookup;
+class TProcessLauncher;
+class TRegistryBookmarksPage;
+class TRegistryEditorOpener;
 class TFileOperations;
 class TFindDuplicatesPage;
 class TFindFilesPage;
@@ -21,15 +27,24 @@ class TSearchRegistryPage;
 class TOwnerQueue;
 class TSearchHistory;
 
+// What tests may put in place of the real thing; empty members take the program's own.
+struct TWindowServices {
+    std::shared_ptr<TProcessLauncher> Launcher;  // starts Wine
+    TBookmarkForms* BookmarkForms = nullptr;     // the bookmark page's dialogs
+    QString DataFolder;                          // ends in "/"
+};
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
   public:
     // `dialogs` and `files` may be replaced by tests; the window does not own them.
-    TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent = nullptr);
+    TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices services = {},
+              QWidget* parent = nullptr);
     ~TMainForm() override;
 
     TFindFilesPage& FindPage() { return *m_findPage; }
     TSearchRegistryPage& RegistryPage() { return *m_regPage; }
+    TRegistryBookmarksPage& BookmarksPage() { return *m_bookmarksPage; }
     QStackedWidget* Pages() const { return m_pages; }
     QString StatusText() const;
     // Switches pages as the top-bar buttons do.
@@ -55,6 +70,10 @@ class TMainForm : public QMainWindow {
     TFindFilesPage* m_findPage = nullptr;
     TFindDuplicatesPage* m_dupPage = nullptr;
     TSearchRegistryPage* m_regPage = nullptr;
+    TRegistryBookmarksPage* m_bookmarksPage = nullptr;
+    std::unique_ptr<TRegistryEditorOpener> m_opener;
+    std::unique_ptr<TKeyLookup> m_keyLookup;
+    std::unique_ptr<TBookmarkForms> m_ownBookmarkForms;
     QCheckBox* m_hideZeroSizeBox = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::array<QPushButton*, 6> m_topBar{};

@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimeEdit>
@@ -28,6 +27,8 @@
 #include "registry/result_record.h"
 #include "registry/results_model.h"
 #include "registry/search_run.h"
+#include "registry/wine_prefix.h"
+#include "ui/registry_editor_opener.h"
 #include "ui/request_panels.h"
 
 namespace corvid {
@@ -46,9 +47,6 @@ const THiveTab kHiveTabs[] = {
     {"HKEY_USERS", "ListView03", "bu3", "Save HKEY_USERS"},
     {"HKEY_CURRENT_CONFIG", "ListView04", "bu4", "Save HKEY_CURRENT_CONFIG"},
 };
-
-// Where the page keeps the prefix the user chose.
-const QString kPrefixSetting = QStringLiteral("registry/prefix");
 
 TDateTime DateValue(const QDate& d) {
     return EncodeDate(d.year(), d.month(), d.day());
@@ -74,16 +72,10 @@ TMonthNames LocaleMonthNames() {
 
 }  // namespace
 
-TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue,
-                                         std::shared_ptr<TProcessLauncher> launcher, QWidget* parent)
-    : QWidget(parent),
-      m_dialogs(dialogs),
-      m_queue(queue),
-      m_launcher(launcher ? std::move(launcher) : std::make_shared<TQProcessLauncher>()),
-      m_alive(std::make_shared<TSearchRegistryPage*>(this)) {
+TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue, TRegistryEditorOpener& opener,
+                                         QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_queue(queue), m_opener(opener) {
     setObjectName(QStringLiteral("SearchRegistryPage"));
-    m_prefix =
-        QSettings(QStringLiteral("Tarnwick"), QStringLiteral("rookery")).value(kPrefixSetting).toString();
     m_run = std::make_unique<TRegSearchRun>(queue);
     const TMonthNames months = LocaleMonthNames();
     for (std::size_t i = 0; i < m_models.size(); ++i) {
@@ -107,11 +99,7 @@ TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue,
     ShowSaveButtons();
 }
 
-TSearchRegistryPage::~TSearchRegistryPage() {
-    *m_alive = nullptr;
-    CancelAndWait();
-    if (m_jumpThread.joinable()) m_jumpThread.join();
-}
+TSearchRegistryPage::~TSearchRegistryPage() = default;
 
 QWidget* TSearchRegistryPage::BuildSearchBox() {
     auto* box = new QWidget;
@@ -254,7 +242,7 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         connect(view->header(), &QHeaderView::sectionClicked, this,
                 [this, hive](int column) { SortView(hive, column); });
         connect(view, &QTreeView::doubleClicked, this, [this, hive](const QModelIndex& index) {
-            if (index.isValid()) OpenInEditor(hive, index.row());
+            if (index.isValid()) m_opener.Open(Model(hive).KeyName(index.row()));
         });
         connect(view, &QTreeView::customContextMenuRequested, this, [this, view](const QPoint&) {
             const QModelIndexList rows = view->selectionModel()->selectedRows();
@@ -296,12 +284,11 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
 }
 
 QString TSearchRegistryPage::Prefix() const {
-    return m_prefix.isEmpty() ? QString::fromStdString(DefaultWinePrefix()) : m_prefix;
+    return WinePrefix();
 }
 
 void TSearchRegistryPage::SetPrefix(const QString& prefix) {
-    m_prefix = prefix;
-    QSettings(QStringLiteral("Tarnwick"), QStringLiteral("rookery")).setValue(kPrefixSetting, prefix);
+    SetWinePrefix(prefix);
     m_prefixLabel->setText(Prefix());
 }
 
@@ -428,25 +415,6 @@ void TSearchRegistryPage::OnFinished(int hive, bool, const QString& error, const
 void TSearchRegistryPage::SortView(int hive, int column) {
     m_sort.Click(column);
     Model(hive).Sort(m_sort.Column, m_sort.Reversed);
-}
-
-void TSearchRegistryPage::OpenInEditor(int hive, int row) {
-    const QString key = Model(hive).KeyName(row);
-    if (key.isEmpty() || m_jumping.exchange(true)) return;
-    if (m_jumpThread.joinable()) m_jumpThread.join();
-    std::weak_ptr<TSearchRegistryPage*> alive = m_alive;
-    TOwnerQueue* queue = &m_queue;
-    m_jumpThread = std::thread([launcher = m_launcher, key, prefix = Prefix(), alive, queue] {
-        const TJumpOutcome outcome = JumpToKey(key, prefix, *launcher);
-        queue->Post([alive, outcome] {
-            auto a = alive.lock();
-            if (!a || !*a) return;
-            (*a)->m_jumping = false;
-            if (outcome.Error != TJumpError::None)
-                (*a)->m_dialogs.Message(QLatin1String(kRegMessageTitle), outcome.Message,
-                                        TMessageIcon::Information);
-        });
-    });
 }
 
 void TSearchRegistryPage::SaveLines(const std::vector<std::string>& lines) {

@@ -5,9 +5,8 @@
 
 #include <QWidget>
 #include <array>
-#include <atomic>
+
 #include <memory>
-#include <thread>
 
 #include "registry/key_time.h"
 #include "registry/page_state.h"
@@ -29,16 +28,16 @@ namespace corvid {
 
 class Dialogs;
 class TOwnerQueue;
-class TProcessLauncher;
+class TRegistryEditorOpener;
 class TRegResultsModel;
 class TRegSearchRun;
 
 class TSearchRegistryPage : public QWidget {
     Q_OBJECT
   public:
-    // `launcher` starts Wine for "open in the Registry Editor" (tests give a recording one).
-    TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue,
-                        std::shared_ptr<TProcessLauncher> launcher = nullptr, QWidget* parent = nullptr);
+    // `opener` opens a result's key in the Registry Editor.
+    TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue, TRegistryEditorOpener& opener,
+                        QWidget* parent = nullptr);
     ~TSearchRegistryPage() override;
 
     TRegSearchRun& Run() { return *m_run; }
@@ -80,14 +79,14 @@ class TSearchRegistryPage : public QWidget {
     void OnRecords(int hive, const std::vector<std::string>& batch);
     void OnFinished(int hive, bool cancelled, const QString& error, const QString& lastVisited);
     void SortView(int hive, int column);
-    void OpenInEditor(int hive, int row);
+
     void SaveLines(const std::vector<std::string>& lines);
     void ChoosePrefix();
     int ActiveHive() const;
 
     Dialogs& m_dialogs;
     TOwnerQueue& m_queue;
-    std::shared_ptr<TProcessLauncher> m_launcher;
+    TRegistryEditorOpener& m_opener;
     std::unique_ptr<TRegSearchRun> m_run;
     std::array<std::unique_ptr<TRegResultsModel>, 5> m_models;
     std::array<QTreeView*, 5> m_views{};
@@ -95,7 +94,7 @@ class TSearchRegistryPage : public QWidget {
     TRegPageState m_state;
     TRegOptionBoxes m_boxes;
     TRegSortState m_sort;
-    QString m_prefix;  // chosen on the page; empty for the default
+
     QString m_bookmarkKey;
     QString m_lastNotes;
 
@@ -116,11 +115,6 @@ class TSearchRegistryPage : public QWidget {
     QLabel* m_saveAll = nullptr;
     QProgressBar* m_busy = nullptr;
     QTabWidget* m_tabs = nullptr;
-
-    // "Open in the Registry Editor" waits for Wine, which can take seconds: it runs beside the window.
-    std::thread m_jumpThread;
-    std::atomic<bool> m_jumping{false};
-    std::shared_ptr<TSearchRegistryPage*> m_alive;
 };
 
 }  // namespace corvid

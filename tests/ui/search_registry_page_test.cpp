@@ -24,6 +24,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
+#include "ui/registry_editor_opener.h"
 
 namespace corvid {
 namespace {
@@ -38,7 +39,8 @@ class SearchRegistryPageTest : public testing::Test {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
         launcher = std::make_shared<test::FakeLauncher>();
-        page = std::make_unique<TSearchRegistryPage>(dialogs, queue, launcher);
+        opener = std::make_unique<TRegistryEditorOpener>(dialogs, queue, launcher);
+        page = std::make_unique<TSearchRegistryPage>(dialogs, queue, *opener);
         page->SetPrefix(QString::fromStdString(test::WritePrefix(tree)));
         page->show();
     }
@@ -66,6 +68,7 @@ class SearchRegistryPageTest : public testing::Test {
     test::RecordingDialogs dialogs;
     TQtOwnerQueue queue;
     std::shared_ptr<test::FakeLauncher> launcher;
+    std::unique_ptr<TRegistryEditorOpener> opener;
     std::unique_ptr<TSearchRegistryPage> page;
 };
 
@@ -167,12 +170,12 @@ TEST_F(SearchRegistryPageTest, DoubleClickOpensTheKeyAndRightClickAsksForABookma
     EXPECT_EQ(bookmark[0][0].toString(), key);
 
     emit view->doubleClicked(first);
-    QTRY_COMPARE_WITH_TIMEOUT(
+    ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             std::lock_guard lock(launcher->Mutex);
-            return launcher->Calls.size();
-        }(),
-        2u, 5000);
+            return launcher->Calls.size() == 2;
+        },
+        5000));
     std::lock_guard lock(launcher->Mutex);
     EXPECT_TRUE(launcher->Calls[0].Arguments.contains(key));
     EXPECT_EQ(launcher->Calls[1].Arguments, QStringList{"regedit"});

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "cli/output_sink.h"
 #include "cli/reg_command.h"
 #include "shell/data_folder.h"
+#include "shell/single_instance.h"
 #include "ui/desktop_file_operations.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
@@ -44,6 +46,11 @@ int RunWindow(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvid Seek"));
+    const QStringList arguments = QApplication::arguments().mid(1);
+    // One window per user: a later start (a folder from the file manager, a double-clicked saved list)
+    // hands its arguments to the running window and ends.
+    corvid::TSingleInstance instance(corvid::SingleInstanceFolder(), QStringLiteral("corvid-seek"));
+    if (instance.Start(arguments) == corvid::TSingleInstance::TRole::Forwarded) return 0;
     corvid::TQtDialogs dialogs;
     // Moving to the trash goes wrong without it (the file lands in the current folder).
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
@@ -54,8 +61,9 @@ int RunWindow(int argc, char** argv) {
     if (!data.Error.empty())
         dialogs.Message(QStringLiteral("Corvid Seek"), QString::fromStdString(data.Error),
                         corvid::TMessageIcon::Error);
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1) window.ApplyArgument(args.at(1));
+    QObject::connect(&instance, &corvid::TSingleInstance::argumentsReceived, &window,
+                     &corvid::TMainForm::ReceiveArguments);
+    window.ApplyArguments(arguments);
     window.show();
     return QApplication::exec();
 }
@@ -86,7 +94,9 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    if (args.size() > 1) {
+    // Several arguments open the window when the first names a place (a file manager passes the
+    // folders selected); otherwise the first is a mistyped command.
+    if (args.size() > 1 && !std::filesystem::exists(args[0])) {
         std::cerr << "corvid-seek: unknown command '" << args[0] << "' (see 'corvid-seek --help')\n";
         return 2;
     }

@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QSystemTrayIcon>
 #include "bookmarks/bookmark_forms.h"
+#include "bookmarks/bookmark_store.h"
 #include "bookmarks/default_store.h"
 #include "bookmarks/wine_key_lookup.h"
 #include "platform/desktop/owner_queue_qt.h"
@@ -26,10 +28,13 @@
 #include "results/result_list_model.h"
 #include "shell/data_folder.h"
 #include "shell/search_history.h"
+#include "shell/start_argument.h"
+#include "shell/uninstall.h"
 #include "ui/about_box.h"
 #include "ui/bookmark_forms.h"
 #include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
+#include "ui/program_icon.h"
 #include "ui/registry_bookmarks_page.h"
 #include "ui/registry_editor_opener.h"
 #include "ui/request_panels.h"
@@ -62,11 +67,12 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
         m_ownBookmarkForms = std::make_unique<TQtBookmarkForms>(this);
         services.BookmarkForms = m_ownBookmarkForms.get();
     }
-    const QString dataFolder = services.DataFolder.isEmpty()
-                                   ? QString::fromStdString(ResolveDataFolder().Path)
-                                   : services.DataFolder;
+    m_dataFolder = services.DataFolder.isEmpty() ? QString::fromStdString(ResolveDataFolder().Path)
+                                                 : services.DataFolder;
     // A first start (or a store the user removed): the bookmarks every user starts with.
-    WriteDefaultStore(dataFolder, m_dialogs);
+    WriteDefaultStore(m_dataFolder, m_dialogs);
+    // Lines sorted and blank ones dropped, as the store is meant to be.
+    TBookmarkStore(m_dataFolder, m_dialogs).Tidy();
     m_history = std::make_unique<TSearchHistory>();
     m_history->EnsureStored();
     const QStringList historyEntries = m_history->Load();
@@ -140,7 +146,7 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
     m_regPage = new TSearchRegistryPage(m_dialogs, *m_queue, *m_opener);
     m_pages->addWidget(m_regPage);
     m_bookmarksPage =
-        new TRegistryBookmarksPage(m_dialogs, *services.BookmarkForms, *m_keyLookup, *m_opener, dataFolder);
+        new TRegistryBookmarksPage(m_dialogs, *services.BookmarkForms, *m_keyLookup, *m_opener, m_dataFolder);
     m_pages->addWidget(m_bookmarksPage);
     m_pages->addWidget(EmptyPage("HelpPage"));
     frameLayout->addWidget(m_pages, 1);
@@ -176,6 +182,8 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
     m_dupPage->FillHistory(historyEntries);
     m_dupPage->Actions().OtherLists.push_back(&m_findPage->Model());
     m_findPage->Actions().OtherLists.push_back(&m_dupPage->Model());
+    setWindowIcon(ProgramIcon());
+    SetUpTray();
     ShowPage(0);
     qApp->installEventFilter(this);
 }
@@ -245,34 +253,101 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-void TMainForm::ApplyArgument(const QString& argument) {
-    if (argument.isEmpty()) return;
-    // Both pages search the folder given (a saved list is a file: the location then stays as it is).
-    if (argument.endsWith(QLatin1String(".cvq")) || argument.endsWith(QLatin1String(".cvqq"))) {
-        m_pendingList = argument;
-        m_pendingDuplicateList = argument.endsWith(QLatin1String(".cvqq"));
+void TMainForm::ApplyArguments(const QStringList& arguments) {
+    const TStartArgument start = ClassifyStartArguments(arguments);
+    switch (start.Kind) {
+        case TStartArgument::TKind::None:
+            return;
+        case TStartArgument::TKind::Location:
+            // Both pages search the folder given.
+            m_findPage->SetLocation(start.Path);
+            m_dupPage->SetLocation(start.Path);
+            return;
+        case TStartArgument::TKind::FindList:
+        case TStartArgument::TKind::DuplicateList:
+            // Opened once, when the window is first shown: coming back from the tray never reloads it
+            // over newer results.
+            m_pendingList = start.Path;
+            m_pendingDuplicateList = start.Kind == TStartArgument::TKind::DuplicateList;
+            return;
+    }
+}
+
+void TMainForm::ReceiveArguments(const QStringList& arguments) {
+    ApplyArguments(arguments);
+    RestoreFromTray();
+    if (!m_pendingList.isEmpty() && isVisible()) OpenPendingList();
+}
+
+void TMainForm::OpenPendingList() {
+    if (m_pendingList.isEmpty()) return;
+    const QString list = m_pendingList;
+    const bool duplicates = m_pendingDuplicateList;
+    m_pendingList.clear();
+    if (duplicates) {
+        ShowPage(1);
+        m_dupPage->OpenSavedList(list, false);
         return;
     }
-    m_findPage->SetLocation(QFileInfo(argument).absoluteFilePath());
-    m_dupPage->SetLocation(QFileInfo(argument).absoluteFilePath());
+    ShowPage(0);
+    m_findPage->OpenSavedList(list, false);
+}
+
+void TMainForm::RestoreFromTray() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !m_tray) return;
+    // Hidden after the state change has been handled, or the window manager shows it again.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized()) hide();
+    });
+}
+
+void TMainForm::SetUpTray() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon1"));
+    m_tray->setToolTip(QStringLiteral("Corvid Seek"));
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) RestoreFromTray();
+    });
+    m_tray->show();
+}
+
+void TMainForm::TellSearchFinished(const QString& title, const QString& text) {
+    // Minimised to the notification area, the window says it from there.
+    if (!isVisible() && m_tray) {
+        m_tray->showMessage(title, text, QSystemTrayIcon::Information, 10000);
+        return;
+    }
+    m_dialogs.Message(title, text, TMessageIcon::Information);
+}
+
+void TMainForm::Uninstall() {
+    const QString title = QStringLiteral("Corvid Seek Uninstall");
+    if (!m_dialogs.Ask(title, QStringLiteral("Are you sure you want to remove Corvid Seek."),
+                       TMessageIcon::Question))
+        return;
+    const bool deleteSavedData =
+        m_dialogs.Ask(title, QStringLiteral("Delete saved data too ?"), TMessageIcon::Question);
+    if (UninstallDesktopFiles) UninstallDesktopFiles();
+    RemoveProgramData(m_dataFolder, deleteSavedData);
+    m_dialogs.Inform(
+        QStringLiteral("Application removed.To install Corvid Seek again just start application."));
+    close();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_pendingList.isEmpty()) return;
-    const QString list = m_pendingList;
-    m_pendingList.clear();
     // After the window is on screen, so a message about the file has a window to sit on.
-    const bool duplicates = m_pendingDuplicateList;
-    QTimer::singleShot(0, this, [this, list, duplicates] {
-        if (duplicates) {
-            ShowPage(1);
-            m_dupPage->OpenSavedList(list, false);
-            return;
-        }
-        ShowPage(0);
-        m_findPage->OpenSavedList(list, false);
-    });
+    QTimer::singleShot(0, this, &TMainForm::OpenPendingList);
 }
 
 }  // namespace corvid

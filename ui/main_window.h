@@ -4,13 +4,16 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QSystemTrayIcon;
 
 namespace corvid {
 
@@ -43,6 +46,7 @@ class TMainForm : public QMainWindow {
     ~TMainForm() override;
 
     TFindFilesPage& FindPage() { return *m_findPage; }
+    TFindDuplicatesPage& DuplicatePage() { return *m_dupPage; }
     TSearchRegistryPage& RegistryPage() { return *m_regPage; }
     TRegistryBookmarksPage& BookmarksPage() { return *m_bookmarksPage; }
     QStackedWidget* Pages() const { return m_pages; }
@@ -50,18 +54,35 @@ class TMainForm : public QMainWindow {
     // Switches pages as the top-bar buttons do.
     void ShowPage(int index);
 
-    // The command-line argument: a folder to search, or a ".cvq" list to reopen when shown.
-    void ApplyArgument(const QString& argument);
+    // The command line's arguments (without the program's name): a folder to search, or a saved
+    // list to reopen when the window is shown.
+    void ApplyArguments(const QStringList& arguments);
+    // Arguments of a later start (a folder from the file manager, a saved list opened): done at
+    // once, and the window comes to the front.
+    void ReceiveArguments(const QStringList& arguments);
+    // Back from the notification area, or to the front.
+    void RestoreFromTray();
+    // "Uninstall Corvid Seek": asks, removes what the program put on the system, and closes.
+    void Uninstall();
+    QSystemTrayIcon* Tray() const { return m_tray; }
+    // What uninstalling does to the desktop integration (the shell sets it).
+    std::function<void()> UninstallDesktopFiles;
 
   protected:
     // The window sees keys before its controls: Enter starts the page's search from any box.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Minimised, the window goes to the notification area where there is one.
+    void changeEvent(QEvent* event) override;
 
   private:
     void ShowHeadingOfPage();
     void SetStatus(const QString& text);
     void OneSearchAtATime(int page, bool running);
+    void OpenPendingList();
+    void SetUpTray();
+    // The end of a registry search: a message box, or a notice from the tray while hidden.
+    void TellSearchFinished(const QString& title, const QString& text);
 
     Dialogs& m_dialogs;
     TFileOperations& m_files;
@@ -81,6 +102,8 @@ class TMainForm : public QMainWindow {
     QCheckBox* m_noIconsBox = nullptr;
     QLabel* m_status = nullptr;
     QWidget* m_frame = nullptr;
+    QString m_dataFolder;
+    QSystemTrayIcon* m_tray = nullptr;
     QString m_pendingList;
     bool m_pendingDuplicateList = false;
 };

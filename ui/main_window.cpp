@@ -30,6 +30,7 @@
 #include "ui/bookmark_forms.h"
 #include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
+#include "ui/help_page.h"
 #include "ui/registry_bookmarks_page.h"
 #include "ui/registry_editor_opener.h"
 #include "ui/request_panels.h"
@@ -38,15 +39,6 @@
 #include <QTreeView>
 
 namespace corvid {
-namespace {
-
-QWidget* EmptyPage(const char* name) {
-    auto* w = new QWidget;
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices services, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_files(files) {
@@ -142,7 +134,8 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
     m_bookmarksPage =
         new TRegistryBookmarksPage(m_dialogs, *services.BookmarkForms, *m_keyLookup, *m_opener, dataFolder);
     m_pages->addWidget(m_bookmarksPage);
-    m_pages->addWidget(EmptyPage("HelpPage"));
+    m_helpPage = new THelpPage(dataFolder);
+    m_pages->addWidget(m_helpPage);
     frameLayout->addWidget(m_pages, 1);
     v->addWidget(frame, 1);
     setCentralWidget(central);
@@ -209,6 +202,7 @@ void TMainForm::ShowPage(int index) {
     if (index == 1) m_dupPage->ShowFirstSection();
     if (index == 2) m_regPage->PageShown();
     if (index == 3) m_bookmarksPage->Tree()->setFocus();
+    if (index == 4) m_helpPage->PageShown();
 }
 
 void TMainForm::ShowHeadingOfPage() {

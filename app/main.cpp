@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/dups_command.h"
@@ -14,6 +15,7 @@
 #include "cli/output_sink.h"
 #include "cli/reg_command.h"
 #include "shell/data_folder.h"
+#include "shell/desktop_integration.h"
 #include "shell/single_instance.h"
 #include "ui/desktop_file_operations.h"
 #include "ui/main_window.h"
@@ -63,9 +65,21 @@ int RunWindow(int argc, char** argv) {
                         corvid::TMessageIcon::Error);
     QObject::connect(&instance, &corvid::TSingleInstance::argumentsReceived, &window,
                      &corvid::TMainForm::ReceiveArguments);
+    corvid::TDesktopIntegrationSetup integration;
+    integration.ProgramPath = QCoreApplication::applicationFilePath();
+    window.UninstallDesktopFiles = [integration] { corvid::UninstallDesktopIntegration(integration); };
+    // The file types and folder actions, refreshed at every start; the database tools can take
+    // seconds, so beside the window.
+    std::thread integrate([integration] {
+        const corvid::TDesktopIntegrationReport report = corvid::InstallDesktopIntegration(integration);
+        for (const QString& error : report.Errors)
+            std::cerr << "corvid-seek: " << error.toStdString() << "\n";
+    });
     window.ApplyArguments(arguments);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    integrate.join();
+    return status;
 }
 
 }  // namespace

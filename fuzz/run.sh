@@ -17,7 +17,7 @@ cmake --build build-fuzz
 
 status=0
 mkdir -p build-fuzz/findings
-for target in reg_file; do
+for target in reg_file mhtml; do
   corpus="build-fuzz/corpus-$target"
   mkdir -p "$corpus"
   cp -n fuzz/corpus/"${target%%_*}"/* "$corpus"/ 2>/dev/null || true

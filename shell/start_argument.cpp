@@ -2,12 +2,15 @@
 
 #include <QFileInfo>
 
+#include "shell/desktop_integration.h"
+
 namespace corvid {
 
 TStartArgument ClassifyStartArguments(const QStringList& arguments) {
     TStartArgument start;
     if (arguments.isEmpty() || arguments.first().isEmpty()) return start;
-    const QString& first = arguments.first();
+    // A file manager hands a folder's background over as its URI.
+    const QString first = LocalPathOfArgument(arguments.first());
     start.Path = QFileInfo(first).absoluteFilePath();
     // A saved list is reopened only when it is the one argument; with more, the first is a location.
     if (arguments.size() == 1 && first.endsWith(QLatin1String(".cvqq")))

@@ -27,6 +27,7 @@
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
 #include "shell/data_folder.h"
+#include "shell/help_pages.h"
 #include "shell/search_history.h"
 #include "shell/start_argument.h"
 #include "shell/uninstall.h"
@@ -34,6 +35,7 @@
 #include "ui/bookmark_forms.h"
 #include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
+#include "ui/help_page.h"
 #include "ui/program_icon.h"
 #include "ui/registry_bookmarks_page.h"
 #include "ui/registry_editor_opener.h"
@@ -43,15 +45,6 @@
 #include <QTreeView>
 
 namespace corvid {
-namespace {
-
-QWidget* EmptyPage(const char* name) {
-    auto* w = new QWidget;
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices services, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_files(files) {
@@ -145,10 +138,12 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
     m_pages->addWidget(m_dupPage);
     m_regPage = new TSearchRegistryPage(m_dialogs, *m_queue, *m_opener);
     m_pages->addWidget(m_regPage);
-    m_bookmarksPage =
-        new TRegistryBookmarksPage(m_dialogs, *services.BookmarkForms, *m_keyLookup, *m_opener, m_dataFolder);
+    m_bookmarksPage = new TRegistryBookmarksPage(m_dialogs, *services.BookmarkForms, *m_keyLookup, *m_opener,
+                                                 m_dataFolder, EmbeddedHelpPage(7));
     m_pages->addWidget(m_bookmarksPage);
-    m_pages->addWidget(EmptyPage("HelpPage"));
+    m_helpPage = new THelpPage(m_dataFolder);
+    connect(m_helpPage, &THelpPage::uninstallRequested, this, &TMainForm::Uninstall);
+    m_pages->addWidget(m_helpPage);
     frameLayout->addWidget(m_pages, 1);
     v->addWidget(frame, 1);
     setCentralWidget(central);
@@ -217,6 +212,7 @@ void TMainForm::ShowPage(int index) {
     if (index == 1) m_dupPage->ShowFirstSection();
     if (index == 2) m_regPage->PageShown();
     if (index == 3) m_bookmarksPage->Tree()->setFocus();
+    if (index == 4) m_helpPage->PageShown();
 }
 
 void TMainForm::ShowHeadingOfPage() {

@@ -26,6 +26,7 @@ class TRegistryEditorOpener;
 class TFileOperations;
 class TFindDuplicatesPage;
 class TFindFilesPage;
+class THelpPage;
 class TSearchRegistryPage;
 class TOwnerQueue;
 class TSearchHistory;
@@ -49,6 +50,7 @@ class TMainForm : public QMainWindow {
     TFindDuplicatesPage& DuplicatePage() { return *m_dupPage; }
     TSearchRegistryPage& RegistryPage() { return *m_regPage; }
     TRegistryBookmarksPage& BookmarksPage() { return *m_bookmarksPage; }
+    THelpPage& HelpPage() { return *m_helpPage; }
     QStackedWidget* Pages() const { return m_pages; }
     QString StatusText() const;
     // Switches pages as the top-bar buttons do.
@@ -92,6 +94,7 @@ class TMainForm : public QMainWindow {
     TFindDuplicatesPage* m_dupPage = nullptr;
     TSearchRegistryPage* m_regPage = nullptr;
     TRegistryBookmarksPage* m_bookmarksPage = nullptr;
+    THelpPage* m_helpPage = nullptr;
     std::unique_ptr<TRegistryEditorOpener> m_opener;
     std::unique_ptr<TKeyLookup> m_keyLookup;
     std::unique_ptr<TBookmarkForms> m_ownBookmarkForms;

@@ -1,0 +1,212 @@
+#include "shell/file_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace corvid {
+namespace {
+
+std::string Failure(std::string_view what, const std::string& path, int error) {
+    return std::string(what) + " \"" + path + "\": " + std::strerror(error) + ".";
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool MakeFolders(const std::string& folder, std::string& error) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        error = "\"" + folder + "\" is not a folder.";
+        return false;
+    }
+    if (folder.size() > 1) {
+        const std::string parent = FolderOf(folder);
+        if (parent != folder && !MakeFolders(parent, error)) return false;
+    }
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = Failure("Cannot create the folder", folder, errno);
+        return false;
+    }
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A new file beside `target` holding `bytes`, synced to disk; its path, or empty with `error`. The
+// name begins with a dot so that no folder listing shows it in the moment it exists.
+std::string WriteTemporary(const std::string& target, std::string_view bytes, mode_t mode,
+                           std::string& error) {
+    std::string temp = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = Failure("Cannot write", target, errno);
+        return {};
+    }
+    const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    const int writeError = errno;
+    if (close(fd) != 0 || !ok) {
+        error = Failure("Cannot write", target, ok ? errno : writeError);
+        unlink(temp.c_str());
+        return {};
+    }
+    return temp;
+}
+
+// Where a write to `path` goes: the file a symbolic link names, else the path itself.
+std::string WriteTarget(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) return resolved;
+    return path;  // a broken link is replaced
+}
+
+TWriteOutcome Write(const std::string& path, std::string_view bytes, std::optional<mode_t> fixedMode,
+                    mode_t modeForNew) {
+    TWriteOutcome outcome;
+    const std::string target = WriteTarget(path);
+    mode_t mode = fixedMode.value_or(modeForNew);
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            outcome.Error = "\"" + target + "\" is not a file: left as it is.";
+            return outcome;
+        }
+        std::string old;
+        bool longer = false;
+        if (ReadSmallFile(target, bytes.size(), old, &longer) && !longer && old == bytes) {
+            if (fixedMode && (st.st_mode & 07777) != *fixedMode && chmod(target.c_str(), *fixedMode) != 0) {
+                outcome.Error = Failure("Cannot set the permissions of", target, errno);
+                return outcome;
+            }
+            outcome.Result = TWriteResult::Unchanged;
+            return outcome;
+        }
+        if (!fixedMode) mode = st.st_mode & 07777;
+    } else if (!MakeFolders(FolderOf(target), outcome.Error)) {
+        return outcome;
+    }
+    const std::string temp = WriteTemporary(target, bytes, mode, outcome.Error);
+    if (temp.empty()) return outcome;
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        outcome.Error = Failure("Cannot write", target, errno);
+        unlink(temp.c_str());
+        return outcome;
+    }
+    outcome.Result = TWriteResult::Written;
+    return outcome;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+TWriteOutcome WriteFileIfChanged(const std::string& path, std::string_view bytes, mode_t mode) {
+    return Write(path, bytes, mode, mode);
+}
+
+TWriteOutcome WriteFileKeepingMode(const std::string& path, std::string_view bytes, mode_t modeForNew) {
+    return Write(path, bytes, std::nullopt, modeForNew);
+}
+
+TWriteOutcome WriteFileIfMissing(const std::string& path, std::string_view bytes, mode_t mode) {
+    TWriteOutcome outcome;
+    if (Exists(path)) {
+        outcome.Result = TWriteResult::Unchanged;
+        return outcome;
+    }
+    const std::string temp = WriteTemporary(path, bytes, mode, outcome.Error);
+    if (temp.empty()) return outcome;
+    // The rename refuses to replace what may have appeared meanwhile. File systems without that
+    // kind of rename get a hard link (which never replaces either), and those without hard links a
+    // plain rename after one more look.
+    bool done = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+    bool tempLeft = !done;
+    int error = done ? 0 : errno;
+    if (!done && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
+        done = link(temp.c_str(), path.c_str()) == 0;
+        error = done ? 0 : errno;
+        if (!done && error != EEXIST) {
+            if (Exists(path)) {
+                error = EEXIST;
+            } else if (rename(temp.c_str(), path.c_str()) == 0) {
+                done = true;
+                tempLeft = false;
+            } else {
+                error = errno;
+            }
+        }
+    }
+    if (tempLeft) unlink(temp.c_str());
+    if (done) {
+        outcome.Result = TWriteResult::Written;
+    } else if (error == EEXIST) {
+        outcome.Result = TWriteResult::Unchanged;
+    } else {
+        outcome.Error = Failure("Cannot write", path, error);
+    }
+    return outcome;
+}
+
+bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes, bool* truncated) {
+    bytes.clear();
+    if (truncated) *truncated = false;
+    // Not blocking: a pipe put where a file was expected must not hang the program.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    bytes.resize(limit + 1);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    if (got > limit) {
+        got = limit;
+        if (truncated) *truncated = true;
+    }
+    bytes.resize(got);
+    return true;
+}
+
+}  // namespace corvid

@@ -1,0 +1,161 @@
+#include "ui/help_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <fstream>
+#include <iterator>
+
+#include "shell/help_pages.h"
+#include "tests/support/fake_file_operations.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/recording_dialogs.h"
+#include "tests/support/temp_tree.h"
+#include "ui/main_window.h"
+
+namespace corvid {
+namespace {
+
+struct LinkCase {
+    const char* name;
+    const char* caption;
+    int page;
+    const char* title;
+};
+const LinkCase kLinks[] = {
+    {"Label30", "-Search Parameters", 1, "Search Parameters"},
+    {"Label31", "Some options at \"Name and Location\"", 2, "Some options at \"Name and Location\""},
+    {"Label32", "-File Attributes", 3, "File Attributes"},
+    {"Label33", "-Registry Search window", 4, "Registry Search window"},
+    {"Label34", "-Registry Search options", 5, "Registry Search options"},
+    {"Label36", "-Bookmark key from registry after searching", 6,
+     "Bookmark key from registry after searching"},
+    {"Label35", "-Manage Bookmarks", 7, "Manage Bookmarks"},
+    {"Label20", "-Bookmark key from registry", 8, "Bookmark key from registry"},
+};
+
+// The whole window, as the Help button lives in its top bar; its data folder is in a temporary tree.
+class HelpPageTest : public testing::Test {
+  protected:
+    HelpPageTest() {
+        const QString config = QString::fromStdString(tree.Dir("config"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
+        window = std::make_unique<TMainForm>(dialogs, files);
+        window->show();
+    }
+    template <typename T>
+    T* Find(const char* name) {
+        T* w = window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void PressHelp() { QTest::mouseClick(Find<QPushButton>("suiPanel13"), Qt::LeftButton); }
+    QTextBrowser* Browser() { return Find<QTextBrowser>("WebBrowser1"); }
+    QString Title() { return Browser()->documentTitle(); }
+    std::string PagePath(int page) { return tree.Path("data/Corvid+/" + std::to_string(page) + ".mht"); }
+
+    test::TempTree tree;
+    test::RecordingDialogs dialogs;
+    test::FakeFileOperations files;
+    std::unique_ptr<TMainForm> window;
+};
+
+TEST_F(HelpPageTest, TheHelpButtonWritesThePagesAndShowsTheFirst) {
+    for (int page = 1; page <= kHelpPageCount; ++page)
+        ASSERT_FALSE(QFile::exists(QString::fromStdString(PagePath(page))));
+    PressHelp();
+    EXPECT_EQ(window->Pages()->currentWidget(), Find<QWidget>("HelpPage"));
+    EXPECT_TRUE(Find<QLabel>("lh")->isVisible());
+    for (int page = 1; page <= kHelpPageCount; ++page) {
+        QFile file(QString::fromStdString(PagePath(page)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
+        EXPECT_EQ(file.readAll(), EmbeddedHelpPage(page)) << page;
+    }
+    EXPECT_EQ(window->HelpPage().ShownPage(), 1);
+    EXPECT_EQ(Title(), QStringLiteral("Search Parameters"));
+    EXPECT_TRUE(Browser()->toPlainText().contains(QStringLiteral("Containing Text")));
+
+    // The stylesheet came from the page file: the heading is drawn in its navy.
+    const QTextBlock heading = Browser()->document()->begin();
+    EXPECT_EQ(heading.text(), QStringLiteral("Search Parameters"));
+    EXPECT_EQ(heading.begin().fragment().charFormat().foreground().color(), QColor(0, 0, 128));
+}
+
+TEST_F(HelpPageTest, EachLinkShowsItsPage) {
+    PressHelp();
+    for (const LinkCase& c : kLinks) {
+        SCOPED_TRACE(c.name);
+        QLabel* link = Find<QLabel>(c.name);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->text(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(link->font().bold());
+        EXPECT_TRUE(link->font().underline());
+        EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(link, Qt::LeftButton);
+        EXPECT_EQ(window->HelpPage().ShownPage(), c.page);
+        EXPECT_EQ(Title(), QString::fromUtf8(c.title));
+    }
+    // The keyboard reaches them too, and the pages link to each other.
+    QLabel* attributes = Find<QLabel>("Label32");
+    attributes->setFocus();
+    QTest::keyClick(attributes, Qt::Key_Return);
+    EXPECT_EQ(window->HelpPage().ShownPage(), 3);
+    emit Browser()->anchorClicked(QUrl(QStringLiteral("2.mht")));
+    EXPECT_EQ(window->HelpPage().ShownPage(), 2);
+    EXPECT_EQ(Title(), QString::fromUtf8(kLinks[1].title));
+}
+
+TEST_F(HelpPageTest, AMissingPageSaysSoUntilHelpWritesItAgain) {
+    PressHelp();
+    QFile::remove(QString::fromStdString(PagePath(5)));
+    QTest::mouseClick(Find<QLabel>("Label34"), Qt::LeftButton);
+    const QString shown = Browser()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("This help page cannot be shown"))) << shown;
+    EXPECT_TRUE(shown.contains(QString::fromStdString(PagePath(5)))) << shown;
+    EXPECT_TRUE(shown.contains(QStringLiteral("is missing"))) << shown;
+
+    PressHelp();
+    QTest::mouseClick(Find<QLabel>("Label34"), Qt::LeftButton);
+    EXPECT_EQ(Title(), QStringLiteral("Registry Search options"));
+}
+
+TEST_F(HelpPageTest, APageTheUserChangedIsShownAsChangedAndKept) {
+    PressHelp();
+    const std::string changed =
+        "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\n<title>Mine</title><p>My own notes =E2=80=93 "
+        "kept</p>";
+    std::ofstream(PagePath(1), std::ios::binary | std::ios::trunc) << changed;
+    PressHelp();
+    EXPECT_EQ(Title(), QStringLiteral("Mine"));
+    EXPECT_TRUE(Browser()->toPlainText().contains(QString::fromUtf8("My own notes – kept")));
+    std::ifstream in(PagePath(1), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), changed);
+}
+
+TEST_F(HelpPageTest, UninstallIsAskedForWithASignal) {
+    PressHelp();
+    QSignalSpy uninstall(&window->HelpPage(), &THelpPage::uninstallRequested);
+    QLabel* link = Find<QLabel>("Label39");
+    EXPECT_EQ(link->text(), QStringLiteral("Uninstall Corvid Seek"));
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(uninstall.count(), 1);
+    EXPECT_EQ(window->HelpPage().ShownPage(), 1) << "the uninstall link shows no page";
+    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("suiGroupBox14")), nullptr);
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("suiGroupBox14"))->isAncestorOf(link));
+}
+
+}  // namespace
+}  // namespace corvid

@@ -127,8 +127,8 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, QWidget* parent)
     statusBar()->addWidget(m_status, 1);
 
     connect(m_noIconsBox, &QCheckBox::toggled, this, [this](bool on) { m_findPage->SetDrawIcons(!on); });
-    connect(m_findPage, &TFindFilesPage::statusText, this, &TMainForm::SetStatus);
-    connect(m_dupPage, &TFindDuplicatesPage::statusText, this, &TMainForm::SetStatus);
+    connect(m_findPage, &TFindFilesPage::statusText, this, [this](const QString& t) { SetStatus(0, t); });
+    connect(m_dupPage, &TFindDuplicatesPage::statusText, this, [this](const QString& t) { SetStatus(1, t); });
     connect(m_hideZeroSizeBox, &QCheckBox::toggled, this,
             [this](bool on) { m_dupPage->SetHideZeroSize(on); });
     connect(m_hideZeroSizeBox, &QCheckBox::clicked, this, [this] { m_dupPage->HideZeroSizeClicked(); });
@@ -155,12 +155,14 @@ QString TMainForm::StatusText() const {
     return m_status->text();
 }
 
-void TMainForm::SetStatus(const QString& text) {
-    m_status->setText(text);
+void TMainForm::SetStatus(int page, const QString& text) {
+    m_statusTexts[static_cast<std::size_t>(page)] = text;
+    if (m_pages->currentIndex() == page) m_status->setText(text);
 }
 
 void TMainForm::ShowPage(int index) {
     m_pages->setCurrentIndex(index);
+    m_status->setText(m_statusTexts[static_cast<std::size_t>(index)]);
     ShowHeadingOfPage();
     if (index == 0) m_findPage->ShowFirstSection();
     if (index == 1) m_dupPage->ShowFirstSection();
@@ -185,13 +187,16 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !widget || widget->window() != this)
         return false;
-    // Enter in the list's name editor ends the rename; in an open drop-down it picks the entry.
-    if (m_findPage->ResultList()->isAncestorOf(widget) || m_dupPage->ResultList()->isAncestorOf(widget))
-        return false;
+    // In an open drop-down Enter picks the entry.
     if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->view()->isVisible())
         return false;
     if (m_pages->currentIndex() > 1) return false;
-    QPushButton* find = m_pages->currentIndex() == 0 ? m_findPage->FindButton() : m_dupPage->FindButton();
+    TFileSearchPage* page = m_pages->currentIndex() == 0 ? static_cast<TFileSearchPage*>(m_findPage)
+                                                         : static_cast<TFileSearchPage*>(m_dupPage);
+    // On the result list Enter opens the selected files; in the list's name editor it ends a rename.
+    if (const TEnterUse use = page->HandleEnter(widget); use != TEnterUse::Search)
+        return use == TEnterUse::Done;
+    QPushButton* find = page->FindButton();
     if (!find->isVisible() || !find->isEnabled()) return false;
     find->click();
     return true;
@@ -205,12 +210,21 @@ void TMainForm::ApplyArgument(const QString& argument) {
         m_pendingDuplicateList = argument.endsWith(QLatin1String(".cvqq"));
         return;
     }
-    m_findPage->SetLocation(QFileInfo(argument).absoluteFilePath());
-    m_dupPage->SetLocation(QFileInfo(argument).absoluteFilePath());
+    // A location that is not a folder is still taken (Find reports it again); it is warned about once,
+    // over the window.
+    const QString folder = QFileInfo(argument).absoluteFilePath();
+    m_findPage->SetLocation(folder, true);
+    m_dupPage->SetLocation(folder, true);
+    if (!QFileInfo(folder).isDir()) m_pendingWarning = NotAvailableText({folder});
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!m_pendingWarning.isEmpty()) {
+        const QString warning = m_pendingWarning;
+        m_pendingWarning.clear();
+        QTimer::singleShot(0, this, [this, warning] { m_dialogs.Warning(warning); });
+    }
     if (m_pendingList.isEmpty()) return;
     const QString list = m_pendingList;
     m_pendingList.clear();

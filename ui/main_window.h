@@ -29,6 +29,7 @@ class TMainForm : public QMainWindow {
 
     TFindFilesPage& FindPage() { return *m_findPage; }
     QStackedWidget* Pages() const { return m_pages; }
+    // The status line of the page shown; each page keeps its own.
     QString StatusText() const;
     // Switches pages as the top-bar buttons do.
     void ShowPage(int index);
@@ -43,7 +44,7 @@ class TMainForm : public QMainWindow {
 
   private:
     void ShowHeadingOfPage();
-    void SetStatus(const QString& text);
+    void SetStatus(int page, const QString& text);
 
     Dialogs& m_dialogs;
     TFileOperations& m_files;
@@ -58,8 +59,10 @@ class TMainForm : public QMainWindow {
     QCheckBox* m_noIconsBox = nullptr;
     QLabel* m_status = nullptr;
     QWidget* m_frame = nullptr;
+    std::array<QString, 5> m_statusTexts;
     QString m_pendingList;
     bool m_pendingDuplicateList = false;
+    QString m_pendingWarning;  // about the command line's location, once the window is up
 };
 
 }  // namespace corvid

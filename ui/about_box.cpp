@@ -16,8 +16,6 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     navy.setColor(QPalette::Window, QColor(0, 0, 128));
     navy.setColor(QPalette::WindowText, Qt::white);
     navy.setColor(QPalette::Text, Qt::white);
-    navy.setColor(QPalette::Link, QColor(160, 200, 255));
-    navy.setColor(QPalette::LinkVisited, QColor(160, 200, 255));
     setPalette(navy);
     setAutoFillBackground(true);
 
@@ -32,7 +30,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     auto* homepageRow = new QHBoxLayout;
     homepageRow->addWidget(new QLabel(QStringLiteral("Homepage:")));
     const QString url = QString::fromLatin1(kHomepageUrl);
-    m_homepage = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(url, url.toHtmlEscaped()));
+    // The link's colour in the markup: the desktop's link blue is unreadable on navy.
+    m_homepage = new QLabel(
+        QStringLiteral("<a href=\"%1\" style=\"color:#a0c8ff\">%2</a>").arg(url, url.toHtmlEscaped()));
     m_homepage->setObjectName(QStringLiteral("Homepage"));
     m_homepage->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     m_homepage->setCursor(Qt::PointingHandCursor);

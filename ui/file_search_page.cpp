@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -182,11 +183,15 @@ void TFileSearchPage::OpenSelectedRows() {
 }
 
 TEnterUse TFileSearchPage::HandleEnter(QWidget* target) {
+    // The name editor ends a rename with Enter; the key then travels on to the list, where it must
+    // stop: further up the window would start a search.
     if (target == m_list) {
-        OpenSelectedRows();
+        const QWidget* focus = QApplication::focusWidget();
+        const bool renaming = focus && focus != m_list && m_list->isAncestorOf(focus);
+        if (!renaming) OpenSelectedRows();
         return TEnterUse::Done;
     }
-    if (m_list->isAncestorOf(target)) return TEnterUse::LeftToWidget;  // the name editor ends a rename
+    if (m_list->isAncestorOf(target)) return TEnterUse::LeftToWidget;
     if (m_panels->Locations().AddTypedLocation(target)) return TEnterUse::Done;
     return TEnterUse::Search;
 }

@@ -77,13 +77,13 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     QTreeView* list = BuildResultList();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->header()->setSectionsClickable(false);  // the list keeps the group order
-    // Six columns share a small window: the samples are what most lists hold (sizes up to about
-    // 100 MB); the first rows of a result widen a column for larger files.
+    // Six columns share a small window, and the groups arrive all at once: the rows' own texts
+    // decide, only the time has a sample.
     new TResultColumns(list, QStringLiteral("FoundFilesdup"),
-                       {{.Column = 1 + kDupSize, .Samples = {KilobyteText(99'999'999)}},
+                       {{.Column = 1 + kDupSize},
                         {.Column = 1 + kDupModified, .Samples = {WidestModifiedText()}},
-                        {.Column = 1 + kDupCrc, .Samples = {}},
-                        {.Column = 1 + kDupBytes, .Samples = {QString::number(99'999'999)}}},
+                        {.Column = 1 + kDupCrc},
+                        {.Column = 1 + kDupBytes}},
                        TResultListModel::ColName, TResultListModel::ColLocation);
     stack->addWidget(list);
     stack->addWidget(BuildOverlay());

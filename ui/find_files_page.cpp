@@ -74,7 +74,7 @@ QWidget* TFindFilesPage::BuildResults() {
     m_busy->setObjectName(QStringLiteral("SearchAnimation"));
     m_busy->setRange(0, 0);
     m_busy->setTextVisible(false);
-    m_busy->setMaximumHeight(6);
+    m_busy->setMaximumHeight(12);
     m_busy->hide();
     v->addWidget(m_busy);
 

@@ -75,8 +75,8 @@ int TResultColumns::CellWidth(const QString& text) const {
 int TResultColumns::HeaderWidth(int column, bool withSortArrow) const {
     const QHeaderView* header = m_view->header();
     int width = header->sectionSizeHint(column);
-    // Room for the sort arrow, which appears only after a click.
-    if (withSortArrow && !header->isSortIndicatorShown())
+    // Room for the sort arrow of a list that sorts, which appears only after a click.
+    if (withSortArrow && header->sectionsClickable() && !header->isSortIndicatorShown())
         width += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
                  header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     return width;
@@ -130,10 +130,10 @@ void TResultColumns::Layout() {
     }
 
     // Name and Location: what the user gave them, else the room left, shared by what their texts
-    // want. Each keeps about six letters; below that the list scrolls sideways.
+    // want. Each keeps about five letters; below that the list scrolls sideways.
     const auto name = static_cast<std::size_t>(m_nameColumn);
     const auto location = static_cast<std::size_t>(m_locationColumn);
-    const int least = CellWidth(QStringLiteral("MMMMMM"));
+    const int least = CellWidth(QStringLiteral("MMMMM"));
     const int nameLeast = std::max(least, HeaderWidth(m_nameColumn, false));
     const int locationLeast = std::max(least, HeaderWidth(m_locationColumn, false));
     const int spare = available - used;

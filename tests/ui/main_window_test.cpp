@@ -333,6 +333,17 @@ TEST_F(WindowUseTest, EnterOnTheListOpensTheSelectedFilesAndKeepsTheList) {
         EXPECT_EQ(Names(), (QStringList{"a.txt", "b.txt"}));
         EXPECT_EQ(static_cast<std::size_t>(list->selectionModel()->selectedRows().size()), c.Rows.size());
     }
+    // In the name editor Enter ends the rename; it neither opens nor searches.
+    files.opened.clear();
+    list->edit(Page().Model().index(0, 0));
+    auto* editor = list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("c.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor hands its text over from the event loop
+    EXPECT_TRUE(QFile::exists(D("c.txt")));
+    EXPECT_TRUE(files.opened.isEmpty());
+    EXPECT_EQ(began.count(), 0);
 }
 
 TEST_F(WindowUseTest, ATypedLocationIsSearchedAndAnUnusableOneIsReportedNotSearched) {

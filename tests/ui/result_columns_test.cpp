@@ -80,8 +80,8 @@ TEST_F(ResultColumnsTest, TextColumnsShowTheirTextsAndNameAndLocationShareTheRes
         // Name and Location split what is left; with room for both, both are whole.
         const int name = view->columnWidth(TResultListModel::ColName);
         const int location = view->columnWidth(TResultListModel::ColLocation);
-        EXPECT_GE(name, TextWidth(*view, QStringLiteral("MMMMMM")));
-        EXPECT_GE(location, TextWidth(*view, QStringLiteral("MMMMMM")));
+        EXPECT_GE(name, TextWidth(*view, QStringLiteral("MMMMM")));
+        EXPECT_GE(location, TextWidth(*view, QStringLiteral("MMMMM")));
         if (width >= 1600) {
             EXPECT_GE(name, TextWidth(*view, longName));
             EXPECT_GE(location, TextWidth(*view, longFolder));

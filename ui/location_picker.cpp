@@ -77,6 +77,9 @@ TLocationPicker::TLocationPicker(const TLocationPickerNames& names, Dialogs& dia
     auto* completer = new QCompleter(folders, this);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     m_placeChooser->lineEdit()->setCompleter(completer);
+    // Enter while the completions show reaches the text directly, past the window's key handling.
+    connect(m_placeChooser->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { AddTypedLocation(m_placeChooser); });
     m_locationList = new QRadioButton(QStringLiteral("S&pecify Locations"));
     m_locationList->setObjectName(QLatin1String(names.LocationList));
     m_locations = new QTreeWidget;
@@ -182,7 +185,8 @@ QString TLocationPicker::TypedPath() const {
 }
 
 bool TLocationPicker::AddTypedLocation(QWidget* target) {
-    if (OneLocation() || target != m_placeChooser->lineEdit()) return false;
+    // The keys reach the chooser, which hands them to its text; tests may send them to the text.
+    if (OneLocation() || (target != m_placeChooser && target != m_placeChooser->lineEdit())) return false;
     const QString typed = TypedPath();
     if (typed.isEmpty()) return false;
     if (QFileInfo(typed).isDir()) {

@@ -373,6 +373,7 @@ TEST_F(WindowUseTest, SpecifyLocationsSearchesWhatIsThereAndReportsTheRest) {
     tree.File("data-tree/a/x.txt");
     tree.File("data-tree/b/y.txt");
     tree.Dir("data-tree/c");
+    tree.Dir("data-tree/d");
     QTest::mouseClick(Find<QRadioButton>("RadioButton2"), Qt::LeftButton, {}, QPoint(8, 8));
     Page().SetLocation(D("a"));
     Page().SetLocation(D("b"));
@@ -380,17 +381,23 @@ TEST_F(WindowUseTest, SpecifyLocationsSearchesWhatIsThereAndReportsTheRest) {
     QComboBox* chooser = Find<QComboBox>("Jsc");
     chooser->setEditText(D("c"));
     QSignalSpy began(&Page().Run(), &TFindRun::searchBegan);
-    QTest::keyClick(chooser->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(chooser, Qt::Key_Return);
     EXPECT_EQ(began.count(), 0);
     EXPECT_EQ(Find<QTreeWidget>("ListViewizabrani")->topLevelItemCount(), 3);
+    // With the completions showing, Enter reaches the text alone: the same happens.
+    chooser->setEditText(D("d"));
+    emit chooser->lineEdit()->returnPressed();
+    EXPECT_EQ(Find<QTreeWidget>("ListViewizabrani")->topLevelItemCount(), 4);
+    Page().SetLocation(D("d"));  // chosen again: refused as a duplicate
+    EXPECT_EQ(dialogs.Messages().last(), "Selected Location is Already in the Search List.");
 
     QDir(D("b")).removeRecursively();
     Search();
     EXPECT_EQ(dialogs.shown.back().Text, D("b") + "is Not Available");
     EXPECT_EQ(Names(), QStringList{"x.txt"});
-    EXPECT_TRUE(window->StatusText().startsWith("2 folder(s) searched and 1 file(s) found"))
+    EXPECT_TRUE(window->StatusText().startsWith("3 folder(s) searched and 1 file(s) found"))
         << window->StatusText();
-    EXPECT_EQ(Find<QTreeWidget>("ListViewizabrani")->topLevelItemCount(), 3);  // the list stays as chosen
+    EXPECT_EQ(Find<QTreeWidget>("ListViewizabrani")->topLevelItemCount(), 4);  // the list stays as chosen
 }
 
 TEST_F(WindowUseTest, ACancelledBrowseKeepsTheLocation) {

@@ -30,6 +30,12 @@ QString WithSlash(const QString& folder) {
 QStringList UsableLocations(const QStringList& entries, QStringList& unavailable) {
     QStringList usable;
     for (const QString& entry : entries) {
+        // A drive list ("Computer", "Local Hard Drives", one line per mount point) was read from the
+        // mount table a moment ago; asking a dead network mount about itself could hang the window.
+        if (entry.contains(QLatin1Char('\n'))) {
+            usable << entry;
+            continue;
+        }
         // The folders of an entry as the engine will read them: cut at ";", a depth prefix taken off.
         QStringList kept;
         bool dropped = false;
@@ -45,7 +51,7 @@ QStringList UsableLocations(const QStringList& entries, QStringList& unavailable
         if (!dropped)
             usable << entry;
         else if (!kept.isEmpty())
-            usable << kept.join(QStringLiteral(";\n")) + QLatin1Char(';');
+            usable << kept.join(QLatin1Char(';')) + QLatin1Char(';');
     }
     return usable;
 }

@@ -16,7 +16,7 @@ class Dialogs;
 
 // The search locations that can be walked: of each entry, the folders that do not exist or are not
 // folders are left out (an entry left with none is dropped) and given back in `unavailable`, as the
-// entry names them.
+// entry names them. Drive lists (entries of several lines) are taken as they are.
 QStringList UsableLocations(const QStringList& entries, QStringList& unavailable);
 // The warning for locations that cannot be searched: each followed directly by "is Not Available".
 QString NotAvailableText(const QStringList& locations);

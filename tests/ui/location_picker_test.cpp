@@ -25,11 +25,16 @@ TEST(UsableLocationsTest, FoldersThatAreNotThereAreLeftOutAndNamed) {
          .Entries = {gone, a, file},
          .Usable = {a},
          .Unavailable = {gone, file}},
-        // An entry of several folders (a drive list) keeps the ones that are there.
+        // An entry of several folders keeps the ones that are there.
         {.Case = "several in one entry",
-         .Entries = {a + " ;\n" + gone + " ;\n" + b + " ;\n"},
-         .Usable = {a + ";\n" + b + ";"},
+         .Entries = {a + " ; " + gone + ";" + b + ";"},
+         .Usable = {a + ";" + b + ";"},
          .Unavailable = {gone}},
+        // A drive list comes from the mount table: it is not asked again.
+        {.Case = "a drive list",
+         .Entries = {a + " ;\n" + gone + " ;\n"},
+         .Usable = {a + " ;\n" + gone + " ;\n"},
+         .Unavailable = {}},
         {.Case = "a depth prefix",
          .Entries = {"2>" + gone, "1-3>" + a},
          .Usable = {"1-3>" + a},

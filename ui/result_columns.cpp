@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QSettings>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -34,6 +35,10 @@ TResultColumns::TResultColumns(QTreeView* view, const QString& listName, std::ve
     QHeaderView* header = m_view->header();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(500);
+    connect(m_saveTimer, &QTimer::timeout, this, &TResultColumns::SaveUserWidths);
     LoadUserWidths();
     Refit();
 
@@ -44,7 +49,7 @@ TResultColumns::TResultColumns(QTreeView* view, const QString& listName, std::ve
     connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
         if (column < 0 || column >= ColumnCount()) return;
         m_userWidth[static_cast<std::size_t>(column)] = 0;
-        SaveUserWidths();
+        SaveUserWidthsSoon();
         Layout();
     });
     QAbstractItemModel* model = m_view->model();
@@ -55,6 +60,14 @@ TResultColumns::TResultColumns(QTreeView* view, const QString& listName, std::ve
     });
     connect(model, &QAbstractItemModel::modelReset, this, &TResultColumns::Refit);
     m_view->viewport()->installEventFilter(this);
+}
+
+TResultColumns::~TResultColumns() {
+    if (m_saveTimer->isActive()) SaveUserWidths();
+}
+
+void TResultColumns::SaveUserWidthsSoon() {
+    m_saveTimer->start();
 }
 
 int TResultColumns::ColumnCount() const {
@@ -173,32 +186,34 @@ void TResultColumns::Layout() {
 void TResultColumns::ResizedByUser(int column, int width) {
     if (column < 0 || column >= ColumnCount()) return;
     m_userWidth[static_cast<std::size_t>(column)] = width;
-    SaveUserWidths();
+    SaveUserWidthsSoon();
     Layout();
 }
 
 void TResultColumns::LoadUserWidths() {
-    m_userWidth.assign(static_cast<std::size_t>(ColumnCount()), 0);
+    // The keys are kept: the last save may come while the view is being destroyed.
+    m_keys.clear();
+    for (int c = 0; c < ColumnCount(); ++c)
+        m_keys << m_view->model()->headerData(c, Qt::Horizontal).toString();
+    m_userWidth.assign(static_cast<std::size_t>(m_keys.size()), 0);
     QSettings settings(QStringLiteral("Tarnwick"), QStringLiteral("rookery"));
     settings.beginGroup(m_settingsGroup);
-    for (int c = 0; c < ColumnCount(); ++c) {
-        const QString key = m_view->model()->headerData(c, Qt::Horizontal).toString();
+    for (qsizetype c = 0; c < m_keys.size(); ++c) {
         // A stored width the view could not show sensibly (a hand-edited file) is ignored.
-        const int width = settings.value(key, 0).toInt();
+        const int width = settings.value(m_keys[c], 0).toInt();
         if (width >= 16 && width <= 4000) m_userWidth[static_cast<std::size_t>(c)] = width;
     }
 }
 
-void TResultColumns::SaveUserWidths() const {
+void TResultColumns::SaveUserWidths() {
     QSettings settings(QStringLiteral("Tarnwick"), QStringLiteral("rookery"));
     settings.beginGroup(m_settingsGroup);
-    for (int c = 0; c < ColumnCount(); ++c) {
-        const QString key = m_view->model()->headerData(c, Qt::Horizontal).toString();
+    for (qsizetype c = 0; c < m_keys.size() && c < static_cast<qsizetype>(m_userWidth.size()); ++c) {
         const int width = m_userWidth[static_cast<std::size_t>(c)];
         if (width > 0)
-            settings.setValue(key, width);
+            settings.setValue(m_keys[c], width);
         else
-            settings.remove(key);
+            settings.remove(m_keys[c]);
     }
 }
 

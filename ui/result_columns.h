@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <vector>
 
+class QTimer;
 class QTreeView;
 
 namespace corvid {
@@ -46,6 +47,7 @@ class TResultColumns : public QObject {
     // table model with the same columns).
     TResultColumns(QTreeView* view, const QString& listName, std::vector<TFitColumn> fit, int nameColumn,
                    int locationColumn);
+    ~TResultColumns() override;
 
     // Measures the samples and the first rows again and lays the columns out.
     void Refit();
@@ -64,7 +66,9 @@ class TResultColumns : public QObject {
     void Layout();
     void ResizedByUser(int column, int width);
     void LoadUserWidths();
-    void SaveUserWidths() const;
+    // A drag resizes a column many times a second: the settings file is written once it rests.
+    void SaveUserWidthsSoon();
+    void SaveUserWidths();
     int CellWidth(const QString& text) const;
     int HeaderWidth(int column, bool withSortArrow = true) const;
     int ColumnCount() const;
@@ -76,7 +80,9 @@ class TResultColumns : public QObject {
     int m_locationColumn;
     std::vector<int> m_contentWidth;  // per column: the widest text measured
     std::vector<int> m_userWidth;     // per column: 0 = automatic
+    QStringList m_keys;               // per column: its name in the settings
     bool m_applying = false;
+    QTimer* m_saveTimer = nullptr;
 };
 
 }  // namespace corvid

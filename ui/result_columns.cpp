@@ -18,8 +18,22 @@ QString WidestModifiedText() {
     return ModifiedText(EncodeDate(2088, 8, 28) + EncodeTime(20, 28, 58));
 }
 
+namespace {
+
+// Blanks at the end of a text show nothing, yet they count when the text is fitted to its column: the
+// missing mark (four of them after the time) would cut the time short.
+QString WithoutTrailingBlanks(QString text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char(' ')) --end;
+    text.truncate(end);
+    return text;
+}
+
+}  // namespace
+
 void TResultItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    option->text = WithoutTrailingBlanks(option->text);
     if (index.column() == m_nameColumn || index.column() == m_locationColumn)
         option->textElideMode = Qt::ElideMiddle;
 }
@@ -118,7 +132,8 @@ void TResultColumns::MeasureRows(int first, int last) {
         int& width = m_contentWidth[static_cast<std::size_t>(column)];
         const int extra = column == m_nameColumn ? icon.width() + 4 : 0;
         for (int row = first; row <= last; ++row)
-            width = std::max(width, CellWidth(model->index(row, column).data().toString()) + extra);
+            width = std::max(
+                width, CellWidth(WithoutTrailingBlanks(model->index(row, column).data().toString())) + extra);
     }
 }
 

@@ -73,7 +73,8 @@ TResultColumns::TResultColumns(QTreeView* view, const QString& listName, std::ve
         Layout();
     });
     connect(model, &QAbstractItemModel::modelReset, this, &TResultColumns::Refit);
-    m_view->viewport()->installEventFilter(this);
+    m_viewport = m_view->viewport();
+    m_viewport->installEventFilter(this);
 }
 
 TResultColumns::~TResultColumns() {
@@ -233,7 +234,8 @@ void TResultColumns::SaveUserWidths() {
 }
 
 bool TResultColumns::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize) Layout();
+    // Compared with the pointer kept: the viewport still sends events while the view is destroyed.
+    if (watched == m_viewport && event->type() == QEvent::Resize) Layout();
     return QObject::eventFilter(watched, event);
 }
 

@@ -74,6 +74,7 @@ class TResultColumns : public QObject {
     int ColumnCount() const;
 
     QTreeView* m_view;
+    QObject* m_viewport = nullptr;
     QString m_settingsGroup;
     std::vector<TFitColumn> m_fit;
     int m_nameColumn;

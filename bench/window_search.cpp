@@ -35,7 +35,7 @@ class SilentDialogs : public corvid::Dialogs {
 
 class NoFiles : public corvid::TFileOperations {
   public:
-    void Open(const QString&) override {}
+    bool Open(const QString&) override { return true; }
     void ShowInFolder(const QString&) override {}
     bool MoveToTrash(const QString&, QString&) override { return false; }
     bool DeletePermanently(const QString&, QString&) override { return false; }

@@ -11,7 +11,9 @@ namespace corvid {
 class TFileOperations {
   public:
     virtual ~TFileOperations() = default;
-    virtual void Open(const QString& path) = 0;
+    // Opens a file or folder with the desktop's default application; false when nothing opened it
+    // (no application for its type, no desktop).
+    virtual bool Open(const QString& path) = 0;
     virtual void ShowInFolder(const QString& path) = 0;
     // Moves a file or folder to the trash; false with a reason when it could not.
     virtual bool MoveToTrash(const QString& path, QString& reason) = 0;

@@ -24,6 +24,18 @@ bool IsMissingPath(const QString& path) {
     return !QFileInfo::exists(path);
 }
 
+QString FileNameProblem(const QString& name) {
+    // Linux refuses only these; every other character, ":" and "?" included, is a valid name.
+    if (name.isEmpty()) return QStringLiteral("A filename cannot be empty.");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral(
+            "A filename cannot be \".\" or \"..\": they name folders that are always there.");
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("A filename cannot contain \"/\": it separates the folders of a path.");
+    if (name.contains(QChar(u'\0'))) return QStringLiteral("A filename cannot contain the NUL character.");
+    return {};
+}
+
 void MarkMissingRows(TResultRows& rows) {
     for (TResultRow& r : rows) {
         if (!IsMissingPath(r.FullPath())) continue;
@@ -41,7 +53,24 @@ void TResultActions::OpenRow(int row) {
         m_dialogs.Inform(DuplicateList ? kNoLongerExistsOn : kNoLongerExistsAt);
         return;
     }
-    m_files.Open(path);
+    OpenPaths({path});
+}
+
+void TResultActions::OpenPaths(const QStringList& paths) {
+    if (paths.size() > kOpenWithoutAsking &&
+        !m_dialogs.Ask(QStringLiteral("Corvid"), QStringLiteral("Open these %1 items?").arg(paths.size()),
+                       TMessageIcon::Question))
+        return;
+    QStringList refused;
+    for (const QString& path : paths)
+        if (!m_files.Open(path)) refused << QFileInfo(path).fileName();
+    if (refused.isEmpty()) return;
+    const QString first = QStringLiteral("\"%1\"").arg(refused.first());
+    m_dialogs.Inform(refused.size() == 1
+                         ? QStringLiteral("No application is set up to open %1.").arg(first)
+                         : QStringLiteral("No application is set up to open %1 and %2 other item(s).")
+                               .arg(first)
+                               .arg(refused.size() - 1));
 }
 
 void TResultActions::OpenLocation(int row) {
@@ -160,13 +189,8 @@ QString TResultActions::ApplyRename(int row, const QString& newName) {
     const TResultRow& r = m_model.Row(row);
     const QString oldName = r.Caption();
     const QString location = r.Location();
-    static const QString kForbidden = QStringLiteral("\\/:*?\"<>|");
-    bool forbidden = newName.isEmpty();  // an empty name can only fail on disk: refuse it here
-    for (QChar c : newName)
-        if (kForbidden.contains(c)) forbidden = true;
-    if (forbidden) {
-        m_dialogs.PlainMessage(QStringLiteral(
-            "A filename cannot contain any of the following characters:  \\ / : * ? \" < > |"));
+    if (const QString problem = FileNameProblem(newName); !problem.isEmpty()) {
+        m_dialogs.PlainMessage(problem);
         return oldName;
     }
     if (newName == oldName) return oldName;

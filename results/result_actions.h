@@ -18,6 +18,10 @@ class TResultListModel;
 // A row whose full path is neither an existing file nor an existing folder.
 bool IsMissingPath(const QString& path);
 
+// Why the file system would refuse `name` as a file name (empty, ".", "..", a "/" or a NUL in it), in
+// the words of the message the user gets; empty when it is a valid name.
+QString FileNameProblem(const QString& name);
+
 // A list reopened from a file: the missing mark is appended to the Modified text of every row whose
 // file is gone (also to a row marked already: it was missing then and is missing still).
 void MarkMissingRows(TResultRows& rows);
@@ -38,6 +42,11 @@ class TResultActions {
 
     void OpenRow(int row);
     void OpenLocation(int row);
+    // Opens existing files and folders with their default applications (asking first when there
+    // are many); says which ones nothing could open.
+    void OpenPaths(const QStringList& paths);
+    // More than this many at once need a confirmation.
+    static constexpr int kOpenWithoutAsking = 10;
 
     // The paths the context menu acts on: the selected rows without the missing mark, folders first,
     // then files, each group in list order; rows that are neither are dropped.

@@ -83,6 +83,10 @@ QVariant TResultListModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             if (index.column() == ColSize) return int(Qt::AlignRight | Qt::AlignVCenter);
             return {};
+        case Qt::ToolTipRole:
+            // Name and Location are often cut short in the list: the whole path on hovering.
+            if (index.column() == ColName || index.column() == ColLocation) return r.FullPath();
+            return {};
         default:
             return {};
     }

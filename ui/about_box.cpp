@@ -1,13 +1,24 @@
 #include "ui/about_box.h"
 
+#include <QDesktopServices>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace corvid {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("TAboutBox"));
-    setStyleSheet(QStringLiteral("TAboutBox { background: #000080; } QLabel { color: white; }"));
+    // The palette, not a style sheet: a style sheet's background is not painted on a plain QDialog
+    // subclass, which left white text on the desktop's grey.
+    QPalette navy = palette();
+    navy.setColor(QPalette::Window, QColor(0, 0, 128));
+    navy.setColor(QPalette::WindowText, Qt::white);
+    navy.setColor(QPalette::Text, Qt::white);
+    setPalette(navy);
+    setAutoFillBackground(true);
+
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(24, 18, 24, 18);
     auto* product = new QLabel(QStringLiteral("Product :  Corvid Seek"));
@@ -16,9 +27,25 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     product->setFont(f);
     v->addWidget(product);
     v->addWidget(new QLabel(QStringLiteral("Version: 1.00")));
-    v->addWidget(new QLabel(QStringLiteral("Homepage:")));
-    // Labels pass clicks on to the box, which closes on any click.
-    for (QLabel* l : findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* homepageRow = new QHBoxLayout;
+    homepageRow->addWidget(new QLabel(QStringLiteral("Homepage:")));
+    const QString url = QString::fromLatin1(kHomepageUrl);
+    // The link's colour in the markup: the desktop's link blue is unreadable on navy.
+    m_homepage = new QLabel(
+        QStringLiteral("<a href=\"%1\" style=\"color:#a0c8ff\">%2</a>").arg(url, url.toHtmlEscaped()));
+    m_homepage->setObjectName(QStringLiteral("Homepage"));
+    m_homepage->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_homepage->setCursor(Qt::PointingHandCursor);
+    connect(m_homepage, &QLabel::linkActivated, this, [this](const QString& link) {
+        QDesktopServices::openUrl(QUrl(link));
+        close();
+    });
+    homepageRow->addWidget(m_homepage);
+    homepageRow->addStretch();
+    v->addLayout(homepageRow);
+    // The other labels pass clicks on to the box, which closes on any click.
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l != m_homepage) l->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void TAboutBox::mousePressEvent(QMouseEvent*) {

@@ -6,8 +6,8 @@
 
 namespace corvid {
 
-void TDesktopFileOperations::Open(const QString& path) {
-    OpenWithDefaultApplication(path);
+bool TDesktopFileOperations::Open(const QString& path) {
+    return OpenWithDefaultApplication(path);
 }
 
 void TDesktopFileOperations::ShowInFolder(const QString& path) {

@@ -1,7 +1,8 @@
 #include "ui/file_search_page.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
-#include <QCursor>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "shell/search_history.h"
 #include "ui/list_selection.h"
 #include "ui/request_panels.h"
+#include "ui/result_columns.h"
 
 namespace corvid {
 
@@ -31,7 +33,12 @@ TFileSearchPage::TFileSearchPage(const TFileSearchPageSetup& setup, Dialogs& dia
     m_panels = new TRequestPanels(setup.Names, m_dialogs);
     connect(m_panels, &TRequestPanels::findClicked, this, &TFileSearchPage::FindClicked);
     connect(m_panels, &TRequestPanels::saveClicked, this, &TFileSearchPage::SaveSearch);
-    connect(m_panels, &TRequestPanels::resultsCleared, this, [this] { m_model->Clear(); });
+    // An emptied list has nothing to save, and the last search's line no longer describes it.
+    connect(m_panels, &TRequestPanels::resultsCleared, this, [this] {
+        m_model->Clear();
+        m_panels->SetSaveLinksVisible(false);
+        emit statusText(QString());
+    });
 
     m_previousSearches = MakeLink(QStringLiteral("Previous Searches:"), setup.PreviousSearchesName);
     connect(m_previousSearches, &QLabel::linkActivated, this, [this] { PreviousSearches(); });
@@ -64,34 +71,57 @@ QTreeView* TFileSearchPage::BuildResultList() {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setItemDelegate(
+        new TResultItemDelegate(TResultListModel::ColName, TResultListModel::ColLocation, m_list));
     connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) m_actions->OpenRow(index.row());
     });
     connect(m_list, &QTreeView::customContextMenuRequested, this, &TFileSearchPage::ShowListMenu);
+    // The menu's Rename covers one edit, also one the user cancels.
+    connect(m_list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { m_actions->RenameFromMenu = false; });
     BuildListMenu();
     return m_list;
 }
 
 void TFileSearchPage::BuildListMenu() {
+    // One menu for the rows: what can be done with the files, then the page's own items.
     m_listMenu = new QMenu(this);
-    QAction* showMenu = m_listMenu->addAction(QStringLiteral("Show Context Menu"));
-    connect(showMenu, &QAction::triggered, this, &TFileSearchPage::ShowFileActionsMenu);
+    m_listMenu->setObjectName(QLatin1String(m_setup.ListMenuName));
+    m_open = m_listMenu->addAction(QStringLiteral("Open"));
+    m_showContainingFolder = m_listMenu->addAction(QStringLiteral("Open Containing Folder"));
+    m_listMenu->addSeparator();
+    m_cut = m_listMenu->addAction(QStringLiteral("Cut"));
+    m_copy = m_listMenu->addAction(QStringLiteral("Copy"));
+    m_rename = m_listMenu->addAction(QStringLiteral("Rename"));
+    m_listMenu->addSeparator();
+    m_trash = m_listMenu->addAction(QStringLiteral("Move to Trash"));
+    for (QAction* action : {m_open, m_showContainingFolder, m_cut, m_copy, m_rename, m_trash})
+        connect(action, &QAction::triggered, this, [this, action] { MenuFileAction(action); });
+    // The bold entry is what a double-click does.
+    QFont bold = m_open->font();
+    bold.setBold(true);
+    m_open->setFont(bold);
+    m_listMenu->setDefaultAction(m_open);
+
+    m_listMenu->addSeparator();
     QAction* openLocation = m_listMenu->addAction(m_setup.OpenLocationCaption);
     connect(openLocation, &QAction::triggered, this, [this] {
         if (m_list->currentIndex().isValid()) m_actions->OpenLocation(m_list->currentIndex().row());
     });
-    QAction* primary = m_setup.OpenLocationIsDefault ? openLocation : showMenu;
-    QFont bold = primary->font();
-    bold.setBold(true);
-    primary->setFont(bold);
-    m_listMenu->setDefaultAction(primary);
     m_exportMissing = m_listMenu->addAction(QStringLiteral("Export List of Missing Files"));
     m_exportMissing->setVisible(false);
     connect(m_exportMissing, &QAction::triggered, this, [this] { m_actions->ExportMissingList(); });
 }
 
 void TFileSearchPage::ShowListMenu(const QPoint& pos) {
-    if (SelectedRows(m_list).empty()) return;
+    m_menuRows = SelectedRows(m_list);
+    if (m_menuRows.empty()) return;
+    // The file actions need a file that is there; Rename needs exactly one.
+    const QStringList paths = m_actions->MenuPaths(m_menuRows);
+    for (QAction* action : {m_open, m_showContainingFolder, m_cut, m_copy, m_trash})
+        action->setEnabled(!paths.isEmpty());
+    m_rename->setEnabled(m_menuRows.size() == 1 && paths.size() == 1);
     m_exportMissing->setVisible(m_model->HasMarkedMissing());
     m_listMenu->popup(m_list->viewport()->mapToGlobal(pos));
 }
@@ -110,58 +140,67 @@ void TFileSearchPage::AddVerbShortcuts() {
             m_cutWatch->stop();
             const std::vector<int> rows = SelectedRows(m_list);
             if (rows.empty() || !m_actions->PrepareMenu(rows)) return;
-            ApplyVerbToSelection(verb);
+            ApplyVerbToRows(verb, rows);
         });
     }
 }
 
-void TFileSearchPage::ShowFileActionsMenu() {
-    m_cutWatch->stop();
-    const std::vector<int> rows = SelectedRows(m_list);
-    if (!m_actions->PrepareMenu(rows)) return;
-    const QStringList paths = m_actions->MenuPaths(rows);
+void TFileSearchPage::MenuFileAction(QAction* chosen) {
+    const QStringList paths = m_actions->MenuPaths(m_menuRows);
     if (paths.isEmpty()) return;
-    QMenu menu;
-    QAction* open = menu.addAction(QStringLiteral("Open"));
-    QAction* show = nullptr;
-    if (OffersContainingFolder()) {
-        show = menu.addAction(QStringLiteral("Open Containing Folder"));
-        menu.addSeparator();
-    }
-    QAction* cut = menu.addAction(QStringLiteral("Cut"));
-    QAction* copy = menu.addAction(QStringLiteral("Copy"));
-    QAction* rename = menu.addAction(QStringLiteral("Rename"));
-    rename->setEnabled(paths.size() == 1);
-    menu.addSeparator();
-    QAction* trash = menu.addAction(QStringLiteral("Move to Trash"));
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (!chosen) return;
-    if (chosen == open) {
-        for (const QString& p : paths) m_files.Open(p);
-    } else if (chosen == show) {
+    if (chosen == m_open) {
+        m_actions->OpenPaths(paths);
+    } else if (chosen == m_showContainingFolder) {
         m_files.ShowInFolder(paths.first());
-    } else if (chosen == rename) {
+    } else if (chosen == m_rename) {
         m_actions->RenameFromMenu = true;
-        m_list->edit(m_model->index(m_list->currentIndex().row(), 0));
+        const QModelIndex name = m_model->index(m_menuRows.front(), 0);
+        m_list->setCurrentIndex(name);
+        m_list->edit(name);
     } else {
-        ApplyVerbToSelection(chosen == cut     ? QStringLiteral("cut")
-                             : chosen == copy  ? QStringLiteral("copy")
-                             : chosen == trash ? QStringLiteral("delete")
-                                               : QString());
+        // A new cut, copy or trash ends the watch over an earlier cut.
+        m_cutWatch->stop();
+        if (!m_actions->PrepareMenu(m_menuRows)) return;
+        ApplyVerbToRows(chosen == m_cut    ? QStringLiteral("cut")
+                        : chosen == m_copy ? QStringLiteral("copy")
+                                           : QStringLiteral("delete"),
+                        m_menuRows);
     }
 }
 
-void TFileSearchPage::ApplyVerbToSelection(const QString& verb) {
-    if (m_actions->ApplyVerb(verb, SelectedRows(m_list))) m_cutWatch->start();
+void TFileSearchPage::ApplyVerbToRows(const QString& verb, const std::vector<int>& rows) {
+    if (m_actions->ApplyVerb(verb, rows)) m_cutWatch->start();
     AfterFileAction(verb);
     m_exportMissing->setVisible(m_model->HasMarkedMissing());
+}
+
+void TFileSearchPage::OpenSelectedRows() {
+    const std::vector<int> rows = SelectedRows(m_list);
+    if (rows.size() == 1)
+        m_actions->OpenRow(rows.front());  // tells when the file has gone
+    else if (!rows.empty())
+        m_actions->OpenPaths(m_actions->MenuPaths(rows));
+}
+
+TEnterUse TFileSearchPage::HandleEnter(QWidget* target) {
+    // The name editor ends a rename with Enter; the key then travels on to the list, where it must
+    // stop: further up the window would start a search.
+    if (target == m_list) {
+        const QWidget* focus = QApplication::focusWidget();
+        const bool renaming = focus && focus != m_list && m_list->isAncestorOf(focus);
+        if (!renaming) OpenSelectedRows();
+        return TEnterUse::Done;
+    }
+    if (m_list->isAncestorOf(target)) return TEnterUse::LeftToWidget;
+    if (m_panels->Locations().AddTypedLocation(target)) return TEnterUse::Done;
+    return TEnterUse::Search;
 }
 
 QPushButton* TFileSearchPage::FindButton() const {
     return m_panels->FindButton(0);
 }
-void TFileSearchPage::SetLocation(const QString& folder) {
-    m_panels->Locations().SetLocation(folder);
+void TFileSearchPage::SetLocation(const QString& folder, bool quiet) {
+    m_panels->Locations().SetLocation(folder, quiet);
 }
 void TFileSearchPage::FillHistory(const QStringList& entries) {
     m_panels->FillHistory(entries);
@@ -188,11 +227,23 @@ void TFileSearchPage::FindClicked() {
         ReturnToIdle();
         return;
     }
-    m_actions->KeepMissingRows = false;
     TLocationPicker& where = m_panels->Locations();
     const bool one = where.OneLocation();
     if (one) where.SetSelectedLocations(where.ChooserLocations());
-    const TFindRequest request = m_panels->Request();
+    // A location that is not a folder is reported and left out: walked, it would count as searched.
+    QStringList unavailable;
+    const QStringList usable = UsableLocations(where.SelectedLocations(), unavailable);
+    if (!unavailable.isEmpty()) {
+        m_dialogs.Warning(NotAvailableText(unavailable));
+        if (usable.isEmpty()) return;
+    } else if (one && usable.isEmpty()) {
+        // The chooser's text was emptied.
+        m_dialogs.Inform(QStringLiteral("Please Add at Least One Directory in Locations to be Searched."));
+        return;
+    }
+    m_actions->KeepMissingRows = false;
+    TFindRequest request = m_panels->Request();
+    request.SelectedLocations = usable;
     if (!m_history.Record(request.FileName, m_dialogs)) return;
     m_panels->LockSearchInputs();
     m_model->SetMissingMarksOn(false);
@@ -220,13 +271,11 @@ void TFileSearchPage::SaveSearch() {
 }
 
 void TFileSearchPage::PreviousSearches() {
-    m_actions->KeepMissingRows = true;
-    BeforePreviousSearches();
-    m_model->Clear();
-    m_exportMissing->setVisible(false);
+    // The list, its status line and its "Save Search" links stay as they are unless a file is read
+    // whole: a cancelled dialog or a foreign file must not leave an empty list to be saved over a
+    // good one.
     const QString path = m_dialogs.OpenFileName(m_setup.OpenRequest);
-    if (path.isEmpty()) return;
-    OpenSavedList(path, true);
+    if (!path.isEmpty()) OpenSavedList(path, true);
 }
 
 }  // namespace corvid

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "platform/desktop/dialogs.h"
 
@@ -36,12 +37,15 @@ struct TFileSearchPageSetup {
     const TRequestPanelNames& Names;
     QStringList Columns;  // of the result list; empty for the Find Files list's
     const char* ListName;
+    const char* ListMenuName;
     const char* PreviousSearchesName;
     QString OpenLocationCaption;  // the list menu's item that shows a row in the file manager
-    bool OpenLocationIsDefault;   // bold in the list menu (else "Show Context Menu" is)
     TFileDialogRequest SaveRequest;
     TFileDialogRequest OpenRequest;
 };
+
+// What Enter does where the keyboard is: the page's search, or the widget's own job.
+enum class TEnterUse { Search, Done, LeftToWidget };
 
 class TFileSearchPage : public QWidget {
     Q_OBJECT
@@ -57,8 +61,15 @@ class TFileSearchPage : public QWidget {
 
     // A click on any of the three Find / Stop buttons.
     void FindClicked();
-    // Points the chooser at a folder (the command line, a folder chosen in the browser).
-    void SetLocation(const QString& folder);
+    // Enter pressed in `target`, a widget of this page: on the result list it opens the selected
+    // files, in the chooser of "Specify Locations" it adds the typed folder; elsewhere the window
+    // starts the search.
+    TEnterUse HandleEnter(QWidget* target);
+    // The list's right-click menu (built once, refreshed for each selection).
+    QMenu* ListMenu() const { return m_listMenu; }
+    // Points the chooser at a folder (the command line, a folder chosen in the browser); a missing
+    // one is warned about unless `quiet`.
+    void SetLocation(const QString& folder, bool quiet = false);
     // Fills the file-name box's drop-down from the history's run copy.
     void FillHistory(const QStringList& entries);
     // The page comes up: its first section, the keyboard in the file-name box.
@@ -88,9 +99,6 @@ class TFileSearchPage : public QWidget {
     void SetState(TPageState state) { m_state = state; }
     // The Delete, Ctrl+X and Ctrl+C keys do on the selected rows what the menu's verbs do.
     void AddVerbShortcuts();
-    // The file actions of the selected rows: Open, Cut, Copy, Rename, Move to Trash (and Open
-    // Containing Folder where the page offers it).
-    void ShowFileActionsMenu();
     void SetExportMissingVisible(bool visible);
 
     // What the pages do differently.
@@ -98,8 +106,6 @@ class TFileSearchPage : public QWidget {
     virtual void StopRun() = 0;
     virtual bool RunBusy() const = 0;
     virtual void PrepareSearch() {}
-    virtual void BeforePreviousSearches() {}
-    virtual bool OffersContainingFolder() const { return true; }
     // After a verb of the file actions menu, or after the cut watch removed rows.
     virtual void AfterFileAction(const QString& verb) { (void)verb; }
     virtual void AfterCutRowsDropped() {}
@@ -114,7 +120,11 @@ class TFileSearchPage : public QWidget {
   private:
     void BuildListMenu();
     void ShowListMenu(const QPoint& pos);
-    void ApplyVerbToSelection(const QString& verb);
+    // Open, Open Containing Folder, Cut, Copy, Rename and Move to Trash on the rows the menu was
+    // opened for.
+    void MenuFileAction(QAction* chosen);
+    void ApplyVerbToRows(const QString& verb, const std::vector<int>& rows);
+    void OpenSelectedRows();
     void SaveSearch();
     void PreviousSearches();
 
@@ -123,7 +133,14 @@ class TFileSearchPage : public QWidget {
     QTreeView* m_list = nullptr;
     QLabel* m_previousSearches = nullptr;
     QMenu* m_listMenu = nullptr;
+    QAction* m_open = nullptr;
+    QAction* m_showContainingFolder = nullptr;
+    QAction* m_cut = nullptr;
+    QAction* m_copy = nullptr;
+    QAction* m_rename = nullptr;
+    QAction* m_trash = nullptr;
     QAction* m_exportMissing = nullptr;
+    std::vector<int> m_menuRows;  // the selection the menu was opened for
     QTimer* m_cutWatch = nullptr;
 };
 

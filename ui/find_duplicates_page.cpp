@@ -17,8 +17,10 @@
 #include "findpage/find_request.h"
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
+#include "results/row_texts.h"
 #include "results/saved_list.h"
 #include "ui/request_panels.h"
+#include "ui/result_columns.h"
 
 namespace corvid {
 namespace {
@@ -33,9 +35,9 @@ const TFileSearchPageSetup kSetup{
     .Columns = {QStringLiteral("Name"), QStringLiteral("Location"), QStringLiteral("Size"),
                 QStringLiteral("Modified"), QStringLiteral("Crc"), QStringLiteral("Bytes")},
     .ListName = "FoundFilesdup",
+    .ListMenuName = "PopupMenuFd",
     .PreviousSearchesName = "Label28",
     .OpenLocationCaption = QStringLiteral("Open File Location"),
-    .OpenLocationIsDefault = true,
     .SaveRequest = {.Caption = QStringLiteral("Save Result"),
                     .Filter = QStringLiteral("Save Result (*.cvqq)"),
                     .DefaultSuffix = QStringLiteral("cvqq")},
@@ -75,8 +77,14 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     QTreeView* list = BuildResultList();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->header()->setSectionsClickable(false);  // the list keeps the group order
-    const int widths[] = {80, 347, 50, 60, 50, 50};
-    for (int i = 0; i < 6; ++i) list->setColumnWidth(i, widths[i]);
+    // Six columns share a small window, and the groups arrive all at once: the rows' own texts
+    // decide, only the time has a sample.
+    new TResultColumns(list, QStringLiteral("FoundFilesdup"),
+                       {{.Column = 1 + kDupSize},
+                        {.Column = 1 + kDupModified, .Samples = {WidestModifiedText()}},
+                        {.Column = 1 + kDupCrc},
+                        {.Column = 1 + kDupBytes}},
+                       TResultListModel::ColName, TResultListModel::ColLocation);
     stack->addWidget(list);
     stack->addWidget(BuildOverlay());
     m_overlay->hide();
@@ -274,11 +282,8 @@ bool TFindDuplicatesPage::OpenSavedList(const QString& path, bool fromPreviousSe
     SetExportMissingVisible(false);
     m_resultLine->setText(DupResultLine(static_cast<std::size_t>(m_model->rowCount()), false));
     if (!fromPreviousSearches && m_model->rowCount() > 0) m_removeZeroSize->show();
+    emit statusText(QString());  // the last search's line does not describe this list
     return true;
-}
-
-void TFindDuplicatesPage::BeforePreviousSearches() {
-    m_reopenedList = true;
 }
 
 void TFindDuplicatesPage::AfterFileAction(const QString& verb) {

@@ -41,8 +41,6 @@ class TFindDuplicatesPage : public TFileSearchPage {
     void StopRun() override;
     bool RunBusy() const override;
     void PrepareSearch() override;
-    void BeforePreviousSearches() override;
-    bool OffersContainingFolder() const override { return false; }
     void AfterFileAction(const QString& verb) override;
     void AfterCutRowsDropped() override { RebuildShades(); }
 

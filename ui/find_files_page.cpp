@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -9,9 +10,11 @@
 #include "findpage/find_run.h"
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
+#include "results/row_texts.h"
 #include "results/saved_list.h"
 #include "ui/file_icons_provider.h"
 #include "ui/request_panels.h"
+#include "ui/result_columns.h"
 
 namespace corvid {
 namespace {
@@ -20,9 +23,9 @@ const TFileSearchPageSetup kSetup{
     .Names = kFindFilesNames,
     .Columns = {},
     .ListName = "FoundFiles",
+    .ListMenuName = "PopupMenuFF",
     .PreviousSearchesName = "Label27",
     .OpenLocationCaption = QStringLiteral("Open Location"),
-    .OpenLocationIsDefault = false,
     .SaveRequest = {.Caption = QStringLiteral("Save Search"),
                     .Filter = QStringLiteral("Save Search (*.cvq)"),
                     .DefaultSuffix = QStringLiteral("cvq")},
@@ -55,11 +58,25 @@ QWidget* TFindFilesPage::BuildResults() {
     QTreeView* list = BuildResultList();
     list->header()->setSectionsClickable(true);
     list->header()->setSortIndicatorShown(false);
-    const int widths[] = {101, 470, 70, 120, 100};
-    for (int i = 0; i < 5; ++i) list->setColumnWidth(i, widths[i]);
+    // Type names run long ("OpenDocument Spreadsheet Template"): a sixth of the list at most.
+    new TResultColumns(
+        list, QStringLiteral("FoundFiles"),
+        {{.Column = TResultListModel::ColSize,
+          .Samples = {FileSizeText(1023), FileSizeText(std::int64_t{1023} << 30), QStringLiteral("Deleted")}},
+         {.Column = TResultListModel::ColModified, .Samples = {WidestModifiedText()}},
+         {.Column = TResultListModel::ColType, .Samples = {QStringLiteral("Directory")}, .MaxShare = 0.16}},
+        TResultListModel::ColName, TResultListModel::ColLocation);
     connect(list->header(), &QHeaderView::sectionClicked, this, &TFindFilesPage::SortByColumn);
     AddVerbShortcuts();
     v->addWidget(list, 1);
+    // The busy indicator: a search may run for minutes with nothing new to show.
+    m_busy = new QProgressBar;
+    m_busy->setObjectName(QStringLiteral("SearchAnimation"));
+    m_busy->setRange(0, 0);
+    m_busy->setTextVisible(false);
+    m_busy->setMaximumHeight(12);
+    m_busy->hide();
+    v->addWidget(m_busy);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_panels->CategoryBoxes());
@@ -97,9 +114,11 @@ void TFindFilesPage::OnSearchBegan() {
     SetExportMissingVisible(false);
     m_actions->SortColumn = -1;
     ResultList()->header()->setSortIndicatorShown(false);
+    m_busy->show();
 }
 
 void TFindFilesPage::OnSearchFinished(const QString& statusLine) {
+    m_busy->hide();
     emit statusText(statusLine);
     ReturnToIdle();
     emit searchRunning(false);
@@ -135,6 +154,7 @@ bool TFindFilesPage::OpenSavedList(const QString& path, bool) {
     m_model->SetRows(std::move(rows));
     m_model->RefreshMissingMarks();
     m_model->SetMissingMarksOn(true);
+    emit statusText(QString());  // the last search's line does not describe this list
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include "ui/file_search_page.h"
 
+class QProgressBar;
+
 namespace corvid {
 
 class TFindRun;
@@ -39,6 +41,7 @@ class TFindFilesPage : public TFileSearchPage {
 
     std::unique_ptr<TFindRun> m_run;
     bool m_drawIcons = true;
+    QProgressBar* m_busy = nullptr;
 };
 
 }  // namespace corvid

@@ -1,12 +1,18 @@
 #include "ui/location_picker.h"
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "engine/target_paths.h"
+#include "engine/text_utils.h"
 #include "platform/desktop/dialogs.h"
 #include "platform/desktop/places.h"
 
@@ -21,6 +27,41 @@ QString WithSlash(const QString& folder) {
 
 }  // namespace
 
+QStringList UsableLocations(const QStringList& entries, QStringList& unavailable) {
+    QStringList usable;
+    for (const QString& entry : entries) {
+        // A drive list ("Computer", "Local Hard Drives", one line per mount point) was read from the
+        // mount table a moment ago; asking a dead network mount about itself could hang the window.
+        if (entry.contains(QLatin1Char('\n'))) {
+            usable << entry;
+            continue;
+        }
+        // The folders of an entry as the engine will read them: cut at ";", a depth prefix taken off.
+        QStringList kept;
+        bool dropped = false;
+        for (const std::string& piece : SplitList(entry.toStdString(), ';', TCaseRule::Exact)) {
+            const TFolderEntry folder = ParseFolderEntry(piece, true, 0, 0);
+            if (QFileInfo(QString::fromStdString(folder.Folder)).isDir()) {
+                kept << QString::fromStdString(piece);
+            } else {
+                unavailable << QString::fromStdString(piece);
+                dropped = true;
+            }
+        }
+        if (!dropped)
+            usable << entry;
+        else if (!kept.isEmpty())
+            usable << kept.join(QLatin1Char(';')) + QLatin1Char(';');
+    }
+    return usable;
+}
+
+QString NotAvailableText(const QStringList& locations) {
+    QStringList lines;
+    for (const QString& location : locations) lines << location + QStringLiteral("is Not Available");
+    return lines.join(QLatin1Char('\n'));
+}
+
 TLocationPicker::TLocationPicker(const TLocationPickerNames& names, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_dialogs(dialogs) {
     auto* layout = new QVBoxLayout(this);
@@ -30,6 +71,21 @@ TLocationPicker::TLocationPicker(const TLocationPickerNames& names, Dialogs& dia
     m_oneLocation->setObjectName(QLatin1String(names.OneLocation));
     m_placeChooser = new QComboBox;
     m_placeChooser->setObjectName(QLatin1String(names.Chooser));
+    // A path can be typed or pasted; the file system completes folder names. The completer sits on the
+    // text alone: the chooser's own completion would make an entry of every folder picked from it.
+    m_placeChooser->setEditable(true);
+    m_placeChooser->setInsertPolicy(QComboBox::NoInsert);
+    m_placeChooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_placeChooser->setMinimumContentsLength(12);
+    auto* folders = new QFileSystemModel(this);
+    folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    folders->setRootPath(QString());
+    auto* completer = new QCompleter(folders, this);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    m_placeChooser->lineEdit()->setCompleter(completer);
+    // Enter while the completions show reaches the text directly, past the window's key handling.
+    connect(m_placeChooser->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { AddTypedLocation(m_placeChooser); });
     m_locationList = new QRadioButton(QStringLiteral("S&pecify Locations"));
     m_locationList->setObjectName(QLatin1String(names.LocationList));
     m_locations = new QTreeWidget;
@@ -80,7 +136,9 @@ void TLocationPicker::SwitchToOneLocation() {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     emit oneLocationChosen();
     m_placeChooser->setCurrentIndex(0);
+    m_appliedIndex = 0;
     m_selectedLocations = ChooserLocations();
+    emit modeChanged();
 }
 
 void TLocationPicker::SwitchToLocationList() {
@@ -89,6 +147,7 @@ void TLocationPicker::SwitchToLocationList() {
     m_locations->show();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     emit resultsCleared();
+    emit modeChanged();
 }
 
 void TLocationPicker::ShowListMenu(const QPoint& pos) {
@@ -109,16 +168,51 @@ void TLocationPicker::ShowListMenu(const QPoint& pos) {
     }
 }
 
-void TLocationPicker::SetLocation(const QString& folder) {
+void TLocationPicker::SetLocation(const QString& folder, bool quiet) {
     int at = m_placeChooser->findData(folder, LocationRole);
     if (at < 0) {
         m_placeChooser->insertItem(0, folder);
         m_placeChooser->setItemData(0, static_cast<int>(TPlaceKind::Folder), KindRole);
         m_placeChooser->setItemData(0, folder, LocationRole);
+        ++m_appliedIndex;
         at = 0;
     }
     m_placeChooser->setCurrentIndex(at);
-    ApplyChosenPlace();
+    ApplyChosenPlace(quiet);
+}
+
+QString TLocationPicker::TypedPath() const {
+    const QString text = m_placeChooser->currentText().trimmed();
+    const int index = m_placeChooser->currentIndex();
+    if (index >= 0 && text == m_placeChooser->itemText(index)) return {};
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + text.mid(1);
+    return text;
+}
+
+bool TLocationPicker::AddTypedLocation(QWidget* target) {
+    // The keys reach the chooser, which hands them to its text; tests may send them to the text.
+    if (OneLocation() || (target != m_placeChooser && target != m_placeChooser->lineEdit())) return false;
+    const QString typed = TypedPath();
+    if (typed.isEmpty()) return false;
+    if (QFileInfo(typed).isDir()) {
+        emit resultsCleared();
+        AddFolderRow(typed);
+    } else {
+        m_dialogs.Warning(NotAvailableText({typed}));
+    }
+    m_placeChooser->setCurrentIndex(m_appliedIndex);
+    m_placeChooser->setEditText(m_placeChooser->itemText(m_appliedIndex));
+    return true;
+}
+
+void TLocationPicker::AddFolderRow(const QString& location) {
+    const QString trimmed =
+        location.endsWith(QLatin1Char('/')) && location.size() > 1 ? location.chopped(1) : location;
+    const QFileInfo info(trimmed);
+    const QString name = info.fileName().isEmpty() ? trimmed : info.fileName();
+    const QString rest = info.fileName().isEmpty() ? QString() : info.absolutePath();
+    AddLocationRow(name, rest, location + QLatin1Char(';'));
 }
 
 bool TLocationPicker::IsNewLocation(const QString& entry) {
@@ -134,77 +228,88 @@ void TLocationPicker::AddLocationRow(const QString& caption, const QString& path
     m_locations->addTopLevelItem(new QTreeWidgetItem(m_locations, {caption, pathToLocation}));
 }
 
-void TLocationPicker::ApplyChosenPlace() {
+void TLocationPicker::ApplyChosenPlace(bool quiet) {
     const int index = m_placeChooser->currentIndex();
     if (index < 0) return;
     const auto kind = static_cast<TPlaceKind>(m_placeChooser->itemData(index, KindRole).toInt());
     const QString location = m_placeChooser->itemData(index, LocationRole).toString();
     const QString caption = m_placeChooser->itemText(index);
     const bool one = OneLocation();
+    // The chooser shows the entry last taken again (a cancelled browser, a missing folder, an entry
+    // that only added a row to the list).
+    auto restore = [this] {
+        m_placeChooser->setCurrentIndex(m_appliedIndex);
+        if (OneLocation()) m_selectedLocations = ChooserLocations();
+    };
     switch (kind) {
-        case TPlaceKind::Browse: {
-            if (one) m_selectedLocations.clear();
-            const QString folder = m_dialogs.ExistingFolder(QStringLiteral("Browse for Folder"), QString());
-            if (folder.isEmpty()) return;
+        case TPlaceKind::Browse:
+        case TPlaceKind::Network: {
+            const bool browse = kind == TPlaceKind::Browse;
+            const QString folder = m_dialogs.ExistingFolder(QStringLiteral("Browse for Folder"),
+                                                            browse ? QString() : NetworkFolder());
+            if (folder.isEmpty()) {
+                restore();
+                return;
+            }
             const QString f = WithSlash(folder);
             if (one) {
                 SetLocation(f);
-            } else {
+                return;
+            }
+            if (browse) {
                 QFileInfo info(folder);
                 AddLocationRow(info.fileName().isEmpty() ? f : info.fileName(), info.absolutePath(),
                                f + QLatin1Char(';'));
+            } else {
+                AddLocationRow(folder, QFileInfo(folder).absolutePath(), f + QLatin1Char(';'));
             }
+            restore();
             return;
         }
         case TPlaceKind::Computer:
         case TPlaceKind::LocalHardDrives: {
             const bool computer = kind == TPlaceKind::Computer;
             const QString text = computer ? AllDrivesText() : FixedDrivesText();
-            if (one)
+            if (one) {
                 m_selectedLocations = {text};
-            else
+                m_appliedIndex = index;
+            } else {
                 AddLocationRow(caption,
                                computer ? QStringLiteral("Searching My Computer")
                                         : QStringLiteral("Searching Local Hard Drives"),
                                computer ? text + QLatin1Char(';') : text);
-            return;
-        }
-        case TPlaceKind::Network: {
-            const QString folder =
-                m_dialogs.ExistingFolder(QStringLiteral("Browse for Folder"), NetworkFolder());
-            if (folder.isEmpty()) return;
-            const QString f = WithSlash(folder);
-            if (one)
-                SetLocation(f);
-            else
-                AddLocationRow(folder, QFileInfo(folder).absolutePath(), f + QLatin1Char(';'));
+            }
             return;
         }
         case TPlaceKind::RecycleBin: {
             const QString trash = TrashFilesFolder();
-            if (one)
+            if (one) {
                 m_selectedLocations = {trash};
-            else
+                m_appliedIndex = index;
+            } else {
                 AddLocationRow(caption, QStringLiteral("Searching Recycle Bin"), trash + QLatin1Char(';'));
+            }
             return;
         }
         case TPlaceKind::Folder:
         case TPlaceKind::Mount: {
             if (!QFileInfo(location).isDir()) {
-                m_dialogs.Warning(location + QStringLiteral("is Not Available"));
+                if (quiet && one) {
+                    // Still the location (a command-line argument): Find reports it.
+                    m_selectedLocations = {location};
+                    m_appliedIndex = index;
+                    return;
+                }
+                if (!quiet) m_dialogs.Warning(NotAvailableText({location}));
+                restore();
                 return;
             }
             if (one) {
                 m_selectedLocations = {location};
+                m_appliedIndex = index;
             } else {
                 emit resultsCleared();
-                const QString trimmed = location.endsWith(QLatin1Char('/')) && location.size() > 1
-                                            ? location.chopped(1)
-                                            : location;
-                const QFileInfo info(trimmed);
-                const QString name = info.fileName().isEmpty() ? trimmed : info.fileName();
-                const QString rest = info.fileName().isEmpty() ? QString() : info.absolutePath();
-                AddLocationRow(name, rest, location + QLatin1Char(';'));
+                AddFolderRow(location);
             }
             return;
         }
@@ -212,7 +317,8 @@ void TLocationPicker::ApplyChosenPlace() {
 }
 
 QStringList TLocationPicker::ChooserLocations() const {
-    if (m_placeChooser->currentIndex() < 0) return {};
+    if (m_placeChooser->currentIndex() < 0 || m_placeChooser->currentText().trimmed().isEmpty()) return {};
+    if (const QString typed = TypedPath(); !typed.isEmpty()) return {typed};
     switch (static_cast<TPlaceKind>(m_placeChooser->currentData(KindRole).toInt())) {
         case TPlaceKind::Computer:
             return {AllDrivesText()};

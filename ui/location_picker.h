@@ -14,6 +14,13 @@ namespace corvid {
 
 class Dialogs;
 
+// The search locations that can be walked: of each entry, the folders that do not exist or are not
+// folders are left out (an entry left with none is dropped) and given back in `unavailable`, as the
+// entry names them. Drive lists (entries of several lines) are taken as they are.
+QStringList UsableLocations(const QStringList& entries, QStringList& unavailable);
+// The warning for locations that cannot be searched: each followed directly by "is Not Available".
+QString NotAvailableText(const QStringList& locations);
+
 struct TLocationPickerNames {
     const char* OneLocation;   // the "Location" radio button
     const char* LocationList;  // the "Specify Locations" radio button
@@ -30,7 +37,8 @@ class TLocationPicker : public QWidget {
     // criteria (an entry may itself hold several lines, as "Computer" does).
     QStringList SelectedLocations() const { return m_selectedLocations; }
     void SetSelectedLocations(const QStringList& locations) { m_selectedLocations = locations; }
-    // What the chooser's entry means as search locations ("Location" mode).
+    // What the chooser's entry means as search locations ("Location" mode): a typed or pasted path
+    // as it stands ("~/" meaning the home folder).
     QStringList ChooserLocations() const;
     bool OneLocation() const;
 
@@ -38,8 +46,12 @@ class TLocationPicker : public QWidget {
     void Reset();
     // After a search: the chooser's locations again in "Location" mode.
     void RestoreAfterSearch();
-    // Points the chooser at a folder (the command line, a folder chosen in the browser).
-    void SetLocation(const QString& folder);
+    // Points the chooser at a folder (the command line, a folder chosen in the browser). A folder
+    // that is not there is warned about unless `quiet`; it stays the location all the same.
+    void SetLocation(const QString& folder, bool quiet = false);
+    // Enter in the chooser's text: in "Specify Locations" mode the typed folder joins the list (true);
+    // in "Location" mode the page's search takes it (false).
+    bool AddTypedLocation(QWidget* target);
     void SetModesEnabled(bool enabled);
     // The list's menu (Remove Selected, Remove All) works only while no search runs.
     void SetSearching(bool searching) { m_searching = searching; }
@@ -49,11 +61,16 @@ class TLocationPicker : public QWidget {
     void oneLocationChosen();
     // The page's result list is to be emptied (a change of location mode or of locations).
     void resultsCleared();
+    // "Location" or "Specify Locations" was switched on.
+    void modeChanged();
 
   private:
     void SwitchToOneLocation();
     void SwitchToLocationList();
-    void ApplyChosenPlace();
+    void ApplyChosenPlace(bool quiet = false);
+    // The text in the chooser when it is not the caption of its entry (typed or pasted), else empty.
+    QString TypedPath() const;
+    void AddFolderRow(const QString& folder);
     void ShowListMenu(const QPoint& pos);
     void AddLocationRow(const QString& caption, const QString& pathToLocation, const QString& entry);
     bool IsNewLocation(const QString& entry);
@@ -61,6 +78,7 @@ class TLocationPicker : public QWidget {
     Dialogs& m_dialogs;
     QStringList m_selectedLocations;
     bool m_searching = false;
+    int m_appliedIndex = 0;  // the entry last taken: a cancelled browser goes back to it
 
     QRadioButton* m_oneLocation = nullptr;
     QRadioButton* m_locationList = nullptr;

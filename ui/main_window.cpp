@@ -153,12 +153,12 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
     statusBar()->addWidget(m_status, 1);
 
     connect(m_noIconsBox, &QCheckBox::toggled, this, [this](bool on) { m_findPage->SetDrawIcons(!on); });
-    connect(m_findPage, &TFindFilesPage::statusText, this, &TMainForm::SetStatus);
-    connect(m_dupPage, &TFindDuplicatesPage::statusText, this, &TMainForm::SetStatus);
+    connect(m_findPage, &TFindFilesPage::statusText, this, [this](const QString& t) { SetStatus(0, t); });
+    connect(m_dupPage, &TFindDuplicatesPage::statusText, this, [this](const QString& t) { SetStatus(1, t); });
     connect(m_hideZeroSizeBox, &QCheckBox::toggled, this,
             [this](bool on) { m_dupPage->SetHideZeroSize(on); });
     connect(m_hideZeroSizeBox, &QCheckBox::clicked, this, [this] { m_dupPage->HideZeroSizeClicked(); });
-    connect(m_regPage, &TSearchRegistryPage::statusText, this, &TMainForm::SetStatus);
+    connect(m_regPage, &TSearchRegistryPage::statusText, this, [this](const QString& t) { SetStatus(2, t); });
     // A right-click on a registry search result bookmarks its key.
     connect(m_regPage, &TSearchRegistryPage::bookmarkRequested, m_bookmarksPage,
             &TRegistryBookmarksPage::AddBookmarkFor);
@@ -201,12 +201,14 @@ QString TMainForm::StatusText() const {
     return m_status->text();
 }
 
-void TMainForm::SetStatus(const QString& text) {
-    m_status->setText(text);
+void TMainForm::SetStatus(int page, const QString& text) {
+    m_statusTexts[static_cast<std::size_t>(page)] = text;
+    if (m_pages->currentIndex() == page) m_status->setText(text);
 }
 
 void TMainForm::ShowPage(int index) {
     m_pages->setCurrentIndex(index);
+    m_status->setText(m_statusTexts[static_cast<std::size_t>(index)]);
     ShowHeadingOfPage();
     if (index == 0) m_findPage->ShowFirstSection();
     if (index == 1) m_dupPage->ShowFirstSection();
@@ -234,16 +236,20 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !widget || widget->window() != this)
         return false;
-    // Enter in the list's name editor ends the rename; in an open drop-down it picks the entry.
-    if (m_findPage->ResultList()->isAncestorOf(widget) || m_dupPage->ResultList()->isAncestorOf(widget))
-        return false;
+    // In an open drop-down Enter picks the entry.
     if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->view()->isVisible())
         return false;
-    const int page = m_pages->currentIndex();
-    if (page > 2) return false;
-    QPushButton* find = page == 0   ? m_findPage->FindButton()
-                        : page == 1 ? m_dupPage->FindButton()
-                                    : m_regPage->SearchButton();
+    const int pageIndex = m_pages->currentIndex();
+    if (pageIndex > 2) return false;
+    QPushButton* find = m_regPage->SearchButton();
+    if (pageIndex < 2) {
+        TFileSearchPage* page = pageIndex == 0 ? static_cast<TFileSearchPage*>(m_findPage)
+                                               : static_cast<TFileSearchPage*>(m_dupPage);
+        // On the result list Enter opens the selected files; in the list's name editor it ends a rename.
+        if (const TEnterUse use = page->HandleEnter(widget); use != TEnterUse::Search)
+            return use == TEnterUse::Done;
+        find = page->FindButton();
+    }
     if (!find->isVisible() || !find->isEnabled()) return false;
     find->click();
     return true;
@@ -255,9 +261,11 @@ void TMainForm::ApplyArguments(const QStringList& arguments) {
         case TStartArgument::TKind::None:
             return;
         case TStartArgument::TKind::Location:
-            // Both pages search the folder given.
-            m_findPage->SetLocation(start.Path);
-            m_dupPage->SetLocation(start.Path);
+            // Both pages search the place given. One that is not a folder is still taken (Find
+            // reports it again); it is warned about once, over the window.
+            m_findPage->SetLocation(start.Path, true);
+            m_dupPage->SetLocation(start.Path, true);
+            if (!QFileInfo(start.Path).isDir()) m_pendingWarning = NotAvailableText({start.Path});
             return;
         case TStartArgument::TKind::FindList:
         case TStartArgument::TKind::DuplicateList:
@@ -341,6 +349,11 @@ void TMainForm::Uninstall() {
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!m_pendingWarning.isEmpty()) {
+        const QString warning = m_pendingWarning;
+        m_pendingWarning.clear();
+        QTimer::singleShot(0, this, [this, warning] { m_dialogs.Warning(warning); });
+    }
     if (m_pendingList.isEmpty()) return;
     // After the window is on screen, so a message about the file has a window to sit on.
     QTimer::singleShot(0, this, &TMainForm::OpenPendingList);

@@ -52,6 +52,7 @@ class TMainForm : public QMainWindow {
     TRegistryBookmarksPage& BookmarksPage() { return *m_bookmarksPage; }
     THelpPage& HelpPage() { return *m_helpPage; }
     QStackedWidget* Pages() const { return m_pages; }
+    // The status line of the page shown; each page keeps its own.
     QString StatusText() const;
     // Switches pages as the top-bar buttons do.
     void ShowPage(int index);
@@ -79,7 +80,7 @@ class TMainForm : public QMainWindow {
 
   private:
     void ShowHeadingOfPage();
-    void SetStatus(const QString& text);
+    void SetStatus(int page, const QString& text);
     void OneSearchAtATime(int page, bool running);
     void OpenPendingList();
     void SetUpTray();
@@ -107,8 +108,10 @@ class TMainForm : public QMainWindow {
     QWidget* m_frame = nullptr;
     QString m_dataFolder;
     QSystemTrayIcon* m_tray = nullptr;
+    std::array<QString, 5> m_statusTexts;
     QString m_pendingList;
     bool m_pendingDuplicateList = false;
+    QString m_pendingWarning;  // about the command line's location, once the window is up
 };
 
 }  // namespace corvid

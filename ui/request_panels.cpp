@@ -33,6 +33,16 @@ QPushButton* MakeHeader(const QString& caption, const char* name) {
     return b;
 }
 
+// The greyed third state of an attribute box means "ignore"; nothing on screen says so, so the
+// tooltip and the name a screen reader speaks give the state in words.
+void DescribeAttributeState(QCheckBox* box, const QString& name) {
+    const QString state = box->checkState() == Qt::Checked     ? QStringLiteral("must be set")
+                          : box->checkState() == Qt::Unchecked ? QStringLiteral("must be clear")
+                                                               : QStringLiteral("ignored");
+    box->setToolTip(name + QStringLiteral(": ") + state);
+    box->setAccessibleName(name + QStringLiteral(": ") + state);
+}
+
 }  // namespace
 
 QLabel* MakeLink(const QString& caption, const char* name) {
@@ -89,14 +99,21 @@ TRequestPanels::TRequestPanels(const TRequestPanelNames& names, Dialogs& dialogs
     const QString headerCaptions[] = {QStringLiteral("Name and Location"), QStringLiteral("Date"),
                                       QStringLiteral("Attributes and Size")};
     QWidget* panels[] = {BuildNamePanel(), BuildDatePanel(), BuildAttributesPanel()};
+    // An accordion: the open section takes the height it needs and the headers of the others follow
+    // it; the room left stays below, unless the list of "Specify Locations" can use it.
+    int width = 270;
     for (std::size_t i = 0; i < 3; ++i) {
         m_headers[i] = MakeHeader(headerCaptions[i], m_names.Headers[i]);
         m_panels[i] = panels[i];
         connect(m_headers[i], &QPushButton::clicked, this, [this, i] { ShowPanel(static_cast<int>(i)); });
         leftLayout->addWidget(m_headers[i]);
-        leftLayout->addWidget(m_panels[i], 1);
+        leftLayout->addWidget(m_panels[i]);
+        width = std::max(width, m_panels[i]->minimumSizeHint().width());
     }
-    setFixedWidth(270);
+    leftLayout->addStretch(1);
+    m_accordion = leftLayout;
+    connect(m_locationPicker, &TLocationPicker::modeChanged, this, &TRequestPanels::FitOpenSection);
+    setFixedWidth(width);
 
     m_categoryBoxes = new QWidget(this);
     auto* row = new QHBoxLayout(m_categoryBoxes);
@@ -155,11 +172,17 @@ QWidget* TRequestPanels::BuildNamePanel() {
 
     m_nameGroup = new QGroupBox;
     auto* grid = new QVBoxLayout(m_nameGroup);
+    // Tight enough for the list of "Specify Locations" to show rows in the smallest window.
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setSpacing(3);
     auto* fileNameLabel = new QLabel(QStringLiteral("File &name:"));
     m_fileName = new QComboBox;
     m_fileName->setObjectName(N(m_names.FileName));
     m_fileName->setEditable(true);
     m_fileName->setInsertPolicy(QComboBox::NoInsert);
+    // A long history entry must not widen the panel.
+    m_fileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_fileName->setMinimumContentsLength(12);
     fileNameLabel->setBuddy(m_fileName);
     grid->addWidget(fileNameLabel);
     grid->addWidget(m_fileName);
@@ -211,7 +234,6 @@ QWidget* TRequestPanels::BuildNamePanel() {
     grid->addWidget(m_subfolders);
     grid->addStretch(1);  // takes the room of the hidden location list in "Location" mode
     v->addWidget(m_nameGroup, 1);
-
     v->addLayout(BuildButtonRow(0));
     return panel;
 }
@@ -223,49 +245,66 @@ QWidget* TRequestPanels::BuildDatePanel() {
     m_dateContents = new QWidget;
     auto* contents = new QVBoxLayout(m_dateContents);
     contents->setContentsMargins(0, 0, 0, 0);
+    contents->setSpacing(2);
     const QString groups[] = {QStringLiteral("Created"), QStringLiteral("Modified"),
                               QStringLiteral("Accesed")};
     const char* prefixes[] = {"C", "M", "A"};
     const char* pickerNames[] = {"Created", "Modified", "Accessed"};
+    // Boxes per group: Before Date, Before Time, After Date, After Time.
+    const QString captions[] = {QStringLiteral("Before Date:"), QStringLiteral("Before Time:"),
+                                QStringLiteral("After Date:"), QStringLiteral("After Time:")};
+    const char* suffixes[] = {"BD", "BT", "AD", "AT"};
     for (int g = 0; g < 3; ++g) {
+        // Twelve rows of box and picker do not fit the smallest window: each bound is one row of
+        // "Before:" or "After:", a box with its date picker and a box with its time picker. The boxes
+        // keep their captions as accessible names and tooltips.
         auto* box = new QGroupBox(groups[g]);
         auto* grid = new QGridLayout(box);
-        grid->setVerticalSpacing(1);
-        // Rows: Before Date, Before Time, After Date, After Time.
-        const QString captions[] = {QStringLiteral("Before Date:"), QStringLiteral("Before Time:"),
-                                    QStringLiteral("After Date:"), QStringLiteral("After Time:")};
-        const char* suffixes[] = {"BD", "BT", "AD", "AT"};
-        for (int k = 0; k < 4; ++k) {
-            const int boundIndex = g * 2 + k / 2;  // CreatedBefore, CreatedAfter, ...
-            auto* check = new QCheckBox(captions[k]);
-            check->setObjectName(QLatin1String(prefixes[g]) + QLatin1String(suffixes[k]) + N(m_names.Suffix));
-            m_dateBoxes[static_cast<std::size_t>(g * 4 + k)] = check;
-            QWidget* picker;
-            const QString which =
-                QLatin1String(pickerNames[g]) + (k < 2 ? QLatin1String("Before") : QLatin1String("After"));
-            if (k % 2 == 0) {
-                auto* d = new QDateEdit;
-                d->setCalendarPopup(true);
-                d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-                d->setObjectName(which + QLatin1String("Date"));
-                m_datePickers[static_cast<std::size_t>(boundIndex)] = d;
-                picker = d;
-            } else {
-                auto* t = new QTimeEdit;
-                t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-                t->setObjectName(which + QLatin1String("Time"));
-                m_timePickers[static_cast<std::size_t>(boundIndex)] = t;
-                picker = t;
+        grid->setContentsMargins(6, 2, 6, 4);
+        grid->setVerticalSpacing(2);
+        grid->setHorizontalSpacing(4);
+        for (int after = 0; after < 2; ++after) {
+            grid->addWidget(new QLabel(after ? QStringLiteral("After:") : QStringLiteral("Before:")), after,
+                            0);
+            for (int time = 0; time < 2; ++time) {
+                const int k = after * 2 + time;
+                const int boundIndex = g * 2 + after;  // CreatedBefore, CreatedAfter, ...
+                auto* check = new QCheckBox;
+                check->setObjectName(QLatin1String(prefixes[g]) + QLatin1String(suffixes[k]) +
+                                     N(m_names.Suffix));
+                check->setAccessibleName(groups[g] + QLatin1Char(' ') + captions[k]);
+                check->setToolTip(captions[k]);
+                m_dateBoxes[static_cast<std::size_t>(g * 4 + k)] = check;
+                QWidget* picker;
+                const QString which = QLatin1String(pickerNames[g]) +
+                                      (after ? QLatin1String("After") : QLatin1String("Before"));
+                if (time == 0) {
+                    auto* d = new QDateEdit;
+                    d->setCalendarPopup(true);
+                    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+                    d->setObjectName(which + QLatin1String("Date"));
+                    m_datePickers[static_cast<std::size_t>(boundIndex)] = d;
+                    picker = d;
+                } else {
+                    auto* t = new QTimeEdit;
+                    t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+                    t->setObjectName(which + QLatin1String("Time"));
+                    m_timePickers[static_cast<std::size_t>(boundIndex)] = t;
+                    picker = t;
+                }
+                picker->setObjectName(picker->objectName() + N(m_names.Suffix));
+                picker->setAccessibleName(groups[g] + QLatin1Char(' ') + captions[k].chopped(1));
+                picker->setEnabled(false);
+                connect(check, &QCheckBox::toggled, picker, &QWidget::setEnabled);
+                grid->addWidget(check, after, 1 + time * 2);
+                grid->addWidget(picker, after, 2 + time * 2);
             }
-            picker->setObjectName(picker->objectName() + N(m_names.Suffix));
-            picker->setEnabled(false);
-            connect(check, &QCheckBox::toggled, picker, &QWidget::setEnabled);
-            grid->addWidget(check, k, 0);
-            grid->addWidget(picker, k, 1);
         }
+        grid->setColumnStretch(2, 1);
+        grid->setColumnStretch(4, 1);
         contents->addWidget(box);
     }
-    v->addWidget(m_dateContents, 1);
+    v->addWidget(m_dateContents);
     v->addLayout(BuildButtonRow(1));
     return panel;
 }
@@ -293,6 +332,8 @@ QWidget* TRequestPanels::BuildAttributesPanel() {
             objectName = QStringLiteral("ReadOnly");
         box->setObjectName(objectName + N(m_names.Suffix));
         box->setTristate(true);
+        connect(box, &QCheckBox::stateChanged, this, [box, name] { DescribeAttributeState(box, name); });
+        DescribeAttributeState(box, name);
         m_attributes[i] = box;
         int at = static_cast<int>(shown.indexOf(name));
         if (at >= 0)
@@ -333,8 +374,7 @@ QWidget* TRequestPanels::BuildAttributesPanel() {
     sizeGrid->addWidget(m_sizeMax, 1, 1);
     sizeGrid->addWidget(m_sizeMaxUnit, 1, 2);
     contents->addWidget(sizeBox);
-    contents->addStretch();
-    v->addWidget(m_attributeContents, 1);
+    v->addWidget(m_attributeContents);
     v->addLayout(BuildButtonRow(2));
     return panel;
 }
@@ -370,7 +410,15 @@ TFindRequest TRequestPanels::Request() const {
 }
 
 void TRequestPanels::ShowPanel(int index) {
+    m_openPanel = index;
     for (int i = 0; i < 3; ++i) m_panels[i]->setVisible(i == index);
+    FitOpenSection();
+}
+
+void TRequestPanels::FitOpenSection() {
+    const bool listGrows = m_openPanel == 0 && !m_locationPicker->OneLocation();
+    m_accordion->setStretchFactor(m_panels[0], listGrows ? 1 : 0);
+    m_accordion->setStretch(m_accordion->count() - 1, listGrows ? 0 : 1);
 }
 
 void TRequestPanels::FillHistory(const QStringList& entries) {

@@ -11,6 +11,7 @@
 #include "ui/location_picker.h"
 
 class QAction;
+class QBoxLayout;
 class QLayout;
 class QCheckBox;
 class QComboBox;
@@ -95,10 +96,13 @@ class TRequestPanels : public QWidget {
     QWidget* BuildAttributesPanel();
     QLayout* BuildButtonRow(int index);
     void ToggleOption(QAction* action);
+    void FitOpenSection();
 
     const TRequestPanelNames& m_names;
     Dialogs& m_dialogs;
     int m_optionCount = 0;
+    int m_openPanel = 0;
+    QBoxLayout* m_accordion = nullptr;
 
     std::array<QPushButton*, 3> m_headers{};
     std::array<QWidget*, 3> m_panels{};

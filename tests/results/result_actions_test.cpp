@@ -55,6 +55,32 @@ TEST_F(ResultActionsTest, OpenAndShowRefuseMissingRows) {
                                                "Selected File No Longer Exists on This Location."}));
 }
 
+TEST_F(ResultActionsTest, OpenSaysWhenNoApplicationOpenedTheFile) {
+    tree.File("a.txt");
+    Fill({"a.txt"});
+    actions.OpenRow(0);
+    EXPECT_TRUE(dialogs.shown.empty());
+    files.refuseOpen = true;
+    actions.OpenRow(0);
+    EXPECT_EQ(dialogs.Messages(), QStringList{"No application is set up to open \"a.txt\"."});
+    EXPECT_EQ(dialogs.shown.back().Title, "Corvid");
+
+    // Many at once are asked about first; what failed is summed up in one message.
+    QStringList many;
+    for (int i = 0; i <= TResultActions::kOpenWithoutAsking; ++i) many << P("a.txt");
+    files.opened.clear();
+    dialogs.answers = {false};
+    actions.OpenPaths(many);
+    EXPECT_TRUE(files.opened.isEmpty());
+    EXPECT_EQ(dialogs.shown.back().Text, QStringLiteral("Open these %1 items?").arg(many.size()));
+    dialogs.answers = {true};
+    actions.OpenPaths(many);
+    EXPECT_EQ(files.opened.size(), many.size());
+    EXPECT_EQ(dialogs.Messages().last(),
+              QStringLiteral("No application is set up to open \"a.txt\" and %1 other item(s).")
+                  .arg(many.size() - 1));
+}
+
 TEST_F(ResultActionsTest, MenuPathsPutFoldersFirstAndDropMissing) {
     tree.File("a.txt");
     tree.Dir("folder");
@@ -125,10 +151,33 @@ TEST_F(ResultActionsTest, RenameRules) {
     tree.File("sub/older/in.txt");
     Fill({"a.txt", "sub/old", "sub/old/in.txt", "sub/older/in.txt"});
 
-    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("x?.txt")), "a.txt");
-    EXPECT_EQ(dialogs.Messages().last(),
-              "A filename cannot contain any of the following characters:  \\ / : * ? \" < > |");
-    EXPECT_EQ(actions.ApplyRename(0, QString()), "a.txt");  // an empty name is refused the same way
+    // Only what the file system refuses is refused, each with its own reason.
+    const struct {
+        QString Name;
+        QString Message;
+    } refused[] = {
+        {.Name = QString(), .Message = "A filename cannot be empty."},
+        {.Name = ".",
+         .Message = "A filename cannot be \".\" or \"..\": they name folders that are always there."},
+        {.Name = "..",
+         .Message = "A filename cannot be \".\" or \"..\": they name folders that are always there."},
+        {.Name = "x/y.txt",
+         .Message = "A filename cannot contain \"/\": it separates the folders of a path."},
+        {.Name = QStringLiteral("x") + QChar(u'\0') + QStringLiteral("y"),
+         .Message = "A filename cannot contain the NUL character."},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.Name.toStdString());
+        EXPECT_EQ(actions.ApplyRename(0, row.Name), "a.txt");
+        EXPECT_EQ(dialogs.shown.back().Text, row.Message);
+        EXPECT_EQ(dialogs.shown.back().Title, "Corvid Seek");
+        EXPECT_TRUE(QFileInfo::exists(P("a.txt")));
+    }
+    // Characters other systems forbid are a Linux file's own business.
+    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("what? *now*: <a|b> \"q\\.txt")),
+              "what? *now*: <a|b> \"q\\.txt");
+    EXPECT_TRUE(QFileInfo::exists(P("what? *now*: <a|b> \"q\\.txt")));
+    EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("a.txt")), "a.txt");
 
     EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("b.txt")), "a.txt");
     EXPECT_EQ(dialogs.shown.back().Text,

@@ -14,7 +14,10 @@ namespace corvid::test {
 // Carries out trash moves for real (by deleting, as far as the list can tell) and records the rest.
 class FakeFileOperations : public TFileOperations {
   public:
-    void Open(const QString& path) override { opened << path; }
+    bool Open(const QString& path) override {
+        opened << path;
+        return !refuseOpen;
+    }
     void ShowInFolder(const QString& path) override { shown << path; }
     bool MoveToTrash(const QString& path, QString& reason) override {
         trashed << path;
@@ -34,6 +37,7 @@ class FakeFileOperations : public TFileOperations {
     }
     QStringList opened, shown, trashed, deleted, clipboard;
     bool clipboardCut = false, refuseTrash = false;
+    bool refuseOpen = false;  // as a desktop without an application for the type
 };
 
 }  // namespace corvid::test

@@ -152,7 +152,9 @@ TEST_F(DuplicatesPageTest, StopWhileCollectingStillRunsTheDetection) {
 
 TEST_F(DuplicatesPageTest, EmptyLocationListFindsNothing) {
     page->findChild<QWidget*>(QStringLiteral("RadioButton4"))->setFocus();
-    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("RadioButton4")), Qt::LeftButton);
+    // On the indicator: a radio button takes clicks only on its indicator and caption.
+    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("RadioButton4")), Qt::LeftButton, {},
+                      QPoint(8, 8));
     QSignalSpy finished(&page->Run(), &TDupRun::searchFinished);
     page->FindClicked();
     EXPECT_EQ(dialogs.Messages().last(), "Please Add at Least One Directory in Locations to be Searched.");

@@ -1,0 +1,58 @@
+#include "ui/about_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QUrl>
+
+namespace corvid {
+namespace {
+
+// Stands in for the browser: records the addresses the box asks the desktop to open.
+class UrlSink : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+TEST(AboutBoxTest, NavyWithWhiteTextTheHomepageOpensAndAnyOtherClickCloses) {
+    TAboutBox box;
+    box.show();
+    QStringList texts;
+    for (const QLabel* label : box.findChildren<QLabel*>()) texts << label->text();
+    for (const char* text : {"Product :  Corvid Seek", "Version: 1.00", "Homepage:"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << texts.join(" | ").toStdString();
+    }
+    EXPECT_TRUE(box.HomepageLink()->text().contains(QString::fromLatin1(kHomepageUrl)));
+
+    // What is painted, not what is asked for: a navy box with white letters on it.
+    const QImage painted = box.grab().toImage();
+    EXPECT_EQ(painted.pixelColor(1, 1), QColor(0, 0, 128));
+    int white = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) white += painted.pixelColor(x, y) == QColor(Qt::white);
+    EXPECT_GT(white, 20);
+
+    UrlSink browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "open");
+    QLabel* link = box.HomepageLink();
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(6, link->height() / 2));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromLatin1(kHomepageUrl))});
+
+    TAboutBox other;
+    other.show();
+    QTest::mouseClick(other.findChildren<QLabel*>().first(), Qt::LeftButton);  // the labels pass it on
+    EXPECT_FALSE(other.isVisible());
+}
+
+}  // namespace
+}  // namespace corvid
+
+#include "about_box_test.moc"

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "shell/os_name.h"
+
 namespace corvid {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
@@ -27,6 +29,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     product->setFont(f);
     v->addWidget(product);
     v->addWidget(new QLabel(QStringLiteral("Version: 1.00")));
+    auto* system = new QLabel(QStringLiteral("System: ") + OperatingSystemName());
+    system->setObjectName(QStringLiteral("SystemName"));
+    v->addWidget(system);
     auto* homepageRow = new QHBoxLayout;
     homepageRow->addWidget(new QLabel(QStringLiteral("Homepage:")));
     const QString url = QString::fromLatin1(kHomepageUrl);

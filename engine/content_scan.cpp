@@ -486,7 +486,7 @@ class TextScanner {
     // Feeds the automaton up to the last unit of an occurrence that starts at end - 1.
     bool FeedLinear(std::size_t end) {
         const std::size_t last = end - 1 + m_m;
-        auto fold = [this](Unit u) -> Unit {
+        auto fold = [&](Unit u) -> Unit {
             if constexpr (E == Encoding::Utf16) {
                 return u;
             } else {

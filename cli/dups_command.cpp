@@ -59,13 +59,16 @@ must be clear, and at least one of the other fourteen attributes set, which ever
 
 Result:
   --no-zero             leave out empty files ("Don't show Zero Size Files")
+  -0                    end each record with a NUL byte instead of a newline, and each group
+                        with one more NUL (no blank lines): safe for any file name
   --save FILE           also write the list as a saved duplicate list (".cvqq" is added to a name
                         without extension); the window reopens it
   -h, --help            show this help
 
 A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
 Exit status: 0 when the search completed (also when nothing was found), 1 on failure (the list
-could not be saved whole, or the walk failed), 2 on bad usage.
+could not be saved whole, the walk failed, or a location is empty, missing or no folder: each is
+named on standard error, the others are searched), 2 on bad usage.
 )";
 
 namespace {
@@ -92,6 +95,10 @@ bool ParseDupsArguments(const std::vector<std::string>& args, TDupsCommand& comm
             if (name == "-h" || name == "--help") {
                 command.Help = true;
                 return TOptionUse::Finish;
+            }
+            if (name == "-0") {
+                command.NulSeparated = true;
+                return TOptionUse::Taken;
             }
             if (name == "--no-zero") {
                 if (!option.NoValue()) return TOptionUse::Failed;
@@ -128,6 +135,10 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         return 0;
     }
 
+    // A location that cannot be searched is said and left out; the others are searched.
+    const std::vector<std::string> badLocations = DropBadLocations(command.Criteria.Files);
+    for (const std::string& problem : badLocations) err << "corvid-seek dups: " << problem << "\n";
+
     const auto started = std::chrono::steady_clock::now();
     // Files are read while the walk goes on, by workers on the other cores; the detection then
     // takes their checksums and reads what they have not reached. On two cores this took a 100,000
@@ -143,17 +154,22 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     options.HideZeroSize = command.HideZeroSize;
     const TDetection found = DetectDuplicates(std::move(collected.Rows), reader, options, cancel);
 
+    // A blank line between groups; with -0 each record ends with a NUL and each group with one more,
+    // so no name (a newline in it) can forge a record or a group.
+    const char terminator = command.NulSeparated ? '\0' : '\n';
     std::string line;
     for (std::size_t i = 0; i < found.Rows.size(); ++i) {
         const TResultRow& row = found.Rows[i];
         line.clear();
-        if (i > 0 && found.Groups[i] != found.Groups[i - 1]) line += '\n';
+        if (!command.NulSeparated && i > 0 && found.Groups[i] != found.Groups[i - 1]) line += '\n';
         line += std::to_string(row.Size);
         line += ' ';
         line += std::to_string(row.Crc);
         line += ' ';
         line += row.FullPathBytes();
-        line += '\n';
+        line += terminator;
+        if (command.NulSeparated && (i + 1 == found.Rows.size() || found.Groups[i + 1] != found.Groups[i]))
+            line += '\0';
         out.Write(line);
         out.EndRecord();
     }
@@ -165,7 +181,7 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
                   collected.FolderCount, found.Rows.size(), seconds);
     err << summary << "\n" << DupResultLine(found.Rows.size(), found.Cancelled).toStdString() << "\n";
 
-    int status = 0;
+    int status = badLocations.empty() ? 0 : 1;
     if (!collected.Error.empty()) {
         err << "corvid-seek dups: " << collected.Error << "\n";
         status = 1;

@@ -54,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ReferenceAffordable(foldedText, foldedPattern))
             Require(match == test::ReferenceMatch(foldedText, foldedPattern),
                     "the matcher and the rule differ");
-        if (i == 1) Require(TNameMask(pattern).Matches(text) == match, "a compiled mask differs");
+        // "*.*" and "*" as masks take every name, also one without a dot.
+        if (i == 1) {
+            const TNameMask mask(pattern);
+            Require(mask.Matches(text) == (match || mask.MatchesAll()), "a compiled mask differs");
+        }
     }
 
     // The same pieces as filters on a path: the first filter that matches decides, ">" includes,

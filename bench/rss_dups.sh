@@ -45,9 +45,11 @@ make_tree() {  # name, then "empty" or "small"
 peak() {  # label, command...
     local label=$1
     shift
-    local kb
-    kb=$( { /usr/bin/time -f '%M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
-    # GNU time writes its figure after the command's own stderr, which goes to /dev/null above.
+    local kb figure
+    figure=$(mktemp)
+    /usr/bin/time -f '%M' -o "$figure" "$@" >/dev/null 2>&1 || true
+    kb=$(tail -n 1 "$figure")
+    rm -f "$figure"
     printf '%-40s %8d KB (%6.1f MiB)\n' "$label" "$kb" "$(awk "BEGIN{print $kb / 1024}")" >&2
     echo "$kb"
 }

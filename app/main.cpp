@@ -88,15 +88,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "find") {
         corvid::TFdSink out(1);
-        int status = corvid::RunFindCommand({args.begin() + 1, args.end()}, out, std::cerr);
-        out.Flush();
-        return out.Good() ? status : 1;
+        const int status = corvid::RunFindCommand({args.begin() + 1, args.end()}, out, std::cerr);
+        return corvid::FinishOutput(out, status, "find", std::cerr);
     }
     if (!args.empty() && args[0] == "dups") {
         corvid::TFdSink out(1);
-        int status = corvid::RunDupsCommand({args.begin() + 1, args.end()}, out, std::cerr);
-        out.Flush();
-        return out.Good() ? status : 1;
+        const int status = corvid::RunDupsCommand({args.begin() + 1, args.end()}, out, std::cerr);
+        return corvid::FinishOutput(out, status, "dups", std::cerr);
     }
     if (!args.empty() && args[0] == "reg") {
         corvid::TFdSink out(1);

@@ -7,11 +7,8 @@
 #include <thread>
 
 #include "duplicates/detection.h"
-#include "duplicates/dup_collect.h"
+#include "duplicates/dup_records.h"
 #include "duplicates/dup_request.h"
-#include "duplicates/dup_row.h"
-#include "duplicates/early_reader.h"
-#include "platform/file_attributes.h"
 #include "results/saved_list.h"
 
 namespace corvid {
@@ -59,13 +56,16 @@ must be clear, and at least one of the other fourteen attributes set, which ever
 
 Result:
   --no-zero             leave out empty files ("Don't show Zero Size Files")
+  -0                    end each record with a NUL byte instead of a newline, and each group
+                        with one more NUL (no blank lines): safe for any file name
   --save FILE           also write the list as a saved duplicate list (".cvqq" is added to a name
                         without extension); the window reopens it
   -h, --help            show this help
 
 A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
 Exit status: 0 when the search completed (also when nothing was found), 1 on failure (the list
-could not be saved whole, or the walk failed), 2 on bad usage.
+could not be saved whole, the walk failed, or a location is empty, missing or no folder: each is
+named on standard error, the others are searched), 2 on bad usage.
 )";
 
 namespace {
@@ -92,6 +92,10 @@ bool ParseDupsArguments(const std::vector<std::string>& args, TDupsCommand& comm
             if (name == "-h" || name == "--help") {
                 command.Help = true;
                 return TOptionUse::Finish;
+            }
+            if (name == "-0") {
+                command.NulSeparated = true;
+                return TOptionUse::Taken;
             }
             if (name == "--no-zero") {
                 if (!option.NoValue()) return TOptionUse::Failed;
@@ -128,32 +132,39 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         return 0;
     }
 
+    // A location that cannot be searched is said and left out; the others are searched.
+    const std::vector<std::string> badLocations = DropBadLocations(command.Criteria.Files);
+    for (const std::string& problem : badLocations) err << "corvid-seek dups: " << problem << "\n";
+
     const auto started = std::chrono::steady_clock::now();
-    // Files are read while the walk goes on, by workers on the other cores; the detection then
-    // takes their checksums and reads what they have not reached. On two cores this took a 100,000
-    // file tree from 1.7 s (reading after the walk) to 1.1 s.
-    TEarlyReader reader(std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1);
-    TDupCollection collected = CollectDupRows(command.Criteria, true, [&reader](const TFileDetails& info) {
-        reader.Add(info.Folder, info.Name, info.FileSize, (info.Attr & kAttrDirectory) == 0);
-    });
-    reader.EndOfWalk();
+    // Compact records, a few tens of bytes per file: a million files fit where rows of the list
+    // would take most of a GB. Files are read after the walk, by this thread and helpers on the
+    // other cores.
+    const TDupRecordCollection collected = CollectDupRecords(command.Criteria, true, command.HideZeroSize);
 
     TCompareCancel cancel;
     TDetectionOptions options;
     options.HideZeroSize = command.HideZeroSize;
-    const TDetection found = DetectDuplicates(std::move(collected.Rows), reader, options, cancel);
+    options.ReadHelpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+    TFileCrc32Reader reader;
+    const TRecordDetection found = DetectDuplicateRecords(collected.Records, reader, options, cancel);
 
+    // A blank line between groups; with -0 each record ends with a NUL and each group with one more,
+    // so no name (a newline in it) can forge a record or a group.
+    const char terminator = command.NulSeparated ? '\0' : '\n';
     std::string line;
-    for (std::size_t i = 0; i < found.Rows.size(); ++i) {
-        const TResultRow& row = found.Rows[i];
+    const std::vector<TFoundFile>& files = found.Files;
+    for (std::size_t i = 0; i < files.size(); ++i) {
         line.clear();
-        if (i > 0 && found.Groups[i] != found.Groups[i - 1]) line += '\n';
-        line += std::to_string(row.Size);
+        if (!command.NulSeparated && i > 0 && files[i].Group != files[i - 1].Group) line += '\n';
+        line += std::to_string(collected.Records.Size(files[i].Record));
         line += ' ';
-        line += std::to_string(row.Crc);
+        line += std::to_string(files[i].Crc);
         line += ' ';
-        line += row.FullPathBytes();
-        line += '\n';
+        line += collected.Records.Path(files[i].Record);
+        line += terminator;
+        if (command.NulSeparated && (i + 1 == files.size() || files[i + 1].Group != files[i].Group))
+            line += '\0';
         out.Write(line);
         out.EndRecord();
     }
@@ -162,16 +173,19 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char summary[160];
     std::snprintf(summary, sizeof summary, "%d folder(s) searched and %zu file(s) found - %.3f second(s)",
-                  collected.FolderCount, found.Rows.size(), seconds);
-    err << summary << "\n" << DupResultLine(found.Rows.size(), found.Cancelled).toStdString() << "\n";
+                  collected.FolderCount, files.size(), seconds);
+    err << summary << "\n" << DupResultLine(files.size(), found.Cancelled).toStdString() << "\n";
 
-    int status = 0;
+    int status = badLocations.empty() ? 0 : 1;
     if (!collected.Error.empty()) {
         err << "corvid-seek dups: " << collected.Error << "\n";
         status = 1;
     }
     if (!command.SavePath.empty()) {
-        const TSaveListResult saved = SaveResultList(found.Rows, QString::fromStdString(command.SavePath));
+        TResultRows rows;
+        rows.reserve(files.size());
+        for (const TFoundFile& file : files) rows.push_back(collected.Records.Row(file.Record, file.Crc));
+        const TSaveListResult saved = SaveResultList(rows, QString::fromStdString(command.SavePath));
         // Not all rows fit in a saved list (at most 65,535): a file that holds fewer than were found
         // is a failure too.
         const QString problem = saved.Ok() ? saved.TruncationNotice() : saved.Error;

@@ -16,6 +16,7 @@ struct TDupsCommand {
     TSearchCriteria Criteria;   // attributes as the page starts: every file, no folders
     std::string SavePath;       // --save, with ".cvqq" added to a name without extension
     bool HideZeroSize = false;  // --no-zero
+    bool NulSeparated = false;  // -0
     bool Help = false;
 };
 
@@ -23,8 +24,8 @@ struct TDupsCommand {
 bool ParseDupsArguments(const std::vector<std::string>& args, TDupsCommand& command, std::string& error);
 
 // Runs the sub-command: the groups to `out` ("<Bytes> <Crc> <full path>" per row, a blank line
-// between groups), the summary and errors to `err`. Returns the exit status (0 done, 1 failed, 2 bad
-// usage).
+// between groups; with -0 a NUL after each row and another after each group), the summary and errors to
+// `err`. Returns the exit status (0 done, 1 failed, 2 bad usage).
 int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::ostream& err);
 
 }  // namespace corvid

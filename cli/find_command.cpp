@@ -50,7 +50,9 @@ Output:
   -h, --help            show this help
 
 A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
-Exit status: 0 when the search completed (also when nothing was found), 1 on failure, 2 on bad usage.
+Exit status: 0 when the search completed (also when nothing was found), 1 on failure (also when a
+location is empty, missing or no folder: each is named on standard error, the others are searched),
+2 on bad usage.
 )";
 
 bool ParseFindArguments(const std::vector<std::string>& args, TFindCommand& command, std::string& error) {
@@ -84,6 +86,10 @@ int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         out.Flush();
         return 0;
     }
+
+    // A location that cannot be searched is said and left out; the others are searched.
+    const std::vector<std::string> badLocations = DropBadLocations(command.Criteria.Files);
+    for (const std::string& problem : badLocations) err << "corvid-seek find: " << problem << "\n";
 
     TEventLoop loop;
     TFindFile engine(&loop);
@@ -121,7 +127,7 @@ int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         err << "corvid-seek find: " << engine.LastError() << "\n";
         return 1;
     }
-    return 0;
+    return badLocations.empty() ? 0 : 1;
 }
 
 }  // namespace corvid

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace corvid {
 namespace {
@@ -35,12 +36,20 @@ void TFdSink::Flush() {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             m_good = false;
+            m_error = n < 0 ? errno : ENOSPC;
             break;
         }
         done += static_cast<std::size_t>(n);
     }
     m_buffer.clear();
     m_lastFlush = std::chrono::steady_clock::now();
+}
+
+int FinishOutput(TFdSink& out, int status, const char* command, std::ostream& err) {
+    out.Flush();
+    if (out.Good()) return status;
+    err << "corvid-seek " << command << ": cannot write the results: " << std::strerror(out.Error()) << "\n";
+    return 1;
 }
 
 }  // namespace corvid

@@ -4,6 +4,7 @@
 // matches while the walk goes on without paying a system call per line.
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -27,14 +28,21 @@ class TFdSink : public TOutputSink {
     void Flush() override;
     // False once a write failed (a closed pipe, a full disk).
     bool Good() const { return m_good; }
+    // The errno of the failed write, 0 while Good.
+    int Error() const { return m_error; }
 
   private:
     int m_fd;
     bool m_interactive;
     bool m_good = true;
+    int m_error = 0;
     std::string m_buffer;
     std::chrono::steady_clock::time_point m_lastFlush;
 };
+
+// Flushes a command's standard output and turns a failed write into one line on `err` ("corvid-seek
+// COMMAND: cannot write the results: REASON") and status 1; otherwise returns `status`.
+int FinishOutput(TFdSink& out, int status, const char* command, std::ostream& err);
 
 class TStringSink : public TOutputSink {
   public:

@@ -1,10 +1,19 @@
 #include "cli/search_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <utility>
 
+#include "engine/target_paths.h"
+#include "engine/text_utils.h"
 #include "platform/file_time.h"
+#include "platform/path_open.h"
 
 namespace corvid {
 namespace {
@@ -59,6 +68,29 @@ bool ParseStatus(const std::string& text, TFileAttributeStatus& status) {
 }
 
 }  // namespace
+
+std::string OneLine(std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7f) {
+            line += c;
+        } else if (c == '\n') {
+            line += "\\n";
+        } else if (c == '\t') {
+            line += "\\t";
+        } else if (c == '\r') {
+            line += "\\r";
+        } else {
+            line += "\\x";
+            line += kHex[b >> 4];
+            line += kHex[b & 15];
+        }
+    }
+    return line;
+}
 
 bool TOptionArgument::Value(std::string& out) {
     if (m_hasInline) {
@@ -117,8 +149,25 @@ bool ParseByteCount(const std::string& text, long long& value) {
     return true;
 }
 
+namespace {
+
+bool ParseArguments(const std::vector<std::string>& args, TSearchCriteria& c, const TOwnOptions& own,
+                    std::string& error);
+
+}  // namespace
+
 bool ParseSearchArguments(const std::vector<std::string>& args, TSearchCriteria& c, const TOwnOptions& own,
                           std::string& error) {
+    // The messages quote what was given, and an argument can hold a line break.
+    const bool ok = ParseArguments(args, c, own, error);
+    if (!ok) error = OneLine(error);
+    return ok;
+}
+
+namespace {
+
+bool ParseArguments(const std::vector<std::string>& args, TSearchCriteria& c, const TOwnOptions& own,
+                    std::string& error) {
     std::vector<std::string> locations;
     std::vector<std::string> filters;
     // Attribute changes wait until --all has been seen, wherever it stands.
@@ -245,6 +294,48 @@ bool ParseSearchArguments(const std::vector<std::string>& args, TSearchCriteria&
     }
     c.Files.SetLocation(location);
     return true;
+}
+
+}  // namespace
+
+std::vector<std::string> DropBadLocations(TFileCriteria& files) {
+    std::vector<std::string> problems;
+    std::string good;
+    // Every piece the command line gave, empty ones too (each location ends with ";").
+    std::vector<std::string> pieces;
+    const std::string& location = files.Location();
+    for (std::size_t from = 0; from < location.size();) {
+        const std::size_t end = std::min(location.find(';', from), location.size());
+        pieces.push_back(location.substr(from, end - from));
+        from = end + 1;
+    }
+    for (const std::string& piece : pieces) {
+        // The folder's text, after any "<", ">" or level prefix.
+        const std::size_t prefix = piece.find_first_of("<>");
+        const std::string_view folderText =
+            TrimControl(std::string_view(piece).substr(prefix == std::string::npos ? 0 : prefix + 1));
+        std::string why;
+        if (folderText.empty()) {
+            why = "an empty location";
+        } else {
+            const TFolderEntry entry =
+                ParseFolderEntry(piece, files.Subfolders(), files.MinLevel(), files.MaxLevel());
+            const int fd = OpenPath(AT_FDCWD, entry.Folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0)
+                close(fd);
+            else
+                why = errno == ENOTDIR  ? "not a folder"
+                      : errno == ENOENT ? "no such folder"
+                                        : std::strerror(errno);
+        }
+        if (why.empty()) {
+            good += piece + ";";
+        } else {
+            problems.push_back(OneLine("'" + piece + "': " + why));
+        }
+    }
+    files.SetLocation(good);
+    return problems;
 }
 
 const char* const kLocationHelp = R"(Locations (default: the current folder). Each one may carry a prefix:

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/search_criteria.h"
@@ -53,6 +54,15 @@ using TOwnOptions = std::function<TOptionUse(TOptionArgument& option)>;
 // usage.
 bool ParseSearchArguments(const std::vector<std::string>& args, TSearchCriteria& criteria,
                           const TOwnOptions& own, std::string& error);
+
+// The text with its control characters written as escapes ("\n", "\x01"): a message that quotes
+// an argument stays one line whatever the argument holds.
+std::string OneLine(std::string_view text);
+
+// Takes the locations that cannot be searched (an empty text, a missing path, a path that is no
+// folder) out of `files` and returns one line for each, saying which and why. The others stay, in
+// their order. A location left empty is no search of the current folder.
+std::vector<std::string> DropBadLocations(TFileCriteria& files);
 
 // Parses a bound of --modified-after and the like: "YYYY-MM-DD" (a whole day), "HH:MM[:SS]" (a time
 // of day) or both, separated by a space or "T". False when the text is none of these.

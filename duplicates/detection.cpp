@@ -122,7 +122,7 @@ std::vector<TReadRequest> DropRepeatedPaths(const TResultRows& rows, std::vector
     for (const TSizeEntry& e : sized) {
         std::string path = rows[e.Row].FullPathBytes();
         if (seenPaths.contains(path)) continue;
-        files.push_back({e.Row, std::move(path)});  // reserved: the views into it stay valid
+        files.push_back({e.Row, std::move(path), SizeOf(rows[e.Row])});  // reserved: views stay valid
         seenPaths.insert(files.back().Path);
         unique.push_back(e);
     }

@@ -35,6 +35,7 @@ struct TCompareCancel {
 struct TReadRequest {
     std::size_t Row = 0;  // the row's place in the list DetectDuplicates was given: the collection order
     std::string Path;
+    std::uint64_t Size = kAnySize;  // as the walk saw it: a file that yields more has changed
 };
 
 // Reads a file's checksum; tests put in a reader of their own (forged checksums, a cancel part way).
@@ -48,7 +49,7 @@ class TChecksumReader {
 class TFileCrc32Reader final : public TChecksumReader {
   public:
     std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
-        return FileCrc32(file.Path, progress);
+        return FileCrc32(file.Path, progress, file.Size);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "platform/path_open.h"
+
 namespace corvid {
 namespace {
 
@@ -27,7 +29,7 @@ class FolderHandle {
         if (m_fd >= 0 && folder == m_folder) return m_fd;
         Close();
         m_folder.assign(folder);
-        m_fd = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_fd = OpenPath(AT_FDCWD, m_folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
         return m_fd;
     }
 
@@ -67,6 +69,7 @@ void TEarlyReader::Add(const std::string& folder, const std::string& name, std::
     item.Path.reserve(folder.size() + name.size());
     item.Path.append(folder).append(name);
     item.NameAt = folder.size();
+    item.Size = size >= 0 ? static_cast<std::uint64_t>(size) : 0;
     if (!candidate) return;
     // No worker sees an item before it is handed over, so its state is set here without the lock.
     auto [lone, first] = m_loneOfSize.try_emplace(size, &item);
@@ -116,8 +119,8 @@ void TEarlyReader::Worker() {
             if (m_stopping) break;  // the rest go back to the queue as they are
             try {
                 const int fd = folder.For(std::string_view(item->Path.data(), item->NameAt));
-                sum = fd >= 0 ? FileCrc32At(fd, item->Path.c_str() + item->NameAt, keepReading)
-                              : FileCrc32(item->Path, keepReading);
+                sum = fd >= 0 ? FileCrc32At(fd, item->Path.c_str() + item->NameAt, keepReading, item->Size)
+                              : FileCrc32(item->Path, keepReading, item->Size);
             } catch (...) {
                 sum.reset();  // nothing crosses the thread: the file counts as unreadable
             }
@@ -139,7 +142,7 @@ std::optional<TFileChecksum> TEarlyReader::Read(const TReadRequest& file, const 
     std::unique_lock lock(m_mutex);
     if (file.Row >= m_items.size() || m_items[file.Row].Path != file.Path) {
         lock.unlock();
-        return FileCrc32(file.Path, progress);
+        return FileCrc32(file.Path, progress, file.Size);
     }
     TItem& item = m_items[file.Row];
     while (item.State == TState::Reading) {
@@ -156,7 +159,7 @@ std::optional<TFileChecksum> TEarlyReader::Read(const TReadRequest& file, const 
     if (item.State == TState::Done) return item.Sum;
     item.State = TState::Reading;
     lock.unlock();
-    std::optional<TFileChecksum> sum = FileCrc32(file.Path, progress);
+    std::optional<TFileChecksum> sum = FileCrc32(file.Path, progress, file.Size);
     lock.lock();
     item.Sum = sum;
     item.State = TState::Done;

@@ -51,6 +51,7 @@ class TEarlyReader final : public TChecksumReader {
     struct TItem {
         std::string Path;
         std::size_t NameAt = 0;  // where the name begins in Path
+        std::uint64_t Size = 0;  // as the walk saw it
         TState State = TState::Waiting;
         std::optional<TFileChecksum> Sum;
     };

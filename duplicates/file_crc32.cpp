@@ -1,9 +1,11 @@
 #include "duplicates/file_crc32.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -15,6 +17,8 @@
 // SSE2 only, 5.2 GB/s against 13 or more here.
 #include <xxh_x86dispatch.h>
 #endif
+
+#include "platform/path_open.h"
 
 namespace corvid {
 namespace {
@@ -43,20 +47,31 @@ TContentHash ToHash(XXH128_hash_t h) {
 
 }  // namespace
 
-std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress) {
-    return FileCrc32At(AT_FDCWD, path.c_str(), progress);
+std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress,
+                                       std::uint64_t expectedSize) {
+    if (path.size() < PATH_MAX) return FileCrc32At(AT_FDCWD, path.c_str(), progress, expectedSize);
+    const TParentFolder parent = OpenParentFolder(path);
+    if (parent.Fd < 0) return std::nullopt;
+    FdCloser closeParent(parent.Fd);
+    return FileCrc32At(parent.Fd, path.c_str() + parent.NameAt, progress, expectedSize);
 }
 
-std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress) {
-    // Looked at before it is opened: opening a FIFO or a device can block or have effects.
+std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress,
+                                         std::uint64_t expectedSize) {
+    // Looked at before it is opened: opening a FIFO or a device can block or have effects, and a
+    // file of procfs can be endless (/proc/self/pagemap) or consumed by reading (/proc/kmsg).
     struct stat st {};
     if (::fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (IsOnPseudoFileSystem(folder, name, st.st_dev)) return std::nullopt;
     // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
     const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const auto expected = static_cast<std::uint64_t>(st.st_size);
+    if (expectedSize != kAnySize && expected != expectedSize) return std::nullopt;
+    // One byte past the size the walk saw tells a file that grew; nothing past that is read.
+    const std::uint64_t limit = expectedSize == kAnySize ? kAnySize : expectedSize + 1;
     if (expected > kCrcBlockSize) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     unsigned char* buffer = BlockBuffer();
@@ -66,7 +81,9 @@ std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TRe
     bool streaming = false;
     bool hashed = false;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, kCrcBlockSize);
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kCrcBlockSize, limit - sum.Size));
+        const ssize_t n = ::read(fd, buffer, want);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
@@ -75,8 +92,9 @@ std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TRe
         const auto got = static_cast<std::size_t>(n);
         sum.Crc32 = libdeflate_crc32(sum.Crc32, buffer, got);
         sum.Size += got;
+        if (sum.Size >= limit) return std::nullopt;  // more than the walk saw: the file grew
         // A short read that reaches the size fstat gave is the end: no extra read just to see 0.
-        const bool end = got < kCrcBlockSize && sum.Size >= expected;
+        const bool end = got < want && sum.Size >= expected;
         if (!streaming && end) {
             // Most files fit in one block, and the one-shot hash is faster on small inputs.
             sum.Hash = ToHash(XXH3_128bits(buffer, got));

@@ -36,16 +36,24 @@ inline constexpr std::size_t kCrcBlockSize = 262144;
 // for another thread's read); returning false stops the reading.
 using TReadProgress = std::function<bool(std::uint64_t bytesRead)>;
 
+// No size known: the file is read to its end, however long.
+inline constexpr std::uint64_t kAnySize = ~std::uint64_t{0};
+
 // Reads the file at `path` once, in blocks of kCrcBlockSize bytes, to its end. Only regular files (or
 // links to them) are opened: a FIFO, socket or device is never opened, since it could block or never
-// end. Nothing (nullopt) when the file is not a regular file, cannot be opened, a read fails part
-// way (a checksum of part of a file would call different files equal), or `progress` stopped it.
-// Safe on any thread; each thread reads into a buffer of its own.
-std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress = {});
+// end, nor is a file of a pseudo file system (procfs, sysfs: endless or consumed by reading). Nothing
+// (nullopt) when the file is not such a regular file, cannot be opened, a read fails part way (a
+// checksum of part of a file would call different files equal), or `progress` stopped it.
+// With `expectedSize` (the size the walk saw) the reading stops at that size plus one byte: a file
+// that yields more, or has another size when opened, has changed, and gets no checksum either.
+// Safe on any thread; each thread reads into a buffer of its own. A path of any length is opened.
+std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress = {},
+                                       std::uint64_t expectedSize = kAnySize);
 
 // The same for `name` in the folder open as `folder` (a descriptor, O_PATH will do): one short
 // lookup instead of a walk down the whole path, for readers that go through a folder's files
 // together.
-std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress = {});
+std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress = {},
+                                         std::uint64_t expectedSize = kAnySize);
 
 }  // namespace corvid

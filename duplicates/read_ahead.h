@@ -5,6 +5,7 @@
 // on two cores.
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,9 +18,16 @@ namespace corvid {
 
 class TReadAhead {
   public:
+    // The request of the file at an index, made when the file is read (on any of the threads).
+    using TRequestOf = std::function<TReadRequest(std::size_t index)>;
+
     // `files` and `reader` must outlive this object. With `helpers` 0 every file is read by the
     // caller of Take, when it takes it. `keepReading` is passed to every read.
     TReadAhead(const std::vector<TReadRequest>& files, TChecksumReader& reader, unsigned helpers,
+               TReadProgress keepReading);
+    // The same for `count` files whose requests `requestOf` makes when each is read: nothing is held
+    // per file but the few read ahead.
+    TReadAhead(std::size_t count, TRequestOf requestOf, TChecksumReader& reader, unsigned helpers,
                TReadProgress keepReading);
     // Stops the helpers; each finishes the file it is reading.
     ~TReadAhead();
@@ -38,7 +46,11 @@ class TReadAhead {
     void Helper();
     std::optional<TFileChecksum> ReadRow(std::size_t index);
 
-    const std::vector<TReadRequest>& m_files;
+    // Results wait in a ring: every row begun lies within kWindow of the row taken.
+    static constexpr std::size_t kRing = 2 * kWindow;
+
+    const std::size_t m_count;
+    const TRequestOf m_requestOf;
     TChecksumReader& m_reader;
     const TReadProgress m_keepReading;
 
@@ -50,7 +62,7 @@ class TReadAhead {
     // Who sleeps on m_changed: a wake-up costs a system call, paid only when someone waits.
     bool m_takerWaits = false;
     unsigned m_helpersWaiting = 0;
-    std::vector<std::optional<TFileChecksum>> m_results;
+    std::vector<std::optional<TFileChecksum>> m_results;  // by index % kRing
     std::vector<char> m_done;
 
     std::vector<std::thread> m_helpers;

@@ -1,6 +1,7 @@
 #include "engine/content_scan.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/path_open.h"
 #include "platform/utf8.h"
 
 #if defined(__SSE2__)
@@ -486,7 +488,7 @@ class TextScanner {
     // Feeds the automaton up to the last unit of an occurrence that starts at end - 1.
     bool FeedLinear(std::size_t end) {
         const std::size_t last = end - 1 + m_m;
-        auto fold = [this](Unit u) -> Unit {
+        auto fold = [&](Unit u) -> Unit {
             if constexpr (E == Encoding::Utf16) {
                 return u;
             } else {
@@ -617,11 +619,22 @@ std::optional<bool> ScanUtf8(int fd, std::string_view phrase, TContentSearchOpti
 
 std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase,
                              TContentSearchOptions options, std::size_t blockSize, TScanBudget budget) {
+    if (path.size() < PATH_MAX) return ScanFileAt(AT_FDCWD, path.c_str(), phrase, options, blockSize, budget);
+    const TParentFolder parent = OpenParentFolder(path);
+    if (parent.Fd < 0) return std::nullopt;
+    FdCloser closeParent(parent.Fd);
+    return ScanFileAt(parent.Fd, path.c_str() + parent.NameAt, phrase, options, blockSize, budget);
+}
+
+std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVariants& phrase,
+                               TContentSearchOptions options, std::size_t blockSize, TScanBudget budget) {
     // stat before open: a FIFO, socket or device is never opened at all (opening some devices acts on
-    // them). O_NONBLOCK covers a path that turns into a FIFO in between: its open returns at once.
+    // them), nor is a file of a pseudo file system (endless, or consumed by reading). O_NONBLOCK
+    // covers a path that turns into a FIFO in between: its open returns at once.
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (IsOnPseudoFileSystem(folder, name, st.st_dev)) return std::nullopt;
+    const int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -40,6 +40,12 @@ std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phr
                              TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
                              TScanBudget budget = {});
 
+// The same for `name` in the open folder `folder` (a descriptor): no path to resolve, whatever its
+// length. Files of pseudo file systems are never opened (std::nullopt).
+std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVariants& phrase,
+                               TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
+                               TScanBudget budget = {});
+
 // Each scan takes an open file positioned at its first text byte. std::nullopt on a read error.
 // blockSize is the size of each read (0 means kScanBlockSize); tests use tiny ones.
 std::optional<bool> ScanAnsi(int fd, std::string_view phrase, TContentSearchOptions options,

@@ -155,12 +155,22 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     TFolderListing& listing = *m_listings[m_level];
     bool listed = name ? listing.Read(*m_listings[m_level - 1], name, folder) : listing.Read(folder);
     // Kernel file systems below the target hold no user files and some never end: not entered.
-    // Only a folder on another device than its parent can be the top of one.
-    if (listed && m_level > 0 && listing.Device() != m_listings[m_level - 1]->Device() &&
-        (m_pseudoMounts.Contains(listing.Device()) || IsPseudoFileSystemMagic(listing.FileSystemMagic()))) {
-        listing.Close();
-        return;
+    // Only a folder on another device than its parent can be the top of one. A target on one is
+    // walked, but its files are never read and its links never followed (procfs links every
+    // process's root and working folder: the whole disk again).
+    if (m_pseudo.size() <= m_level) m_pseudo.push_back(false);
+    bool pseudo = false;
+    if (listed) {
+        const bool sameDevice = m_level > 0 && listing.Device() == m_listings[m_level - 1]->Device();
+        pseudo = sameDevice ? m_pseudo[m_level - 1] != 0
+                            : m_pseudoMounts.Contains(listing.Device()) ||
+                                  IsPseudoFileSystemMagic(listing.FileSystemMagic());
+        if (pseudo && m_level > 0 && !sameDevice) {
+            listing.Close();
+            return;
+        }
     }
+    m_pseudo[m_level] = pseudo;
     ++m_level;
     m_currentFolderOpen = listed;
     m_currentFolderId = {static_cast<std::uint64_t>(listing.Device()),
@@ -180,6 +190,7 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
                 }
                 if (!mask.Matches(listing.Name(i))) continue;
                 TFindData entry = m_needStat ? listing.Stat(i) : listing.Basic(i);
+                entry.OnPseudoFileSystem = pseudo;
                 if (FileMatches(folder, entry)) DoFileMatch(folder, entry);
             }
         }
@@ -193,7 +204,7 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
         const std::size_t base = folder.size();
         for (std::size_t i = 0; i < listing.Count(); ++i) {
             if (Aborted()) break;
-            if (listing.Kind(i) != TEntryKind::Folder) continue;
+            if (listing.Kind(i) != TEntryKind::Folder || (pseudo && listing.IsLink(i))) continue;
             if (listing.Basic(i).Attr & m_excludedFolderAttributes) continue;
             folder.append(listing.Name(i)).push_back('/');
             SearchIn(folder, listing.NameZ(i));

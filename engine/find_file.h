@@ -116,6 +116,7 @@ class TFindFile {
     bool m_currentFolderOpen = false;
     TPseudoMounts m_pseudoMounts;
     std::vector<std::unique_ptr<TFolderListing>> m_listings;  // one per level, reused
+    std::vector<char> m_pseudo;  // per level: the folder open there lies on a pseudo file system
 
     bool m_busy = false;
     std::atomic<bool> m_aborted{false};

@@ -225,6 +225,18 @@ bool TContentCriteria::Matches(const std::string& path) const {
     return ScanFile(path, m_variants, Options).value_or(false);
 }
 
+bool TContentCriteria::Matches(const std::string& folder, const TFindData& entry) const {
+    if (m_variants.AnsiText.empty()) return true;
+    if (entry.OnPseudoFileSystem) return false;
+    if (entry.FolderFd >= 0)
+        return ScanFileAt(entry.FolderFd, std::string(entry.Name).c_str(), m_variants, Options)
+            .value_or(false);
+    std::string path;
+    path.reserve(folder.size() + entry.Name.size());
+    path.append(folder).append(entry.Name);
+    return Matches(path);
+}
+
 // ---- TSearchCriteria
 
 void TSearchCriteria::Assign(const TSearchCriteria& source) {
@@ -248,12 +260,7 @@ bool TSearchCriteria::Matches(const std::string& folder, const TFindData& entry)
     if (!Size.Matches(entry.Size)) return false;
     if (!TimeStamps.Matches(entry.Created, entry.Modified, entry.Accessed)) return false;
     if (!Files.Matches(folder, entry.Name)) return false;
-    if (!Content.Phrase().empty()) {
-        std::string path;
-        path.reserve(folder.size() + entry.Name.size());
-        path.append(folder).append(entry.Name);
-        if (!Content.Matches(path)) return false;
-    }
+    if (!Content.Matches(folder, entry)) return false;
     return true;
 }
 

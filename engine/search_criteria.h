@@ -130,6 +130,9 @@ class TContentCriteria : public TCustomCriteria {
     void Clear() override;
     // An empty phrase passes everything; a file that cannot be read fails, whatever csoNegate says.
     bool Matches(const std::string& path) const;
+    // The same for the entry of a walk: opened relative to its folder when the walk has it open;
+    // an entry of a pseudo file system is never read, so it fails.
+    bool Matches(const std::string& folder, const TFindData& entry) const;
 
   private:
     TStringVariants m_variants;

@@ -30,6 +30,10 @@ std::string FullFolderPath(std::string_view text) {
         if (!ec) p = cwd / p;
     }
     std::string s = p.lexically_normal().string();
+    // "//" and "///" stay as they are in a lexical normal form (a root name on some systems); on
+    // Linux they are the root, and a second "/" would show in every path found below it.
+    const std::size_t slashes = s.find_first_not_of('/');
+    if (slashes > 1) s.erase(0, (slashes == std::string::npos ? s.size() : slashes) - 1);
     if (s.empty() || s.back() != '/') s += '/';
     return s;
 }

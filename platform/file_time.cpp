@@ -1,5 +1,6 @@
 #include "platform/file_time.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -79,12 +80,10 @@ namespace {
 struct OffsetCache {
     std::int64_t Quarter = INT64_MIN;
     long Offset = 0;
-    // The zone the offset came from: tzset() with another TZ changes these.
-    const char* Zone0 = nullptr;
-    const char* Zone1 = nullptr;
-    long Timezone = 0;
+    unsigned Zone = 0;  // g_zoneChanges when the offset was taken
 };
 thread_local OffsetCache t_offset;
+std::atomic<unsigned> g_zoneChanges{0};
 
 bool OffsetAt(time_t secs, long& offset) {
     struct tm local {};
@@ -95,20 +94,20 @@ bool OffsetAt(time_t secs, long& offset) {
 
 }  // namespace
 
+void NoteTimeZoneChange() {
+    g_zoneChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 TDateTime FileTimeToLocalDateTime(TFileTime t) {
     const std::int64_t quarter = t.Sec >= 0 ? t.Sec / 900 : (t.Sec - 899) / 900;
-    if (t_offset.Zone0 != tzname[0] || t_offset.Zone1 != tzname[1] || t_offset.Timezone != timezone) {
-        t_offset = OffsetCache{};
-    }
+    const unsigned zone = g_zoneChanges.load(std::memory_order_relaxed);
+    if (t_offset.Zone != zone) t_offset = OffsetCache{.Zone = zone};
     if (quarter != t_offset.Quarter) {
         long first = 0, last = 0;
         const auto start = static_cast<time_t>(quarter * 900);
         if (OffsetAt(start, first) && OffsetAt(start + 899, last) && first == last) {
             t_offset.Quarter = quarter;
             t_offset.Offset = first;
-            t_offset.Zone0 = tzname[0];
-            t_offset.Zone1 = tzname[1];
-            t_offset.Timezone = timezone;
         } else {
             t_offset.Quarter = INT64_MIN;
         }

@@ -19,6 +19,10 @@ struct TDateTimeFields {
 
 // Local time with the zone rules of the file time's own date (summer time included).
 TDateTime FileTimeToLocalDateTime(TFileTime t);
+// Call after changing TZ and calling tzset(): offsets remembered since are not used again. (The zone's
+// globals cannot be read to notice it: tzset on another thread, as Qt calls it, writes them without
+// a lock we could take.)
+void NoteTimeZoneChange();
 
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond = 0);

@@ -18,6 +18,11 @@ struct TFindData {
     // False when only the name and the entry type were looked at: Size, the times and the bits of
     // kAttrNeedingStat are then not filled in.
     bool HasStat = false;
+    // The folder the entry was listed in, open while its listing is (-1: none), so the entry can be
+    // opened relative to it whatever the length of its path.
+    int FolderFd = -1;
+    // The folder lies on a pseudo file system (procfs, sysfs, ...): the entry is listed, never read.
+    bool OnPseudoFileSystem = false;
 };
 
 }  // namespace corvid

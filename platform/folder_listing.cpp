@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/file_attributes.h"
+#include "platform/path_open.h"
 
 namespace corvid {
 namespace {
@@ -51,7 +52,7 @@ TFileTime ToFileTime(const struct statx_timestamp& ts) {
 
 bool TFolderListing::Read(const std::string& folder) {
     Close();
-    m_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_fd = OpenPath(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return ReadOpened();
 }
 
@@ -137,6 +138,7 @@ TFindData TFolderListing::Basic(std::size_t i) const {
     TFindData d;
     d.Name = Name(i);
     d.Attr = AttributesOf(d.Name, m_entries[i].Kind, m_entries[i].Link);
+    d.FolderFd = m_fd;
     return d;
 }
 

@@ -30,6 +30,8 @@ class TFolderListing {
     // kernel a walk down the whole path for every folder.
     bool Read(const TFolderListing& parent, const char* name, const std::string& folder);
     bool IsOpen() const { return m_fd >= 0; }
+    // The entry is a symbolic link (its Kind is that of its target).
+    bool IsLink(std::size_t i) const { return m_entries[i].Link; }
     // The NUL-terminated name of entry i.
     const char* NameZ(std::size_t i) const { return m_names.data() + m_entries[i].Offset; }
     void Close();

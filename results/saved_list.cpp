@@ -19,6 +19,8 @@ namespace {
 
 constexpr char kMagic[3] = {'L', 'V', 'F'};
 constexpr qsizetype kMaxField = 65535;  // counts and lengths are 16-bit fields
+// A row's cell count, image index and caption length.
+constexpr std::size_t kMinRowBytes = 8;
 // Rows are gathered and handed to the file in pieces of about this size.
 constexpr qsizetype kFlushBytes = 1 << 20;
 
@@ -62,6 +64,10 @@ class Reader {
     explicit Reader(QFile& file) : m_file(file) {}
 
     bool Bytes(char* into, qint64 count) { return m_file.read(into, count) == count; }
+    std::size_t BytesLeft() const {
+        const qint64 left = m_file.size() - m_file.pos();
+        return left > 0 ? static_cast<std::size_t>(left) : 0;
+    }
     bool U16(int& v) {
         unsigned char b[2];
         if (!Bytes(reinterpret_cast<char*>(b), 2)) return false;
@@ -78,7 +84,7 @@ class Reader {
     // A text takes its declared length in the file but ends at its first zero byte, if any.
     bool Text(QByteArray& text) {
         int length = 0;
-        if (!U16(length)) return false;
+        if (!U16(length) || static_cast<std::size_t>(length) > BytesLeft()) return false;
         text.resize(length);
         if (!Bytes(text.data(), length)) return false;
         if (const auto* zero = static_cast<const char*>(std::memchr(text.constData(), 0, length)))
@@ -174,7 +180,8 @@ QString LoadResultList(TResultRows& rows, const QString& path) {
     TResultRows loaded;
     int rowCount = 0;
     bool whole = in.U16(rowCount);
-    if (whole) loaded.reserve(static_cast<std::size_t>(rowCount));
+    // A row takes at least 8 bytes of the file: a count the file cannot hold reserves no more.
+    if (whole) loaded.reserve(std::min(static_cast<std::size_t>(rowCount), in.BytesLeft() / kMinRowBytes));
     for (int r = 0; whole && r < rowCount; ++r) {
         int cellCount = 0;
         std::int32_t imageIndex = 0;

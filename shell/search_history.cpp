@@ -1,6 +1,8 @@
 #include "shell/search_history.h"
 
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include "platform/desktop/dialogs.h"
@@ -27,6 +29,25 @@ class HistorySettings {
         const QVariant v = m_settings.value(kKey);
         if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(QStringLiteral(", "));
         return v.toString();
+    }
+
+    // The value as the file holds it now, read from a copy: the settings keep what they wrote in a
+    // cache of their own, also when it never reached the file.
+    QString OnDisk() const {
+        QFile file(m_settings.fileName());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QByteArray bytes = file.readAll();
+        QTemporaryDir folder;
+        if (!folder.isValid()) return {};
+        const QString copy = folder.filePath(QStringLiteral("history.ini"));
+        QFile out(copy);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return {};
+        out.close();
+        QSettings read(copy, QSettings::IniFormat);
+        read.beginGroup(kGroup);
+        const QVariant v = read.value(kKey);
+        return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QStringLiteral(", "))
+                                                    : v.toString();
     }
 
   private:
@@ -77,8 +98,9 @@ bool TSearchHistory::Record(const QString& text, Dialogs& dialogs) {
     settings->setValue(kKey, value);
     settings->sync();
     // Only an access error is about writing: a format error comes from reading a damaged line
-    // elsewhere in the file, and the value is written all the same.
-    if (settings->status() != QSettings::AccessError) return true;
+    // elsewhere in the file, and the value is written all the same. A file system that filled up
+    // part way can also leave a cut file without any error: what the file holds is read back.
+    if (settings->status() != QSettings::AccessError && settings.OnDisk() == value) return true;
 
     // Settings files are cached per process: without this the unsaved value would be read back
     // by the next recording as if it had been stored, and a repeated name would pass unrecorded.

@@ -39,7 +39,9 @@ const TCommandCase kCommands[] = {
                      {"--attr", "Hidden=maybe"},
                      {"--max-level", "70000"},
                      {"--all=yes"},
-                     {"/a;/b"}},
+                     {"/a;/b"},
+                     {"--bo\ngus"},  // quoted in the message, still one line
+                     {"--min-size", "1\n2"}},
         .HelpOptions = {"--name",
                         "--no-subfolders",
                         "--min-level",
@@ -72,9 +74,9 @@ const TCommandCase kCommands[] = {
                      {"--min-size", "12Q"},
                      {"--attr", "Shiny=set"},
                      {"/a;/b"},
-                     {"-0"}},
+                     {"-00"}},
         .HelpOptions = {"--save", "--no-zero", "--name", "--no-subfolders", "--filter", "--min-size",
-                        "--max-size", "--modified-after", "--attr", "--all", "--hidden"},
+                        "--max-size", "--modified-after", "--attr", "--all", "--hidden", "-0"},
     },
     {
         .Name = "reg",

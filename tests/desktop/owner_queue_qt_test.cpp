@@ -53,11 +53,21 @@ TEST(QtOwnerQueue, TasksRunOnTheThreadThatCreatedTheQueueNotTheMainThread) {
     QObject onLoop;
     onLoop.moveToThread(&loopThread);
     std::unique_ptr<TQtOwnerQueue> queue;
+    // Handed over through an atomic: the blocking call orders it too, but inside Qt, where a thread
+    // checker cannot see it.
+    std::atomic<TQtOwnerQueue*> made{nullptr};
     QMetaObject::invokeMethod(
-        &onLoop, [&] { queue = std::make_unique<TQtOwnerQueue>(); }, Qt::BlockingQueuedConnection);
+        &onLoop,
+        [&] {
+            queue = std::make_unique<TQtOwnerQueue>();
+            made.store(queue.get(), std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
 
     std::atomic<QThread*> ranOn{nullptr};
-    std::thread([&] { queue->Post([&] { ranOn = QThread::currentThread(); }); }).join();
+    std::thread([&] {
+        made.load(std::memory_order_acquire)->Post([&] { ranOn = QThread::currentThread(); });
+    }).join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return ranOn.load() != nullptr; }, 5000));
     EXPECT_EQ(ranOn.load(), &loopThread);
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "duplicates/dup_collect.h"
+#include "duplicates/dup_records.h"
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
 #include "duplicates/early_reader.h"
@@ -128,8 +129,24 @@ struct Case {
     bool unprivileged = false;  // permissions must bind (the tests run as root)
 };
 
+// The command line's compact records must give the very rows of the list: same files, same order,
+// same checksums and groups. Empty when they do.
+std::string RecordsDisagree(const TDupRecords& records, const TRecordDetection& r, const TDetection& d) {
+    if (r.Files.size() != d.Rows.size())
+        return " records found " + std::to_string(r.Files.size()) + " files, rows " +
+               std::to_string(d.Rows.size());
+    for (std::size_t i = 0; i < r.Files.size(); ++i) {
+        if (records.Path(r.Files[i].Record) != d.Rows[i].FullPathBytes() || r.Files[i].Crc != d.Rows[i].Crc ||
+            r.Files[i].Group != d.Groups[i])
+            return " records differ at " + d.Rows[i].FullPathBytes();
+    }
+    return "";
+}
+
 std::string RunCase(const Case& c, test::TempTree& tree) {
     TDupCollection collection = CollectDupRows(PageCriteria(tree, c.mask), c.ignoreJunctions);
+    const TDupRecordCollection records =
+        CollectDupRecords(PageCriteria(tree, c.mask), c.ignoreJunctions, false);
     const std::size_t collected = collection.Rows.size();
     if (c.afterCollect) c.afterCollect(tree);
     TFileCrc32Reader reader;
@@ -137,8 +154,9 @@ std::string RunCase(const Case& c, test::TempTree& tree) {
     TDetectionOptions options;
     options.HideZeroSize = c.hideZero;
     const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, options, cancel);
+    const TRecordDetection r = DetectDuplicateRecords(records.Records, reader, options, cancel);
     return "collected " + std::to_string(collected) + ": " + Show(GroupsOf(d, tree)) + BrokenInvariants(d) +
-           (d.Cancelled ? " cancelled" : "");
+           (d.Cancelled ? " cancelled" : "") + RecordsDisagree(records.Records, r, d);
 }
 
 // Runs the case where its permissions bind and brings the outcome back through a pipe.
@@ -495,6 +513,15 @@ TEST(Detection, EveryWayOfReadingGivesTheSameList) {
     for (unsigned helpers : {1u, 3u}) {
         SCOPED_TRACE(helpers);
         same(run(plain, helpers, {}));
+    }
+    for (unsigned helpers : {0u, 1u, 3u}) {
+        SCOPED_TRACE("compact records with helpers: " + std::to_string(helpers));
+        const TDupRecordCollection records = CollectDupRecords(PageCriteria(tree), false, false);
+        TCompareCancel cancel;
+        TDetectionOptions options;
+        options.ReadHelpers = helpers;
+        const TRecordDetection r = DetectDuplicateRecords(records.Records, plain, options, cancel);
+        EXPECT_EQ(RecordsDisagree(records.Records, r, one), "");
     }
     for (unsigned workers : {0u, 1u, 2u}) {
         SCOPED_TRACE("early reader with workers: " + std::to_string(workers));

@@ -94,10 +94,12 @@ class DateTimeCriteriaTest : public testing::Test {
         // Bounds are local time; pin a zone with summer time to catch offsets taken from "now".
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
+        NoteTimeZoneChange();
     }
     void TearDown() override {
         m_tz.reset();
         tzset();
+        NoteTimeZoneChange();
     }
     static TFileTime At(int y, int mo, int d, int h, int mi, int s) {
         return TFileTime{test::LocalTime(y, mo, d, h, mi, s), 0};

@@ -41,6 +41,9 @@ TEST(ParseFolderEntry, LevelPrefixes) {
         {"2-x>/data", "/data/", true, 2, 9},
         {"70000>/data", "/data/", true, 0, 9},  // out of range is not a valid level
         {"/data/./sub/../x", "/data/x/", false, 7, 9},
+        {"///", "/", false, 7, 9},  // the root, not "//"
+        {"3>//", "/", true, 0, 3},
+        {"//data//x", "/data/x/", false, 7, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

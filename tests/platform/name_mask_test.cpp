@@ -6,26 +6,12 @@
 #include <string>
 
 #include "engine/text_utils.h"
+#include "tests/support/wildcard_reference.h"
 
 namespace corvid {
 namespace {
 
-// The matching rule written out as plainly as possible (recursive, exponential), to check the
-// linear-space matcher against.
-bool Reference(std::u32string_view t, std::u32string_view p) {
-    std::size_t ti = 0, pi = 0;
-    while (ti < t.size() && pi < p.size() && p[pi] != U'*') {
-        if (p[pi] != U'?' && p[pi] != t[ti]) return false;
-        ++ti, ++pi;
-    }
-    if (ti < t.size() && pi == p.size()) return false;
-    while (pi < p.size() && (p[pi] == U'*' || p[pi] == U'?')) ++pi;
-    if (ti == t.size() || pi == p.size()) return pi == p.size();
-    char32_t c = p[pi++];
-    for (; ti < t.size(); ++ti)
-        if (t[ti] == c && Reference(t.substr(ti + 1), p.substr(pi))) return true;
-    return false;
-}
+using test::ReferenceMatch;
 
 TEST(WildcardMatch, Cases) {
     struct Case {
@@ -71,7 +57,7 @@ TEST(WildcardMatch, AgreesWithTheRecursiveRuleOnRandomInput) {
         for (std::size_t i = 0; i < tn; ++i) t += textAlphabet[rng() % 3];
         for (std::size_t i = 0; i < pn; ++i) p += patternAlphabet[rng() % 5];
         std::string ts(t.begin(), t.end()), ps(p.begin(), p.end());
-        ASSERT_EQ(WildcardMatch(ts, ps), Reference(t, p)) << ts << " ~ " << ps;
+        ASSERT_EQ(WildcardMatch(ts, ps), ReferenceMatch(t, p)) << ts << " ~ " << ps;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/temp_tree.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +24,86 @@ TempTree::TempTree() {
     // Open to others, so a test can walk it as an unprivileged user (RunUnprivileged).
     chmod(base.c_str(), 0755);
     m_root = base + "/";
+}
+
+namespace {
+
+// Removes everything inside the open folder `dirfd` through descriptors alone, so no path length
+// stops it; folders without permissions get them back first.
+void RemoveEntries(int dirfd) {
+    const int listfd = dup(dirfd);
+    DIR* dir = listfd >= 0 ? fdopendir(listfd) : nullptr;
+    if (!dir) {
+        if (listfd >= 0) close(listfd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            fchmodat(dirfd, name.c_str(), 0700, 0);
+            const int sub = openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                RemoveEntries(sub);
+                close(sub);
+            }
+            unlinkat(dirfd, name.c_str(), AT_REMOVEDIR);
+        } else {
+            unlinkat(dirfd, name.c_str(), 0);
+        }
+    }
+}
+
+// Opens the folder at `path` (of any length) one name at a time.
+int OpenFolderStepwise(const std::string& path) {
+    int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t from = 1;
+    while (fd >= 0 && from < path.size()) {
+        std::size_t end = path.find('/', from);
+        if (end == std::string::npos) end = path.size();
+        const std::string name = path.substr(from, end - from);
+        from = end + 1;
+        if (name.empty()) continue;
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+}  // namespace
+
+std::string TempTree::DeepFolders(std::string_view rel, int levels, std::string_view name) {
+    std::string path = Dir(rel);
+    if (path.back() != '/') path += '/';
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string n(name);
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        mkdirat(fd, n.c_str(), 0755);
+        const int next = openat(fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        path += n + "/";
+    }
+    if (fd < 0) throw std::runtime_error("cannot make deep folders in " + std::string(rel));
+    close(fd);
+    return path;
+}
+
+void TempTree::FileAtAnyDepth(const std::string& folder, std::string_view name, std::string_view bytes) {
+    const int dirfd = OpenFolderStepwise(folder);
+    if (dirfd < 0) throw std::runtime_error("cannot open a deep folder");
+    const int fd = openat(dirfd, std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    close(dirfd);
+    if (fd < 0) throw std::runtime_error("cannot create a deep file");
+    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    if (!written) throw std::runtime_error("cannot write a deep file");
 }
 
 TempTree::~TempTree() {
@@ -37,6 +120,11 @@ TempTree::~TempTree() {
              it.increment(ec)) {
             if (it->is_directory() && !it->is_symlink()) chmod(it->path().c_str(), 0700);
         }
+    }
+    // Through descriptors: a path past 4,096 bytes stops fs::remove_all.
+    if (const int fd = open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        RemoveEntries(fd);
+        close(fd);
     }
     fs::remove_all(m_root, ec);
 }

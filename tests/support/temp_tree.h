@@ -29,6 +29,12 @@ class TempTree {
     // Takes every permission away (a folder can then not be listed, a file not read).
     std::string Unreadable(std::string_view rel);
     void SetTimes(std::string_view rel, std::time_t atime, std::time_t mtime);
+    // Makes `levels` nested folders below `rel` (made too), each named `name`, without ever using a
+    // path longer than one name: the result may be longer than the 4,096 bytes the kernel takes in
+    // one path. Returns the full path of the deepest folder, ending in "/".
+    std::string DeepFolders(std::string_view rel, int levels, std::string_view name);
+    // Writes a file into a folder whose path may be of any length (as DeepFolders gives it).
+    void FileAtAnyDepth(const std::string& folder, std::string_view name, std::string_view bytes);
 
   private:
     std::string m_root;

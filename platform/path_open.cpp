@@ -1,0 +1,94 @@
+#include "platform/path_open.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/mounts.h"
+
+namespace corvid {
+namespace {
+
+// Each step's piece stays well below PATH_MAX, and is cut only at a "/".
+constexpr std::size_t kStep = PATH_MAX / 2;
+
+class Fd {
+  public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { Reset(-1); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return m_fd; }
+    void Reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+  private:
+    int m_fd;
+};
+
+}  // namespace
+
+int OpenPath(int folder, const std::string& path, int flags) {
+    if (path.size() < kStep) return ::openat(folder, path.c_str(), flags);
+    Fd at;
+    int base = folder;
+    std::size_t from = 0;
+    if (path[0] == '/') {
+        at.Reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (at.Get() < 0) return -1;
+        base = at.Get();
+        from = 1;
+    }
+    while (path.size() - from >= kStep) {
+        // The longest run of whole names that fits in a step.
+        const std::size_t cut = path.rfind('/', from + kStep);
+        if (cut == std::string::npos || cut < from) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const std::string piece = path.substr(from, cut - from);
+        const int next =
+            piece.empty() ? ::dup(base) : ::openat(base, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0) return -1;
+        at.Reset(next);
+        base = next;
+        from = cut + 1;
+    }
+    const std::string last = from < path.size() ? path.substr(from) : std::string(".");
+    return ::openat(base, last.c_str(), flags);
+}
+
+TParentFolder OpenParentFolder(const std::string& path) {
+    TParentFolder parent;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        parent.Fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return parent;
+    }
+    parent.NameAt = slash + 1;
+    parent.Fd = OpenPath(AT_FDCWD, slash == 0 ? std::string("/") : path.substr(0, slash),
+                         O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return parent;
+}
+
+bool IsOnPseudoFileSystem(int folder, const char* name, dev_t device) {
+    if (major(device) != 0) return false;
+    Fd fd(::openat(folder, name, O_PATH | O_CLOEXEC));
+    struct statfs sfs {};
+    // What cannot be looked at is not read either.
+    if (fd.Get() < 0 || ::fstatfs(fd.Get(), &sfs) != 0) return true;
+    return IsPseudoFileSystemMagic(static_cast<long long>(sfs.f_type));
+}
+
+}  // namespace corvid

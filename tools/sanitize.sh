@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The sanitizer steps of CI, after tools/test.sh:
+#  1. every test built once with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) and run;
+#  2. the Qt-free engine, platform and duplicate tests built with ThreadSanitizer (build-tsan/) and run
+#     (Qt is not built for it, so tests that run Qt's own threads would only report Qt's internals);
+#  3. a fuzz smoke run of every target in fuzz/ (FUZZ_SECONDS each, default 20; 0 leaves it out).
+# Each build is configured once and reused (ccache makes a fresh one cheap); bench/ is never built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/bootstrap.sh
+
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVID_BUILD_BENCH=OFF)
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
+[ -f build-asan/build.ninja ] || cmake -S . -B build-asan "${common[@]}" -DCORVID_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan
+# Leaks of Qt's and fontconfig's own one-time allocations are theirs: tools/lsan.supp names them.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j2
+
+echo "== ThreadSanitizer: engine, platform and duplicate tests"
+tsan_tests=(engine_tests content_scan_tests platform_tests duplicates_tests)
+[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan "${common[@]}" -DCORVID_SANITIZE=thread >/dev/null
+cmake --build build-tsan --target "${tsan_tests[@]}"
+# ASLR with a high entropy breaks ThreadSanitizer's memory layout on newer kernels: setarch -R.
+run_tsan() { setarch "$(uname -m)" -R "$@"; }
+for test in "${tsan_tests[@]}"; do
+  binary=$(find build-tsan/tests -name "$test" -type f -executable | head -n 1)
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" run_tsan "$binary"
+done
+
+seconds=${FUZZ_SECONDS:-20}
+if [ "$seconds" != 0 ]; then
+  echo "== fuzz smoke run: $seconds s per target"
+  fuzz/run.sh "$seconds"
+fi

@@ -1,22 +1,13 @@
 #include "registry/key_time.h"
 
+#include "platform/ascii.h"
+
 #include <cstdio>
 
 #include "platform/registry/reg_file.h"
 
 namespace corvid {
 namespace {
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 bool Digits(std::string_view text, int& value) {
     if (text.empty() || text.size() > 9) return false;

@@ -1,7 +1,9 @@
 // The tests of the six runs, applied by the walk to every examined subkey.
 
 #include <cstring>
+
 #include <memory>
+#include "platform/ascii.h"
 
 #include "platform/code_page.h"
 #include "registry/registry_walk.h"
@@ -14,15 +16,6 @@ std::string AsciiLowered(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return out;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const TCodePageTables& t = CodePage();
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (t.Fold8[static_cast<unsigned char>(a[i])] != t.Fold8[static_cast<unsigned char>(b[i])])
-            return false;
-    return true;
 }
 
 // An empty needle is never contained.

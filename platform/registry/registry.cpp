@@ -1,5 +1,7 @@
 #include "platform/registry/registry.h"
 
+#include "platform/ascii.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,22 +46,11 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
-bool AsciiEqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The SID in "REGISTRY\User\S-1-5-21-..." (or "\User\S-1-5-21-..." of older prefixes).
 std::string SidOf(const std::string& relativeTo) {
     std::vector<std::string_view> parts = SplitPath(relativeTo);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-        if (AsciiEqualIgnoringCase(parts[i], "User")) return std::string(parts[i + 1]);
+        if (EqualIgnoringAsciiCase(parts[i], "User")) return std::string(parts[i + 1]);
     return {};
 }
 
@@ -78,7 +69,7 @@ std::string_view HiveShortName(THive hive) {
 
 std::optional<THive> ParseHiveName(std::string_view name) {
     for (const THiveNames& h : kHiveNames)
-        if (AsciiEqualIgnoringCase(name, h.Name) || AsciiEqualIgnoringCase(name, h.Short)) return h.Hive;
+        if (EqualIgnoringAsciiCase(name, h.Name) || EqualIgnoringAsciiCase(name, h.Short)) return h.Hive;
     return std::nullopt;
 }
 
@@ -127,12 +118,12 @@ TKeyRef TRegistry::Descend(TKeyRef from, const std::vector<std::string_view>& pa
 
 TKeyRef TRegistry::ResolveTarget(std::string_view target, int& hops) const {
     std::vector<std::string_view> parts = SplitPath(target);
-    if (parts.size() < 2 || !AsciiEqualIgnoringCase(parts[0], "REGISTRY")) return {};
-    if (AsciiEqualIgnoringCase(parts[1], "Machine")) {
+    if (parts.size() < 2 || !EqualIgnoringAsciiCase(parts[0], "REGISTRY")) return {};
+    if (EqualIgnoringAsciiCase(parts[1], "Machine")) {
         if (!m_system) return {};
         return Descend({m_system.get(), m_system->Root()}, parts, 2, hops);
     }
-    if (AsciiEqualIgnoringCase(parts[1], "User") && parts.size() >= 3) {
+    if (EqualIgnoringAsciiCase(parts[1], "User") && parts.size() >= 3) {
         if (RegNamesEqual(parts[2], kDefaultUser) && m_userDefault)
             return Descend({m_userDefault.get(), m_userDefault->Root()}, parts, 3, hops);
         if (RegNamesEqual(parts[2], m_sid) && m_user)

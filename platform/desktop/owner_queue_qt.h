@@ -3,6 +3,7 @@
 // notice among its other events, in the order the worker posted them.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,7 @@ class TQtOwnerQueue : public TOwnerQueue {
   private:
     // The tasks' receiver: a plain QObject with the owning thread's affinity.
     std::unique_ptr<QObject> m_receiver;
+    std::atomic<unsigned> m_posted{0};
 };
 
 }  // namespace corvid

@@ -74,7 +74,10 @@ int WithDeadline(unsigned seconds, const std::function<int()>& fn) {
 
 TEST(HostileInput, NamesThatAreNotUtf8OrHoldNewlinesAreGroupedByTheirBytes) {
     test::TempTree tree;
-    const std::string odd[] = {"\xff\xfe.txt", "\xfe\xff.txt", "ok.txt", "two\nlines.txt", "\n0 0 /forged"};
+    const std::string odd[] = {
+        "\xff\xfe.txt",  "\xfe\xff.txt",
+        "ok.txt",        "two\nlines.txt",
+        "\n0 0 /forged", std::string(251, 'L') + ".txt"};  // the longest name a folder takes
     for (const std::string& name : odd) tree.File("d/" + name, "equal bytes");
     tree.File("d/other", "other bytes");
     tree.File("d/other\n", "other bytes");
@@ -91,7 +94,8 @@ TEST(HostileInput, NamesThatAreNotUtf8OrHoldNewlinesAreGroupedByTheirBytes) {
     const Strings records = NulRecords(found.out);
     EXPECT_EQ(std::set<std::string>(records.begin(), records.end()),
               (std::set<std::string>{tree.Path("d/\xff\xfe.txt"), tree.Path("d/\xfe\xff.txt"),
-                                     tree.Path("d/ok.txt"), tree.Path("d/two\nlines.txt")}));
+                                     tree.Path("d/ok.txt"), tree.Path("d/two\nlines.txt"),
+                                     tree.Path("d/" + std::string(251, 'L') + ".txt")}));
 }
 
 // Folders deeper than the kernel takes in one path, and deeper than the walk keeps open: their files

@@ -19,7 +19,8 @@ if ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_COMPILER=clang++ \
     -DCORVID_SANITIZE=address,undefined -DCORVID_BUILD_FUZZ=ON -DCORVID_BUILD_TESTS=OFF \
     -DCORVID_BUILD_BENCH=OFF >/dev/null
 fi

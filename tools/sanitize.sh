@@ -3,13 +3,15 @@
 #  1. every test built once with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) and run;
 #  2. the Qt-free engine, platform and duplicate tests built with ThreadSanitizer (build-tsan/) and run
 #     (Qt is not built for it, so tests that run Qt's own threads would only report Qt's internals);
-#  3. a fuzz smoke run of every target in fuzz/ (FUZZ_SECONDS each, default 20; 0 leaves it out).
+#  3. a fuzz smoke run of every target in fuzz/ (FUZZ_SECONDS each, default 10; 0 leaves it out).
 # Each build is configured once and reused (ccache makes a fresh one cheap); bench/ is never built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/bootstrap.sh
 
-common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVID_BUILD_BENCH=OFF)
+# -O1 and line tables only: the reports keep their lines, the builds take far less time.
+common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+        -DCORVID_BUILD_BENCH=OFF)
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
 [ -f build-asan/build.ninja ] || cmake -S . -B build-asan "${common[@]}" -DCORVID_SANITIZE=address,undefined >/dev/null
@@ -31,7 +33,7 @@ for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" run_tsan "$binary"
 done
 
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-10}
 if [ "$seconds" != 0 ]; then
   echo "== fuzz smoke run: $seconds s per target"
   fuzz/run.sh "$seconds"

@@ -85,3 +85,19 @@ time_cmd() {
 }
 
 ratio() { awk -v a="${medians[$1]}" -v b="${medians[$2]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+
+# One core kept busy by a spinning process, as another program on the machine would: started by
+# busy_core_start, stopped by busy_core_stop (and when the script ends).
+busy_pid=""
+busy_core_start() {
+    (while :; do :; done) &
+    busy_pid=$!
+    trap busy_core_stop EXIT
+}
+busy_core_stop() {
+    if [ -n "$busy_pid" ]; then
+        kill "$busy_pid" 2>/dev/null || true
+        wait "$busy_pid" 2>/dev/null || true
+        busy_pid=""
+    fi
+}

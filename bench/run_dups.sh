@@ -5,7 +5,7 @@
 # machine, the commit, the medians and the ratios; see bench/README.md.
 #
 # Settings (environment): BUILD, CORVID, RUNS, DATA, FILES, FOLDERS, BYTES, SEED, DUP_GROUPS,
-# SAME_SIZE_SETS, CRC_BYTES, SKIP_BUILD=1, STRICT=1, HYPERFINE=0.
+# SAME_SIZE_SETS, CRC_BYTES, SKIP_BUILD=1, STRICT=1, HYPERFINE=0, BUSY=0 (no round with one core busy).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -198,19 +198,40 @@ if ((disagreements)) && [ "${STRICT:-0}" = 1 ]; then
 fi
 
 # --- timing ------------------------------------------------------------------------------------
-NAME_WIDTH=8
+NAME_WIDTH=14
+
+time_round() {
+    local sfx=$1
+    ((have_corvid)) && time_cmd "corvid$sfx" "${dups_corvid[@]}"
+    time_cmd "jdupes$sfx" "${dups_jdupes[@]}"
+    time_cmd "fdupes$sfx" "${dups_fdupes[@]}"
+    time_cmd "rmlint$sfx" "${dups_rmlint[@]}"
+}
+ratios() {
+    local sfx=$1
+    say "  corvid/jdupes $(ratio "corvid$sfx" "jdupes$sfx")   corvid/fdupes $(ratio "corvid$sfx" "fdupes$sfx")   corvid/rmlint $(ratio "corvid$sfx" "rmlint$sfx")"
+}
 
 say
-say "timing ($timer (fastest .. slowest run); cache warm):"
-((have_corvid)) && time_cmd corvid "${dups_corvid[@]}"
-time_cmd jdupes "${dups_jdupes[@]}"
-time_cmd fdupes "${dups_fdupes[@]}"
-time_cmd rmlint "${dups_rmlint[@]}"
+say "timing, machine idle ($timer (fastest .. slowest run); cache warm):"
+time_round ""
+if [ "${BUSY:-1}" != 0 ]; then
+    say
+    say "timing, one core kept busy by a spinning process:"
+    busy_core_start
+    time_round "-busy"
+    busy_core_stop
+fi
 
 say
 if ((have_corvid)); then
     say "ratios (corvid time / peer time; below 1 means corvid-seek is faster):"
-    say "  corvid/jdupes $(ratio corvid jdupes)   corvid/fdupes $(ratio corvid fdupes)   corvid/rmlint $(ratio corvid rmlint)"
+    say " machine idle:"
+    ratios ""
+    if [ "${BUSY:-1}" != 0 ]; then
+        say " one core busy:"
+        ratios "-busy"
+    fi
 else
     say "ratios: none (no corvid-seek binary)"
 fi

@@ -4,7 +4,7 @@
 # answers. Prints the machine, the commit, the medians and the ratios; see bench/README.md.
 #
 # Settings (environment): BUILD, CORVID, RUNS, DATA, FILES, FOLDERS, BYTES, SEED, PHRASE, MASK,
-# SKIP_BUILD=1, STRICT=1, HYPERFINE=0.
+# SKIP_BUILD=1, STRICT=1, HYPERFINE=0, BUSY=0 (no round with one core busy).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -184,22 +184,46 @@ fi
 
 # --- timing ------------------------------------------------------------------------------------
 
+# Every command timed in one round; the names carry the round's suffix.
+time_round() {
+    local sfx=$1
+    say " name search, mask $MASK:"
+    ((have_corvid)) && time_cmd "corvid-name$sfx" "${name_corvid[@]}"
+    time_cmd "fd-name$sfx" "${name_fd[@]}"
+    time_cmd "find-name$sfx" "${name_find[@]}"
+    say " content search, phrase \"$PHRASE\" (any letter case):"
+    ((have_corvid)) && time_cmd "corvid-text$sfx" "${text_corvid[@]}"
+    ((have_corvid)) && time_cmd "corvid-text-1$sfx" "${text_corvid[@]:0:2}" --threads 1 "${text_corvid[@]:2}"
+    time_cmd "rg-text$sfx" "${text_rg[@]}"
+    time_cmd "grep-text$sfx" "${text_grep[@]}"
+}
+ratios() {
+    local sfx=$1
+    say "  name search:    corvid/fd $(ratio "corvid-name$sfx" "fd-name$sfx")   corvid/find $(ratio "corvid-name$sfx" "find-name$sfx")"
+    say "  content search: corvid/rg $(ratio "corvid-text$sfx" "rg-text$sfx")   corvid/grep $(ratio "corvid-text$sfx" "grep-text$sfx")   one reader/all readers $(ratio "corvid-text-1$sfx" "corvid-text$sfx")"
+}
+
+NAME_WIDTH=20
 say
-say "timing ($timer (fastest .. slowest run); cache warm):"
-say " name search, mask $MASK:"
-((have_corvid)) && time_cmd corvid-name "${name_corvid[@]}"
-time_cmd fd-name "${name_fd[@]}"
-time_cmd find-name "${name_find[@]}"
-say " content search, phrase \"$PHRASE\" (any letter case):"
-((have_corvid)) && time_cmd corvid-text "${text_corvid[@]}"
-time_cmd rg-text "${text_rg[@]}"
-time_cmd grep-text "${text_grep[@]}"
+say "timing, machine idle ($timer (fastest .. slowest run); cache warm):"
+time_round ""
+if [ "${BUSY:-1}" != 0 ]; then
+    say
+    say "timing, one core kept busy by a spinning process:"
+    busy_core_start
+    time_round "-busy"
+    busy_core_stop
+fi
 
 say
 if ((have_corvid)); then
     say "ratios (corvid time / peer time; below 1 means corvid-seek is faster):"
-    say "  name search:    corvid/fd $(ratio corvid-name fd-name)   corvid/find $(ratio corvid-name find-name)"
-    say "  content search: corvid/rg $(ratio corvid-text rg-text)   corvid/grep $(ratio corvid-text grep-text)"
+    say " machine idle:"
+    ratios ""
+    if [ "${BUSY:-1}" != 0 ]; then
+        say " one core busy:"
+        ratios "-busy"
+    fi
 else
     say "ratios: none (no corvid-seek binary)"
 fi

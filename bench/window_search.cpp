@@ -1,8 +1,9 @@
-// Times a search started from the Find Files page of a real main window (offscreen, or a display
-// when one is set), the way a user starts it: location, Find, wait for the status line. Prints the
-// status line, the rows listed, the wall time and the longest stall of the window's event loop.
+// Times a search started from the Find Files page (or, with --dups, the Find Duplicate Files page) of
+// a real main window (offscreen, or a display when one is set), the way a user starts it: location,
+// Find, wait for the status line. Prints the status line, the rows listed, the wall time and the
+// longest stall of the window's event loop.
 //
-//   bench_window_search FOLDER [RUNS]
+//   bench_window_search [--dups] FOLDER [RUNS]
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,12 +12,16 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
+#include "duplicates/dup_run.h"
 #include "findpage/find_run.h"
 #include "platform/desktop/dialogs.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
+#include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
 #include "ui/main_window.h"
 
@@ -48,8 +53,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool dups = argc > 1 && std::strcmp(argv[1], "--dups") == 0;
+    if (dups) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_window_search FOLDER [RUNS]\n");
+        std::fprintf(stderr, "usage: bench_window_search [--dups] FOLDER [RUNS]\n");
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
@@ -57,7 +67,9 @@ int main(int argc, char** argv) {
     NoFiles files;
     corvid::TMainForm window(dialogs, files);
     window.show();
-    window.FindPage().SetLocation(QString::fromLocal8Bit(argv[1]));
+    corvid::TFileSearchPage& page = dups ? static_cast<corvid::TFileSearchPage&>(window.DuplicatePage())
+                                         : static_cast<corvid::TFileSearchPage&>(window.FindPage());
+    page.SetLocation(QString::fromLocal8Bit(argv[1]));
 
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
@@ -68,17 +80,20 @@ int main(int argc, char** argv) {
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout,
                          [&] { longestStall = std::max(longestStall, tickClock.restart()); });
-        QSignalSpy finished(&window.FindPage().Run(), &corvid::TFindRun::searchFinished);
+        auto finished =
+            dups ? std::make_unique<QSignalSpy>(&window.DuplicatePage().Run(),
+                                                &corvid::TDupRun::searchFinished)
+                 : std::make_unique<QSignalSpy>(&window.FindPage().Run(), &corvid::TFindRun::searchFinished);
         QElapsedTimer clock;
         clock.start();
         tickClock.start();
         ticker.start();
-        window.FindPage().FindButton()->click();
-        if (!finished.wait(600000)) return 1;
+        page.FindButton()->click();
+        if (!finished->wait(600000)) return 1;
         ticker.stop();
         times.push_back(static_cast<double>(clock.elapsed()) / 1000.0);
         std::printf("run %d: %.3f s, %d rows, longest stall %lld ms: %s\n", run + 1, times.back(),
-                    window.FindPage().Model().rowCount(), static_cast<long long>(longestStall),
+                    page.Model().rowCount(), static_cast<long long>(longestStall),
                     qPrintable(window.StatusText()));
     }
     std::sort(times.begin(), times.end());

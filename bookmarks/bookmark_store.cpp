@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
 #include "platform/desktop/dialogs.h"
+#include "platform/desktop/whole_save.h"
 
 namespace corvid {
 
@@ -99,11 +99,8 @@ std::optional<QByteArray> TBookmarkStore::ReadBytes(bool report) {
 }
 
 bool TBookmarkStore::Write(const TStoreLines& lines) {
-    QSaveFile file(m_path);
-    const QByteArray bytes = JoinStoreText(lines);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
-    const QString why = file.errorString();
-    file.cancelWriting();
+    QString why;
+    if (SaveWhole(m_path, JoinStoreText(lines), why)) return true;
     m_dialogs.Message(QStringLiteral("Corvid"),
                       QStringLiteral("The bookmarks could not be saved to \"%1\": %2. The file keeps its "
                                      "previous bookmarks.")

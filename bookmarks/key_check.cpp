@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <utility>
 
 #include "bookmarks/key_lookup.h"
 #include "platform/desktop/dialogs.h"
+#include "platform/desktop/whole_save.h"
 
 namespace corvid {
 
@@ -119,14 +119,13 @@ void TKeyCheck::KeyFound(int root, const QString& caption, bool readable) {
             readable ? m_notices.ShowKeyExists() : m_notices.ShowKeyExistsUnreadable();
         // Checked again: only a missing marker is written.
         if (doNotShowAgain && !QFileInfo::exists(marker)) {
-            QSaveFile file(marker);
-            if (!(file.open(QIODevice::WriteOnly) && file.write(m_markerContent) == m_markerContent.size() &&
-                  file.commit()))
+            QString why;
+            if (!SaveWhole(marker, m_markerContent, why))
                 m_dialogs.Message(
                     QStringLiteral("Corvid"),
                     QStringLiteral("The choice not to show this notice again could not be saved "
                                    "to \"%1\": %2.")
-                        .arg(QDir::toNativeSeparators(marker), file.errorString()),
+                        .arg(QDir::toNativeSeparators(marker), why),
                     TMessageIcon::Error);
         }
     }

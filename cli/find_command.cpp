@@ -32,6 +32,8 @@ Contents:
   --case-sensitive      letter case must match
   --whole-word          the phrase must stand as a whole word
   --not-containing      the file must NOT contain the phrase (unreadable files still fail)
+  --threads N           read N files at once for the phrase (default: one per core); the
+                        paths still come in walk order
 
 )";
 const char* const kFindHelpTail =
@@ -67,6 +69,16 @@ bool ParseFindArguments(const std::vector<std::string>& args, TFindCommand& comm
                 command.NulSeparated = true;
                 return TOptionUse::Taken;
             }
+            if (option.Name() == "--threads") {
+                std::string value;
+                if (!option.Value(value)) return TOptionUse::Failed;
+                if (!ParseThreadCount(value, command.ReaderThreads)) {
+                    option.Fail("--threads takes a number from 1 to " + std::to_string(kMaxReaderThreads) +
+                                ", not '" + OneLine(value) + "'");
+                    return TOptionUse::Failed;
+                }
+                return TOptionUse::Taken;
+            }
             return TOptionUse::NotMine;
         },
         error);
@@ -100,6 +112,7 @@ int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::
 
     engine.Threaded = true;
     engine.DetailsWanted = false;
+    engine.ReaderThreads = command.ReaderThreads;
     engine.SetCriteria(command.Criteria);
     engine.OnFolderChange = [&](TFindFile& sender, const std::string& folder, TFolderIgnore& ignore) {
         ignore = visits.Enter(folder, true, &sender).Answer;

@@ -15,6 +15,7 @@ struct TFindCommand {
     TSearchCriteria Criteria;
     bool NulSeparated = false;
     bool Help = false;
+    unsigned ReaderThreads = 0;  // 0: one per core
 };
 
 // Fills `command` from the arguments after "find". False with a one-line `error` on bad usage.

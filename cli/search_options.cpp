@@ -122,6 +122,13 @@ bool ParseDateBound(const std::string& text, double& value) {
     return true;
 }
 
+bool ParseThreadCount(const std::string& text, unsigned& value) {
+    long long n = 0;
+    if (!ParseNumber(text, n) || n < 1 || n > kMaxReaderThreads) return false;
+    value = static_cast<unsigned>(n);
+    return true;
+}
+
 bool ParseByteCount(const std::string& text, long long& value) {
     if (text.empty()) return false;
     long long unit = 1;

@@ -71,6 +71,10 @@ bool ParseDateBound(const std::string& text, double& value);
 // Parses a byte count with an optional K, M or G suffix (powers of 1,024).
 bool ParseByteCount(const std::string& text, long long& value);
 
+// Parses the count of --threads: 1 to kMaxReaderThreads.
+inline constexpr unsigned kMaxReaderThreads = 256;
+bool ParseThreadCount(const std::string& text, unsigned& value);
+
 // Help texts shared by the commands: the location syntax, and the size and date options.
 extern const char* const kLocationHelp;
 extern const char* const kSizeAndDateHelp;

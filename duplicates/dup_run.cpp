@@ -1,6 +1,9 @@
 #include "duplicates/dup_run.h"
 
+#include <algorithm>
+
 #include "duplicates/dup_row.h"
+#include "platform/file_attributes.h"
 #include "platform/owner_queue.h"
 #include "results/result_list_model.h"
 #include "results/status_line.h"
@@ -31,15 +34,21 @@ TDupRun::TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TC
         emit searchBegan();
     };
     CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions,
-                [folder = std::shared_ptr<const std::string>()](const TFileDetails& info) mutable {
+                [this, folder = std::shared_ptr<const std::string>()](const TFileDetails& info) mutable {
                     // The walk reports a folder's files together: they share one copy of its path.
                     TResultRow row = MakeDupRow(info, folder);
                     folder = row.Folder;
+                    // Row n of the list is the n-th match: the early reader counts them alike.
+                    if (m_early) {
+                        const bool candidate = (info.Attr & kAttrDirectory) == 0 && info.FileSize > 0;
+                        m_early->Add(info.Folder, info.Name, info.FileSize, candidate);
+                    }
                     return row;
                 });
     m_engine.OnSearchFinish = [this](TFindFile& engine) {
         m_drainTimer.stop();
         Drain();
+        if (m_early) m_early->EndOfWalk();
         emit comparingStarted(engine.Aborted());
         StartComparing();
     };
@@ -48,6 +57,7 @@ TDupRun::TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TC
 TDupRun::~TDupRun() {
     // Closing the window: the file being read is abandoned, and no posted task may find us.
     m_cancel.Quit = true;
+    if (m_early) m_early->Stop();
     *m_alive = nullptr;
     if (m_compareThread.joinable()) m_compareThread.join();
 }
@@ -59,7 +69,19 @@ void TDupRun::Start(bool ignoreJunctions, bool hideZeroSize) {
     m_cancel.Stop = false;
     m_visits.Clear();
     m_inbox.Clear();
+    if (m_defaultReader) {
+        // Readers on every core but the walk's (at least one): on a warm cache reading is bound
+        // by system calls, as the walk is.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        m_early = std::make_shared<TEarlyReader>(std::clamp(cores, 2u, 4u) - 1);
+        m_reader = m_early;
+    }
     m_engine.Execute();
+}
+
+void TDupRun::CancelComparison() {
+    m_cancel.Stop = true;
+    if (m_early) m_early->Stop();  // what it has read still counts; nothing more is begun
 }
 
 void TDupRun::Drain() {
@@ -120,6 +142,11 @@ void TDupRun::FinishComparing(TDetection detection) {
     m_progressTimer.stop();
     DrainProgress();
     m_comparing = false;
+    if (m_early) {
+        // Its paths cost as much as the rows: gone with the search.
+        m_early.reset();
+        m_reader = std::make_shared<TFileCrc32Reader>();
+    }
     m_groups = detection.Groups;
     std::vector<QString> shades = GroupShades(detection.Rows, detection.Groups);
     const bool cancelled = detection.Cancelled;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "duplicates/detection.h"
+#include "duplicates/early_reader.h"
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
 #include "results/result_row.h"
@@ -43,7 +44,7 @@ class TDupRun : public QObject {
     // Stop while collecting: the rows collected so far still go through the detection.
     void Stop() { m_engine.Abort(); }
     // " Cancel" while comparing: the file being read is finished, the passes after it still run.
-    void CancelComparison() { m_cancel.Stop = true; }
+    void CancelComparison();
 
   signals:
     void searchBegan();
@@ -66,6 +67,9 @@ class TDupRun : public QObject {
     TOwnerQueue& m_queue;
     bool m_defaultReader;  // set before m_reader takes the reader over
     std::shared_ptr<TChecksumReader> m_reader;
+    // With the program's own reader: reads the candidates while the walk still collects, and is
+    // the detection's reader of that search.
+    std::shared_ptr<TEarlyReader> m_early;
     TFolderVisits m_visits;
     QTimer m_drainTimer;
     QElapsedTimer m_clock;

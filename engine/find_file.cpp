@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "engine/content_readers.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_listing.h"
 #include "platform/owner_queue.h"
@@ -134,7 +135,23 @@ void TFindFile::HandleFinishMessage() {
     EndSearch();
 }
 
+// Tests waiting on the readers at once: enough to keep every reader busy past a folder of large
+// files, few enough that their folders' descriptors stay a small share of the process's.
+constexpr std::size_t kReadWindow = 256;
+
 void TFindFile::SearchAll() {
+    std::unique_ptr<TContentReaders> readers;
+    const unsigned readerCount = ContentReaderCount(ReaderThreads);
+    if (!m_active->Content.Phrase().empty() && readerCount > 1) {
+        readers = std::make_unique<TContentReaders>(m_active->Content, m_aborted, readerCount, kReadWindow,
+                                                    [priority = ThreadPriority] { ApplyPriority(priority); });
+    }
+    m_readers = readers.get();
+    struct ForgetReaders {
+        TContentReaders*& Readers;
+        ~ForgetReaders() { Readers = nullptr; }
+    } forget{m_readers};
+
     const TTargetPaths& targets = m_active->Files.GetTargetPaths();
     for (const TTargetPath& target : targets) {
         if (Aborted()) break;
@@ -145,6 +162,12 @@ void TFindFile::SearchAll() {
         std::string folder = target.Folder;
         SearchIn(folder, nullptr);
     }
+    if (readers)
+        readers->DeliverAll([this](const std::string& f, const TFindData& e) { DeliverReadMatch(f, e); });
+}
+
+void TFindFile::DeliverReadMatch(const std::string& folder, const TFindData& entry) {
+    DoFileMatch(folder, entry);
 }
 
 // `folder` ends in "/"; it is extended for each subfolder and restored before returning. `name` is
@@ -175,11 +198,14 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     m_currentFolderOpen = listed;
     m_currentFolderId = {static_cast<std::uint64_t>(listing.Device()),
                          static_cast<std::uint64_t>(listing.Inode())};
+    const auto deliver = [this](const std::string& f, const TFindData& e) { DeliverReadMatch(f, e); };
+    if (m_readers) m_readers->DeliverFinished(deliver);
     const TFolderIgnore answer = DoFolderChange(folder);
     m_currentFolderOpen = false;
     const TTargetPath& target = *m_currentTarget;
 
     if ((answer == fiNone || answer == fiJustSubfolders) && m_level >= target.MinLevel && listed) {
+        std::shared_ptr<TReaderFolder> readerFolder;  // made for the first file handed to the readers
         // One pass per mask over the one listing: an entry that two masks take is reported twice.
         for (const TNameMask& mask : m_masks) {
             for (std::size_t i = 0; i < listing.Count(); ++i) {
@@ -191,7 +217,14 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
                 if (!mask.Matches(listing.Name(i))) continue;
                 TFindData entry = m_needStat ? listing.Stat(i) : listing.Basic(i);
                 entry.OnPseudoFileSystem = pseudo;
-                if (FileMatches(folder, entry)) DoFileMatch(folder, entry);
+                if (!m_readers) {
+                    if (FileMatches(folder, entry)) DoFileMatch(folder, entry);
+                    continue;
+                }
+                // Files of pseudo file systems are never read: their content test fails unread.
+                if (pseudo || !m_active->MatchesBeforeContent(folder, entry)) continue;
+                if (!readerFolder) readerFolder = std::make_shared<TReaderFolder>(folder, entry.FolderFd);
+                m_readers->Submit(readerFolder, entry, deliver);
             }
         }
     }

@@ -6,6 +6,8 @@
 // entered, followed by the OnFileMatch calls of that folder's entries (on the walking thread, which
 // waits for each handler); OnSearchFinish once (on the owning thread: threaded runs post it through
 // the owner queue after the last event). OnFolderChange and OnFileMatch stop once Aborted is set.
+// A content search reads on reader threads: its matches still come in walk order on the walking
+// thread, but may come after the OnFolderChange of folders entered since.
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +26,7 @@ namespace corvid {
 
 class TOwnerQueue;
 class TFolderListing;
+class TContentReaders;
 
 enum TFolderIgnore : std::uint8_t { fiNone, fiJustThis, fiJustSubfolders, fiThisAndSubfolders };
 
@@ -61,6 +64,9 @@ class TFindFile {
     // When false, a match reports only folder, name and the attributes its name and type tell, and
     // entries are not stat'ed unless a test needs it (a name search then costs a readdir per folder).
     bool DetailsWanted = true;
+    // Threads that read files for a content test: 0 for one per core, 1 to read on the walking
+    // thread itself.
+    unsigned ReaderThreads = 0;
 
     TFileMatchEvent OnFileMatch;
     TFolderChangeEvent OnFolderChange;
@@ -101,6 +107,7 @@ class TFindFile {
     void EndSearch();
     void SearchAll();
     void SearchIn(std::string& folder, const char* name);
+    void DeliverReadMatch(const std::string& folder, const TFindData& entry);
     void WorkerBody();
     void HandleFinishMessage();
 
@@ -116,7 +123,8 @@ class TFindFile {
     bool m_currentFolderOpen = false;
     TPseudoMounts m_pseudoMounts;
     std::vector<std::unique_ptr<TFolderListing>> m_listings;  // one per level, reused
-    std::vector<char> m_pseudo;  // per level: the folder open there lies on a pseudo file system
+    std::vector<char> m_pseudo;            // per level: the folder open there lies on a pseudo file system
+    TContentReaders* m_readers = nullptr;  // during a content search on reader threads
 
     bool m_busy = false;
     std::atomic<bool> m_aborted{false};

@@ -256,12 +256,13 @@ void TSearchCriteria::Clear() {
 }
 
 bool TSearchCriteria::Matches(const std::string& folder, const TFindData& entry) const {
-    if (!Attributes.Matches(entry.Attr)) return false;
-    if (!Size.Matches(entry.Size)) return false;
-    if (!TimeStamps.Matches(entry.Created, entry.Modified, entry.Accessed)) return false;
-    if (!Files.Matches(folder, entry.Name)) return false;
-    if (!Content.Matches(folder, entry)) return false;
-    return true;
+    return MatchesBeforeContent(folder, entry) && Content.Matches(folder, entry);
+}
+
+bool TSearchCriteria::MatchesBeforeContent(const std::string& folder, const TFindData& entry) const {
+    return Attributes.Matches(entry.Attr) && Size.Matches(entry.Size) &&
+           TimeStamps.Matches(entry.Created, entry.Modified, entry.Accessed) &&
+           Files.Matches(folder, entry.Name);
 }
 
 bool TSearchCriteria::NeedsStat() const {

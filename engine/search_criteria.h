@@ -151,6 +151,8 @@ class TSearchCriteria : public TCustomCriteria {
 
     // The entry test, cheapest first: attributes, size, times, filters, content.
     bool Matches(const std::string& folder, const TFindData& entry) const;
+    // Every test but the content's: the cheap ones, run before any read.
+    bool MatchesBeforeContent(const std::string& folder, const TFindData& entry) const;
     // Whether Matches needs a stat of the entry (size, times, read-only or sparse bits).
     bool NeedsStat() const;
 };

@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/desktop/dialogs.h"
+#include "platform/desktop/whole_save.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
 
@@ -247,11 +247,10 @@ void TResultActions::ExportMissingList() {
         const QString path = r.FullPath();
         if (IsMissingPath(path)) text += path.toUtf8() + "\r\n";
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+    QString why;
+    if (!SaveWhole(target, text, why))
         m_dialogs.Message(QStringLiteral("I/O Error"),
-                          QStringLiteral("Cannot write \"%1\": %2").arg(target, out.errorString()),
-                          TMessageIcon::Error);
+                          QStringLiteral("Cannot write \"%1\": %2").arg(target, why), TMessageIcon::Error);
 }
 
 void TResultActions::WriteDeletedIntoMissingRows() {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/desktop/dialogs.h"
+#include "platform/desktop/whole_save.h"
 
 namespace corvid {
 
@@ -131,7 +132,7 @@ TSaveListResult SaveResultList(const TResultRows& rows, const QString& path) {
         result.Error = QStringLiteral("%1 \"%2\": %3").arg(what, BareName(path), file.errorString());
         return result;
     };
-    if (!file.open(QIODevice::WriteOnly)) return fail(QStringLiteral("Cannot create file"));
+    if (!OpenForWholeSave(file)) return fail(QStringLiteral("Cannot create file"));
 
     QByteArray out;
     out.append(kMagic, sizeof kMagic);
@@ -149,11 +150,11 @@ TSaveListResult SaveResultList(const TResultRows& rows, const QString& path) {
                 AppendText(out, CellText(row, c));
         }
         if (out.size() >= kFlushBytes) {
-            if (file.write(out) != out.size()) return fail(QStringLiteral("Cannot write file"));
+            if (!WriteWhole(file, out)) return fail(QStringLiteral("Cannot write file"));
             out.clear();
         }
     }
-    if (file.write(out) != out.size() || !file.commit()) return fail(QStringLiteral("Cannot write file"));
+    if (!WriteWhole(file, out) || !file.commit()) return fail(QStringLiteral("Cannot write file"));
 
     return result;
 }

@@ -8,7 +8,6 @@ packages=(
   libgtest-dev libgmock-dev                 # tests
   qt6-base-dev qt6-qpa-plugins              # the window (and the offscreen platform for its tests)
   libdeflate-dev libxxhash-dev              # duplicate detection: CRC-32 and a 128-bit confirmation hash
-  clang libclang-rt-14-dev                  # the fuzz targets (libFuzzer) of fuzz/run.sh and CI
 )
 
 missing=()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The sanitizer steps of CI, after tools/test.sh:
-#  1. every test built once with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) and run;
+#  1. every test built once with AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/) and run,
+#     with every fuzz target run over its seeds (fuzz/corpus/) as a test of its own;
 #  2. the Qt-free engine, platform and duplicate tests built with ThreadSanitizer (build-tsan/) and run
 #     (Qt is not built for it, so tests that run Qt's own threads would only report Qt's internals);
-#  3. a fuzz smoke run of every target in fuzz/ (FUZZ_SECONDS each, default 10; 0 leaves it out).
+#  3. when FUZZ_SECONDS is set above 0, a fuzz smoke run of every target in fuzz/ for that long each
+#     (clang and libFuzzer: a build of its own, so CI leaves it out to stay within its time).
 # Each build is configured once and reused (ccache makes a fresh one cheap); bench/ is never built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +16,7 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEB
         -DCORVID_BUILD_BENCH=OFF)
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer: every test"
-[ -f build-asan/build.ninja ] || cmake -S . -B build-asan "${common[@]}" -DCORVID_SANITIZE=address,undefined >/dev/null
+[ -f build-asan/build.ninja ] || cmake -S . -B build-asan "${common[@]}" -DCORVID_SANITIZE=address,undefined -DCORVID_FUZZ_REPLAY=ON >/dev/null
 cmake --build build-asan
 # Leaks of Qt's and fontconfig's own one-time allocations are theirs: tools/lsan.supp names them.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -33,7 +35,7 @@ for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" run_tsan "$binary"
 done
 
-seconds=${FUZZ_SECONDS:-10}
+seconds=${FUZZ_SECONDS:-0}
 if [ "$seconds" != 0 ]; then
   echo "== fuzz smoke run: $seconds s per target"
   fuzz/run.sh "$seconds"

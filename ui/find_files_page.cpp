@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSettings>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -97,6 +98,11 @@ void TFindFilesPage::SetDrawIcons(bool draw) {
 
 void TFindFilesPage::StartRun(const TFindRequest& request) {
     FillCriteria(request, CategoryMasks(request), m_run->Engine().Criteria());
+    // Files read at once for "Containing Text" (0: one per core); out of range means the default.
+    const int readers = QSettings(QStringLiteral("Tarnwick"), QStringLiteral("rookery"))
+                            .value(QStringLiteral("search/readerThreads"), 0)
+                            .toInt();
+    m_run->Engine().ReaderThreads = readers > 0 && readers <= 256 ? static_cast<unsigned>(readers) : 0;
     m_run->Start(m_panels->IgnoreJunctions(), m_drawIcons);
 }
 

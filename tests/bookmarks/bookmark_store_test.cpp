@@ -6,16 +6,20 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bookmarks/bookmark_model.h"
 #include "bookmarks/bookmark_tree.h"
 #include "bookmarks/default_store.h"
 #include "tests/bookmarks/store_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace corvid {
 namespace {
@@ -263,6 +267,48 @@ TEST_F(BookmarkStoreTest, AStoreThatCannotBeWrittenIsReportedAndKeepsItsBytes) {
     chmod(tree.Path("data").c_str(), 0755);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(StoreBytes(), QByteArray("keep#1##K\n"));
+}
+
+// A store larger than the file system lets grow, and a kill -9 while stores are written over one
+// another: the file keeps a whole store, the old one or the new one.
+TEST_F(BookmarkStoreTest, AFullFileSystemOrAKillLeavesAWholeStore) {
+    WriteStore("keep#1##K\r\n");
+    const int full = test::RunWithFileSizeLimit(4096, [&] {
+        test::RecordingDialogs own;
+        TBookmarkStore store(DataFolder(), own);
+        std::optional<TStoreLines> lines = store.Read();
+        if (!lines) return 1;
+        TStoreLines big = *lines;
+        for (int i = 0; i < 400; ++i)
+            big.push_back("category#title " + QByteArray::number(i) + "##HKEY_USERS\\x");
+        if (store.Write(big)) return 2;
+        return own.shown.size() == 1 ? 0 : 3;
+    });
+    EXPECT_EQ(full, 0) << "1: not read, 2: the write claimed success, 3: not one message";
+    EXPECT_EQ(StoreBytes(), QByteArray("keep#1##K\r\n"));
+
+    TStoreLines first, second;
+    for (int i = 0; i < 3000; ++i) {
+        first.push_back("first#" + QByteArray::number(i) + "##K");
+        second.push_back("second#" + QByteArray::number(i) + "##K");
+    }
+    {
+        TBookmarkStore store(DataFolder(), dialogs);
+        ASSERT_TRUE(store.Write(first));
+    }
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = test::StartChild([&] {
+            TBookmarkStore store(DataFolder(), dialogs);
+            for (int i = 0;; ++i) (void)store.Write(i % 2 ? first : second);
+            return 0;
+        });
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        ASSERT_TRUE(test::KillChild(child));
+        const TStoreLines onDisk = StoreLinesOnDisk();
+        ASSERT_TRUE(onDisk == first || onDisk == second) << "round " << round;
+    }
 }
 
 TEST_F(BookmarkStoreTest, AStoreThatCannotBeReadIsReportedWithoutWaiting) {

@@ -114,9 +114,12 @@ TEST(HostileInput, PathsLongerThan4096BytesAreSearchedAndGrouped) {
         holding.push_back(folder + "hit.txt");
     }
 
-    const Result found = RunCommand(RunFindCommand, {"-0", "--contains", "phrase", tree.Path("deep")});
-    EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_EQ(NulRecords(found.out), holding);
+    for (const char* readers : {"1", "3"}) {
+        const Result found = RunCommand(
+            RunFindCommand, {"-0", "--threads", readers, "--contains", "phrase", tree.Path("deep")});
+        EXPECT_EQ(found.status, 0) << found.err;
+        EXPECT_EQ(NulRecords(found.out), holding) << readers << " readers";
+    }
 
     const Result dups = RunCommand(RunDupsCommand, {"-0", tree.Path("deep")});
     EXPECT_EQ(dups.status, 0) << dups.err;

@@ -38,7 +38,9 @@ TEST(VanishingTree, FoldersAndFilesRemovedDuringTheWalkAreSkippedQuietly) {
         EXPECT_TRUE(found.count(tree.Path("c/4.txt")));
         EXPECT_FALSE(found.count(tree.Path("b/x/3.txt")));
         // A file gone before its content could be read fails the content test.
-        if (details) EXPECT_FALSE(found.count(tree.Path("a/2.txt")));
+        if (details) {
+            EXPECT_FALSE(found.count(tree.Path("a/2.txt")));
+        }
     }
 }
 

@@ -1,0 +1,125 @@
+#include "engine/content_readers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace corvid {
+
+TReaderFolder::TReaderFolder(std::string path, int walkFd) : m_path(std::move(path)) {
+    // Out of descriptors: the readers open by path, as a walk without an open folder does.
+    if (walkFd >= 0) m_fd = fcntl(walkFd, F_DUPFD_CLOEXEC, 0);
+}
+
+TReaderFolder::~TReaderFolder() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+unsigned ContentReaderCount(unsigned requested) {
+    if (requested != 0) return requested;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+TContentReaders::TContentReaders(const TContentCriteria& content, const std::atomic<bool>& aborted,
+                                 unsigned threads, std::size_t window, std::function<void()> threadSetup)
+    : m_content(content),
+      m_aborted(aborted),
+      m_window(std::max<std::size_t>(window, 1)),
+      m_threadSetup(std::move(threadSetup)) {
+    threads = std::max(threads, 1u);
+    m_threads.reserve(threads);
+    try {
+        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { ReaderLoop(); });
+    } catch (...) {
+        // No thread to spare: those that started stop again, and the caller learns why.
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_workReady.notify_all();
+        for (std::thread& t : m_threads) t.join();
+        throw;
+    }
+}
+
+TContentReaders::~TContentReaders() {
+    {
+        std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    m_workReady.notify_all();
+    for (std::thread& t : m_threads) t.join();
+}
+
+void TContentReaders::Submit(const std::shared_ptr<TReaderFolder>& folder, const TFindData& entry,
+                             const TDeliver& deliver) {
+    DeliverHead(deliver, false);
+    while (m_inFlight.size() >= m_window) DeliverHead(deliver, true);
+    auto job = std::make_unique<TJob>();
+    job->Folder = folder;
+    job->Name.assign(entry.Name);
+    job->Entry = entry;
+    job->Entry.Name = job->Name;
+    job->Entry.FolderFd = folder->Fd();
+    {
+        std::lock_guard lock(m_lock);
+        m_queue.push_back(job.get());
+        m_inFlight.push_back(std::move(job));
+    }
+    m_workReady.notify_one();
+}
+
+void TContentReaders::DeliverFinished(const TDeliver& deliver) {
+    DeliverHead(deliver, false);
+}
+
+void TContentReaders::DeliverAll(const TDeliver& deliver) {
+    while (!m_inFlight.empty()) DeliverHead(deliver, true);
+}
+
+void TContentReaders::DeliverHead(const TDeliver& deliver, bool wait) {
+    for (;;) {
+        std::unique_ptr<TJob> head;
+        {
+            std::unique_lock lock(m_lock);
+            if (m_inFlight.empty()) return;
+            if (wait) m_jobDone.wait(lock, [this] { return m_inFlight.front()->Done; });
+            if (!m_inFlight.front()->Done) return;
+            head = std::move(m_inFlight.front());
+            m_inFlight.pop_front();
+        }
+        wait = false;
+        // The handler runs without the lock: readers go on meanwhile.
+        if (head->Matched && !m_aborted.load(std::memory_order_relaxed))
+            deliver(head->Folder->Path(), head->Entry);
+    }
+}
+
+void TContentReaders::ReaderLoop() {
+    if (m_threadSetup) m_threadSetup();
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_workReady.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping) return;
+        TJob* job = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        const bool matched = !m_aborted.load(std::memory_order_relaxed) && Test(*job);
+        lock.lock();
+        job->Matched = matched;
+        job->Done = true;
+        // Only the head's completion lets the walk go on; any other may complete a run behind it.
+        m_jobDone.notify_one();
+    }
+}
+
+bool TContentReaders::Test(const TJob& job) const {
+    try {
+        return m_content.Matches(job.Folder->Path(), job.Entry);
+    } catch (...) {
+        return false;  // out of memory: not read, as a file that cannot be read
+    }
+}
+
+}  // namespace corvid

@@ -1,5 +1,6 @@
-// The Find Files page and `corvid-seek find` run one engine: on the same tree and the same request
-// they list the same files in the same order.
+// The file pages and their commands run one engine: on the same tree and the same request the Find
+// Files page and `corvid-seek find` list the same files in the same order, and the Find Duplicate
+// Files page (reading while it collects) and `corvid-seek dups` find the same groups.
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,13 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "cli/dups_command.h"
 #include "cli/find_command.h"
+#include "duplicates/dup_run.h"
 #include "findpage/find_run.h"
 #include "platform/desktop/owner_queue_qt.h"
 #include "results/result_list_model.h"
@@ -17,6 +22,7 @@
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/temp_tree.h"
+#include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
 
 namespace corvid {
@@ -87,6 +93,55 @@ TEST_F(PageAndCommandTest, SameFilesInTheSameOrder) {
         EXPECT_FALSE(fromCommand.empty());
         EXPECT_EQ(PageLists(c.fileName, c.phrase), fromCommand);
     }
+}
+
+using Groups = std::set<std::set<std::string>>;
+
+TEST_F(PageAndCommandTest, TheDuplicatePageFindsTheGroupsOfTheCommand) {
+    // Groups across folders, equal sizes with other bytes, empty files, more files than one
+    // hand-over to the readers, and files that stand alone.
+    for (int i = 0; i < 300; ++i) {
+        const std::string bytes = "content " + std::to_string(i % 40);
+        tree.File("dups/" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".dat", bytes);
+    }
+    for (int i = 0; i < 5; ++i)
+        tree.File("dups/sizes/s" + std::to_string(i), std::string(100, char('a' + i)));
+    tree.File("dups/sizes/twin", std::string(100, 'a'));
+    tree.File("dups/empty1");
+    tree.File("dups/empty2");
+
+    TStringSink out;
+    std::ostringstream err;
+    ASSERT_EQ(RunDupsCommand({"-0", "--no-zero", tree.Path("dups")}, out, err), 0) << err.str();
+    Groups fromCommand;
+    std::set<std::string> group;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.Text.find('\0', start)) != std::string::npos; start = end + 1) {
+        const std::string record = out.Text.substr(start, end - start);
+        if (record.empty()) {
+            fromCommand.insert(group);
+            group.clear();
+        } else {
+            group.insert(record.substr(record.find(' ', record.find(' ') + 1) + 1));
+        }
+    }
+    ASSERT_EQ(fromCommand.size(), 41u);  // the forty contents and the "a" twins
+
+    TFindDuplicatesPage dups(dialogs, files, history, queue);
+    dups.SetLocation(QString::fromStdString(tree.Path("dups")));
+    QSignalSpy finished(&dups.Run(), &TDupRun::searchFinished);
+    dups.FindClicked();
+    ASSERT_TRUE(finished.wait(20000));
+    std::map<std::uint32_t, std::set<std::string>> byGroup;
+    const std::vector<std::uint32_t>& numbers = dups.Run().Groups();
+    ASSERT_EQ(numbers.size(), dups.Model().Rows().size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const TResultRow& row = dups.Model().Rows()[i];
+        if (row.Size > 0) byGroup[numbers[i]].insert(row.FullPathBytes());
+    }
+    Groups fromPage;
+    for (const auto& [number, paths] : byGroup) fromPage.insert(paths);
+    EXPECT_EQ(fromPage, fromCommand);
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 #include "fuzz/fuzz_support.h"
 
 #include <fcntl.h>
-#include <sanitizer/allocator_interface.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+
+// The allocator's hooks, as both compilers' AddressSanitizer runtimes export them (GCC ships no
+// header for them).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                              void (*free_hook)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+}
 
 namespace corvid::fuzz {
 namespace {
@@ -23,7 +31,7 @@ void OnMalloc(const volatile void*, std::size_t size) {
 
 void OnFree(const volatile void* p) {
     // The block is still allocated while the hook runs, so its size can be asked.
-    const std::size_t size = __sanitizer_get_allocated_size(const_cast<const void*>(p));
+    const std::size_t size = __sanitizer_get_allocated_size(p);
     g_live.fetch_sub(size, std::memory_order_relaxed);
 }
 

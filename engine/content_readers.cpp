@@ -7,6 +7,14 @@
 
 namespace corvid {
 
+namespace {
+
+// Tests handed to the readers together: one lock and at most one wake-up for each group, not for
+// each file.
+constexpr std::size_t kHandOver = 16;
+
+}  // namespace
+
 TReaderFolder::TReaderFolder(std::string path, int walkFd) : m_path(std::move(path)) {
     // Out of descriptors: the readers open by path, as a walk without an open folder does.
     if (walkFd >= 0) m_fd = fcntl(walkFd, F_DUPFD_CLOEXEC, 0);
@@ -54,27 +62,43 @@ TContentReaders::~TContentReaders() {
 
 void TContentReaders::Submit(const std::shared_ptr<TReaderFolder>& folder, const TFindData& entry,
                              const TDeliver& deliver) {
-    DeliverHead(deliver, false);
-    while (m_inFlight.size() >= m_window) DeliverHead(deliver, true);
+    if (m_inFlight.size() >= m_window) {
+        HandOver();
+        while (m_inFlight.size() >= m_window) DeliverHead(deliver, true);
+    }
     auto job = std::make_unique<TJob>();
     job->Folder = folder;
     job->Name.assign(entry.Name);
     job->Entry = entry;
     job->Entry.Name = job->Name;
     job->Entry.FolderFd = folder->Fd();
+    m_pending.push_back(job.get());
+    m_inFlight.push_back(std::move(job));  // the walk's alone: readers see only m_queue
+    if (m_pending.size() >= kHandOver) {
+        HandOver();
+        DeliverHead(deliver, false);
+    }
+}
+
+void TContentReaders::HandOver() {
+    if (m_pending.empty()) return;
+    bool wake = false;
     {
         std::lock_guard lock(m_lock);
-        m_queue.push_back(job.get());
-        m_inFlight.push_back(std::move(job));
+        m_queue.insert(m_queue.end(), m_pending.begin(), m_pending.end());
+        wake = m_idleReaders > 0;
     }
-    m_workReady.notify_one();
+    m_pending.clear();
+    if (wake) m_workReady.notify_all();
 }
 
 void TContentReaders::DeliverFinished(const TDeliver& deliver) {
+    HandOver();
     DeliverHead(deliver, false);
 }
 
 void TContentReaders::DeliverAll(const TDeliver& deliver) {
+    HandOver();
     while (!m_inFlight.empty()) DeliverHead(deliver, true);
 }
 
@@ -84,7 +108,11 @@ void TContentReaders::DeliverHead(const TDeliver& deliver, bool wait) {
         {
             std::unique_lock lock(m_lock);
             if (m_inFlight.empty()) return;
-            if (wait) m_jobDone.wait(lock, [this] { return m_inFlight.front()->Done; });
+            if (wait && !m_inFlight.front()->Done) {
+                m_walkWaiting = true;
+                m_jobDone.wait(lock, [this] { return m_inFlight.front()->Done; });
+                m_walkWaiting = false;
+            }
             if (!m_inFlight.front()->Done) return;
             head = std::move(m_inFlight.front());
             m_inFlight.pop_front();
@@ -100,7 +128,11 @@ void TContentReaders::ReaderLoop() {
     if (m_threadSetup) m_threadSetup();
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_workReady.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        while (!m_stopping && m_queue.empty()) {
+            ++m_idleReaders;
+            m_workReady.wait(lock);
+            --m_idleReaders;
+        }
         if (m_stopping) return;
         TJob* job = m_queue.front();
         m_queue.pop_front();
@@ -109,8 +141,8 @@ void TContentReaders::ReaderLoop() {
         lock.lock();
         job->Matched = matched;
         job->Done = true;
-        // Only the head's completion lets the walk go on; any other may complete a run behind it.
-        m_jobDone.notify_one();
+        // A wake-up is a system call: only for a walk that waits (it waits for the head alone).
+        if (m_walkWaiting) m_jobDone.notify_one();
     }
 }
 

@@ -52,11 +52,12 @@ class TContentReaders {
     TContentReaders(const TContentReaders&) = delete;
     TContentReaders& operator=(const TContentReaders&) = delete;
 
-    // Queues the test of `entry` in `folder`. Delivers the finished tests at the head of the window
-    // first, and waits for the oldest while the window is full.
+    // Queues the test of `entry` in `folder`; queued tests go to the readers in small groups, and
+    // at DeliverFinished. Waits for the oldest while the window is full.
     void Submit(const std::shared_ptr<TReaderFolder>& folder, const TFindData& entry,
                 const TDeliver& deliver);
-    // Delivers what has finished at the head of the window without waiting.
+    // Hands what is queued to the readers and delivers what has finished at the head of the window,
+    // without waiting (the walk calls it at each folder).
     void DeliverFinished(const TDeliver& deliver);
     // Waits for every test in flight and delivers them all.
     void DeliverAll(const TDeliver& deliver);
@@ -71,6 +72,8 @@ class TContentReaders {
     };
 
     void ReaderLoop();
+    // Gives the tests queued by Submit to the readers.
+    void HandOver();
     bool Test(const TJob& job) const;
     // Delivers the head of the window while it is done; with `wait`, waits for it first.
     void DeliverHead(const TDeliver& deliver, bool wait);
@@ -83,8 +86,11 @@ class TContentReaders {
     std::mutex m_lock;
     std::condition_variable m_workReady;           // readers wait for a queued test or the stop
     std::condition_variable m_jobDone;             // the walk waits for the head of the window
-    std::deque<std::unique_ptr<TJob>> m_inFlight;  // walk order; owned by the walk, Done under m_lock
-    std::deque<TJob*> m_queue;                     // not yet taken by a reader
+    std::deque<std::unique_ptr<TJob>> m_inFlight;  // walk order; the walk's alone, Done under m_lock
+    std::vector<TJob*> m_pending;                  // the walk's, not yet handed over
+    std::deque<TJob*> m_queue;                     // handed over, not yet taken by a reader
+    unsigned m_idleReaders = 0;
+    bool m_walkWaiting = false;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

@@ -38,6 +38,9 @@ const TCommandCase kCommands[] = {
                      {"--attr", "Shiny=set"},
                      {"--attr", "Hidden=maybe"},
                      {"--max-level", "70000"},
+                     {"--threads", "0"},
+                     {"--threads", "257"},
+                     {"--threads"},
                      {"--all=yes"},
                      {"/a;/b"},
                      {"--bo\ngus"},  // quoted in the message, still one line
@@ -51,6 +54,7 @@ const TCommandCase kCommands[] = {
                         "--case-sensitive",
                         "--whole-word",
                         "--not-containing",
+                        "--threads",
                         "--min-size",
                         "--max-size",
                         "--created-before",

@@ -627,13 +627,14 @@ std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phr
 }
 
 std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVariants& phrase,
-                               TContentSearchOptions options, std::size_t blockSize, TScanBudget budget) {
+                               TContentSearchOptions options, std::size_t blockSize, TScanBudget budget,
+                               std::optional<dev_t> checkedDevice) {
     // stat before open: a FIFO, socket or device is never opened at all (opening some devices acts on
     // them), nor is a file of a pseudo file system (endless, or consumed by reading). O_NONBLOCK
     // covers a path that turns into a FIFO in between: its open returns at once.
     struct stat st {};
     if (fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (IsOnPseudoFileSystem(folder, name, st.st_dev)) return std::nullopt;
+    if (st.st_dev != checkedDevice && IsOnPseudoFileSystem(folder, name, st.st_dev)) return std::nullopt;
     const int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);

@@ -12,6 +12,8 @@
 // Never throws; running out of memory gives std::nullopt like a read error.
 // Thread-safe: each thread reuses buffers of its own, and the code-page tables are read-only.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -41,10 +43,12 @@ std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phr
                              TScanBudget budget = {});
 
 // The same for `name` in the open folder `folder` (a descriptor): no path to resolve, whatever its
-// length. Files of pseudo file systems are never opened (std::nullopt).
+// length. Files of pseudo file systems are never opened (std::nullopt); a file on `checkedDevice`,
+// which the caller knows to be no pseudo file system, is not asked again (where device numbers do
+// not tell, as on btrfs and tmpfs, asking costs three system calls per file).
 std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVariants& phrase,
                                TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
-                               TScanBudget budget = {});
+                               TScanBudget budget = {}, std::optional<dev_t> checkedDevice = std::nullopt);
 
 // Each scan takes an open file positioned at its first text byte. std::nullopt on a read error.
 // blockSize is the size of each read (0 means kScanBlockSize); tests use tiny ones.

@@ -217,6 +217,8 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
                 if (!mask.Matches(listing.Name(i))) continue;
                 TFindData entry = m_needStat ? listing.Stat(i) : listing.Basic(i);
                 entry.OnPseudoFileSystem = pseudo;
+                entry.FolderDevice = static_cast<std::uint64_t>(listing.Device());
+                entry.FolderDeviceChecked = !pseudo;
                 if (!m_readers) {
                     if (FileMatches(folder, entry)) DoFileMatch(folder, entry);
                     continue;

@@ -229,7 +229,10 @@ bool TContentCriteria::Matches(const std::string& folder, const TFindData& entry
     if (m_variants.AnsiText.empty()) return true;
     if (entry.OnPseudoFileSystem) return false;
     if (entry.FolderFd >= 0)
-        return ScanFileAt(entry.FolderFd, std::string(entry.Name).c_str(), m_variants, Options)
+        return ScanFileAt(
+                   entry.FolderFd, std::string(entry.Name).c_str(), m_variants, Options, kScanBlockSize, {},
+                   entry.FolderDeviceChecked ? std::optional<dev_t>(static_cast<dev_t>(entry.FolderDevice))
+                                             : std::nullopt)
             .value_or(false);
     std::string path;
     path.reserve(folder.size() + entry.Name.size());

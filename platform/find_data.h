@@ -23,6 +23,10 @@ struct TFindData {
     int FolderFd = -1;
     // The folder lies on a pseudo file system (procfs, sysfs, ...): the entry is listed, never read.
     bool OnPseudoFileSystem = false;
+    // The folder's device, when the walk found it on no pseudo file system: a file on the same device
+    // needs no check of its own before it is read.
+    std::uint64_t FolderDevice = 0;
+    bool FolderDeviceChecked = false;
 };
 
 }  // namespace corvid

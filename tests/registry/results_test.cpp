@@ -13,6 +13,7 @@
 #include "registry/result_record.h"
 #include "registry/results_model.h"
 #include "tests/registry/scoped_zone.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -137,6 +138,25 @@ TEST(ResultRecord, SavedLinesRunTheColumnsTogetherWithCrLf) {
     EXPECT_EQ(std::ifstream(path).peek(), EOF);
     EXPECT_FALSE(WriteSaveFile(tree.Path("no/such/folder/x.txt"), lines, error));
     EXPECT_NE(error.find("Cannot create"), std::string::npos);
+}
+
+// A save larger than the file system lets it grow fails, says so, and leaves the old file whole.
+TEST(SaveFile, AFullFileSystemKeepsTheOldFile) {
+    test::TempTree tree;
+    const std::string path = tree.Path("saved.txt");
+    std::string error;
+    ASSERT_TRUE(WriteSaveFile(path, {"old"}, error)) << error;
+    const int result = test::RunWithFileSizeLimit(8192, [&] {
+        const Strings many(2000, "HKEY_LOCAL_MACHINE\\Software\\Some\\Key");
+        std::string why;
+        if (WriteSaveFile(path, many, why)) return 1;
+        return why.empty() ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0) << "1: the save claimed success, 2: no reason given";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "old\r\n");
 }
 
 TEST(RecordSort, TimeReversedFirstThenTextsIgnoringAsciiCase) {

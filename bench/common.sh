@@ -101,3 +101,26 @@ busy_core_stop() {
         busy_pid=""
     fi
 }
+
+# The timing rounds: the script's time_round SUFFIX once on an idle machine (suffix "") and, unless
+# BUSY=0, once with one core kept busy (suffix "-busy"); print_rounds runs its ratios SUFFIX for each.
+time_rounds() {
+    say
+    say "timing, machine idle ($timer (fastest .. slowest run); cache warm):"
+    time_round ""
+    if [ "${BUSY:-1}" != 0 ]; then
+        say
+        say "timing, one core kept busy by a spinning process:"
+        busy_core_start
+        time_round "-busy"
+        busy_core_stop
+    fi
+}
+print_rounds() {
+    say " machine idle:"
+    ratios ""
+    if [ "${BUSY:-1}" != 0 ]; then
+        say " one core busy:"
+        ratios "-busy"
+    fi
+}

@@ -212,26 +212,12 @@ ratios() {
     say "  corvid/jdupes $(ratio "corvid$sfx" "jdupes$sfx")   corvid/fdupes $(ratio "corvid$sfx" "fdupes$sfx")   corvid/rmlint $(ratio "corvid$sfx" "rmlint$sfx")"
 }
 
-say
-say "timing, machine idle ($timer (fastest .. slowest run); cache warm):"
-time_round ""
-if [ "${BUSY:-1}" != 0 ]; then
-    say
-    say "timing, one core kept busy by a spinning process:"
-    busy_core_start
-    time_round "-busy"
-    busy_core_stop
-fi
+time_rounds
 
 say
 if ((have_corvid)); then
     say "ratios (corvid time / peer time; below 1 means corvid-seek is faster):"
-    say " machine idle:"
-    ratios ""
-    if [ "${BUSY:-1}" != 0 ]; then
-        say " one core busy:"
-        ratios "-busy"
-    fi
+    print_rounds
 else
     say "ratios: none (no corvid-seek binary)"
 fi

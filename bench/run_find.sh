@@ -204,26 +204,12 @@ ratios() {
 }
 
 NAME_WIDTH=20
-say
-say "timing, machine idle ($timer (fastest .. slowest run); cache warm):"
-time_round ""
-if [ "${BUSY:-1}" != 0 ]; then
-    say
-    say "timing, one core kept busy by a spinning process:"
-    busy_core_start
-    time_round "-busy"
-    busy_core_stop
-fi
+time_rounds
 
 say
 if ((have_corvid)); then
     say "ratios (corvid time / peer time; below 1 means corvid-seek is faster):"
-    say " machine idle:"
-    ratios ""
-    if [ "${BUSY:-1}" != 0 ]; then
-        say " one core busy:"
-        ratios "-busy"
-    fi
+    print_rounds
 else
     say "ratios: none (no corvid-seek binary)"
 fi

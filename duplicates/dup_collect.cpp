@@ -8,31 +8,39 @@
 
 namespace corvid {
 
-TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions,
-                              const std::function<void(const TFileDetails&)>& onMatch) {
-    TDupCollection result;
+TDupWalk WalkForDuplicates(const TSearchCriteria& criteria, bool ignoreJunctions,
+                           const std::function<void(const TFileDetails&)>& onMatch) {
+    TDupWalk result;
     TFindFile engine;
     TFolderVisits visits;
     engine.Threaded = false;
-    engine.DetailsWanted = true;  // sizes and times for every row
+    engine.DetailsWanted = true;  // sizes and times
     engine.SetCriteria(criteria);
     engine.OnFolderChange = [&](TFindFile& sender, const std::string& folder, TFolderIgnore& ignore) {
         ignore = visits.Enter(folder, ignoreJunctions, &sender).Answer;
     };
-    // The walk reports a folder's files together: they share one copy of its path.
-    std::shared_ptr<const std::string> folder;
-    engine.OnFileMatch = [&](TFindFile&, const TFileDetails& info) {
-        result.Rows.push_back(MakeDupRow(info, folder));
-        folder = result.Rows.back().Folder;
-        if (onMatch) onMatch(info);
-    };
-    visits.Clear();
+    engine.OnFileMatch = [&](TFindFile&, const TFileDetails& info) { onMatch(info); };
     try {
         engine.Execute();
     } catch (const std::exception& e) {
         result.Error = e.what();
     }
     result.FolderCount = visits.FolderCount();
+    return result;
+}
+
+TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions,
+                              const std::function<void(const TFileDetails&)>& onMatch) {
+    TDupCollection result;
+    // The walk reports a folder's files together: they share one copy of its path.
+    std::shared_ptr<const std::string> folder;
+    TDupWalk walk = WalkForDuplicates(criteria, ignoreJunctions, [&](const TFileDetails& info) {
+        result.Rows.push_back(MakeDupRow(info, folder));
+        folder = result.Rows.back().Folder;
+        if (onMatch) onMatch(info);
+    });
+    result.FolderCount = walk.FolderCount;
+    result.Error = std::move(walk.Error);
     return result;
 }
 

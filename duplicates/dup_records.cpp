@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
+#include "duplicates/dup_collect.h"
 #include "duplicates/read_ahead.h"
+#include "duplicates/text_order.h"
 #include "engine/find_file.h"
-#include "engine/folder_visits.h"
 #include "platform/file_attributes.h"
 
 namespace corvid {
@@ -66,56 +66,18 @@ TResultRow TDupRecords::Row(std::size_t i, std::uint32_t crc) const {
 TDupRecordCollection CollectDupRecords(const TSearchCriteria& criteria, bool ignoreJunctions,
                                        bool leaveOutEmpty) {
     TDupRecordCollection result;
-    TFindFile engine;
-    TFolderVisits visits;
-    engine.Threaded = false;
-    engine.DetailsWanted = true;  // sizes and times
-    engine.SetCriteria(criteria);
-    engine.OnFolderChange = [&](TFindFile& sender, const std::string& folder, TFolderIgnore& ignore) {
-        ignore = visits.Enter(folder, ignoreJunctions, &sender).Answer;
-    };
-    engine.OnFileMatch = [&](TFindFile&, const TFileDetails& info) {
+    TDupWalk walk = WalkForDuplicates(criteria, ignoreJunctions, [&](const TFileDetails& info) {
         // A folder is never read whole, so never grouped: it is not kept either.
         if (info.Attr & kAttrDirectory) return;
         if (leaveOutEmpty && info.FileSize == 0) return;
         result.Records.Add(info.Folder, info.Name, info.FileSize, info.ModifiedTime);
-    };
-    visits.Clear();
-    try {
-        engine.Execute();
-    } catch (const std::exception& e) {
-        result.Error = e.what();
-    }
-    result.FolderCount = visits.FolderCount();
+    });
+    result.FolderCount = walk.FolderCount;
+    result.Error = std::move(walk.Error);
     return result;
 }
 
 namespace {
-
-// The order CompareText gives the decimal text of a number, as a pair of numbers (see detection.cpp).
-struct TTextOrder {
-    std::uint64_t High = 0;
-    std::uint64_t Low = 0;
-    auto operator<=>(const TTextOrder&) const = default;
-};
-
-TTextOrder TextOrderOf(std::uint64_t number) {
-    char digits[20];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>(number % 10);
-        number /= 10;
-    } while (number != 0);
-    TTextOrder key;
-    for (int at = 0; n > 0; ++at) {
-        const std::uint64_t nibble = static_cast<std::uint64_t>(digits[--n] + 1);
-        if (at < 16)
-            key.High |= nibble << (60 - 4 * at);
-        else
-            key.Low |= nibble << (60 - 4 * (at - 16));
-    }
-    return key;
-}
 
 // A file of the size run being read, once it has a checksum.
 struct TMember {

@@ -15,8 +15,7 @@ TDupRun::TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TC
     : QObject(parent),
       m_model(model),
       m_queue(queue),
-      m_defaultReader(!reader),
-      m_reader(reader ? std::move(reader) : std::make_shared<TFileCrc32Reader>()),
+      m_reader(std::move(reader)),
       m_alive(std::make_shared<TDupRun*>(this)),
       m_engine(&queue) {
     m_engine.Threaded = true;
@@ -69,12 +68,11 @@ void TDupRun::Start(bool ignoreJunctions, bool hideZeroSize) {
     m_cancel.Stop = false;
     m_visits.Clear();
     m_inbox.Clear();
-    if (m_defaultReader) {
+    if (!m_reader) {
         // Readers on every core but the walk's (at least one): on a warm cache reading is bound
         // by system calls, as the walk is.
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         m_early = std::make_shared<TEarlyReader>(std::clamp(cores, 2u, 4u) - 1);
-        m_reader = m_early;
     }
     m_engine.Execute();
 }
@@ -97,10 +95,11 @@ void TDupRun::StartComparing() {
     options.HideZeroSize = m_hideZeroSize;
     // A second reader thread keeps the disk busy while a file is hashed (about 1.4 times faster);
     // only the program's own reader is known to be safe on several threads.
-    if (m_defaultReader) options.ReadHelpers = 1;
+    if (!m_reader) options.ReadHelpers = 1;
     std::weak_ptr<TDupRun*> alive = m_alive;
     TOwnerQueue* queue = &m_queue;
-    auto reader = m_reader;
+    std::shared_ptr<TChecksumReader> reader = m_reader;
+    if (!reader) reader = m_early;
     // Rows are read off the window's thread; progress and the result come back through the queue.
     auto shared = m_progress;
     {
@@ -142,11 +141,7 @@ void TDupRun::FinishComparing(TDetection detection) {
     m_progressTimer.stop();
     DrainProgress();
     m_comparing = false;
-    if (m_early) {
-        // Its paths cost as much as the rows: gone with the search.
-        m_early.reset();
-        m_reader = std::make_shared<TFileCrc32Reader>();
-    }
+    m_early.reset();  // its paths cost as much as the rows: gone with the search
     m_groups = detection.Groups;
     std::vector<QString> shades = GroupShades(detection.Rows, detection.Groups);
     const bool cancelled = detection.Cancelled;

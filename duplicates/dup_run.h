@@ -65,10 +65,9 @@ class TDupRun : public QObject {
 
     TResultListModel& m_model;
     TOwnerQueue& m_queue;
-    bool m_defaultReader;  // set before m_reader takes the reader over
-    std::shared_ptr<TChecksumReader> m_reader;
-    // With the program's own reader: reads the candidates while the walk still collects, and is
-    // the detection's reader of that search.
+    std::shared_ptr<TChecksumReader> m_reader;  // a test's reader; none: the program's own
+    // The program's own reader, one per search: reads the candidates while the walk still collects,
+    // and is the detection's reader of that search.
     std::shared_ptr<TEarlyReader> m_early;
     TFolderVisits m_visits;
     QTimer m_drainTimer;

@@ -30,10 +30,12 @@ unsigned ContentReaderCount(unsigned requested) {
 }
 
 TContentReaders::TContentReaders(const TContentCriteria& content, const std::atomic<bool>& aborted,
-                                 unsigned threads, std::size_t window, std::function<void()> threadSetup)
+                                 unsigned threads, std::size_t window, TDeliver deliver,
+                                 std::function<void()> threadSetup)
     : m_content(content),
       m_aborted(aborted),
       m_window(std::max<std::size_t>(window, 1)),
+      m_deliver(std::move(deliver)),
       m_threadSetup(std::move(threadSetup)) {
     threads = std::max(threads, 1u);
     m_threads.reserve(threads);
@@ -60,11 +62,10 @@ TContentReaders::~TContentReaders() {
     for (std::thread& t : m_threads) t.join();
 }
 
-void TContentReaders::Submit(const std::shared_ptr<TReaderFolder>& folder, const TFindData& entry,
-                             const TDeliver& deliver) {
+void TContentReaders::Submit(const std::shared_ptr<TReaderFolder>& folder, const TFindData& entry) {
     if (m_inFlight.size() >= m_window) {
         HandOver();
-        while (m_inFlight.size() >= m_window) DeliverHead(deliver, true);
+        while (m_inFlight.size() >= m_window) DeliverHead(true);
     }
     auto job = std::make_unique<TJob>();
     job->Folder = folder;
@@ -76,7 +77,7 @@ void TContentReaders::Submit(const std::shared_ptr<TReaderFolder>& folder, const
     m_inFlight.push_back(std::move(job));  // the walk's alone: readers see only m_queue
     if (m_pending.size() >= kHandOver) {
         HandOver();
-        DeliverHead(deliver, false);
+        DeliverHead(false);
     }
 }
 
@@ -92,17 +93,17 @@ void TContentReaders::HandOver() {
     if (wake) m_workReady.notify_all();
 }
 
-void TContentReaders::DeliverFinished(const TDeliver& deliver) {
+void TContentReaders::DeliverFinished() {
     HandOver();
-    DeliverHead(deliver, false);
+    DeliverHead(false);
 }
 
-void TContentReaders::DeliverAll(const TDeliver& deliver) {
+void TContentReaders::DeliverAll() {
     HandOver();
-    while (!m_inFlight.empty()) DeliverHead(deliver, true);
+    while (!m_inFlight.empty()) DeliverHead(true);
 }
 
-void TContentReaders::DeliverHead(const TDeliver& deliver, bool wait) {
+void TContentReaders::DeliverHead(bool wait) {
     for (;;) {
         std::unique_ptr<TJob> head;
         {
@@ -120,7 +121,7 @@ void TContentReaders::DeliverHead(const TDeliver& deliver, bool wait) {
         wait = false;
         // The handler runs without the lock: readers go on meanwhile.
         if (head->Matched && !m_aborted.load(std::memory_order_relaxed))
-            deliver(head->Folder->Path(), head->Entry);
+            m_deliver(head->Folder->Path(), head->Entry);
     }
 }
 

@@ -44,9 +44,9 @@ class TContentReaders {
     using TDeliver = std::function<void(const std::string& folder, const TFindData& entry)>;
 
     // `content` and `aborted` must outlive the readers; once `aborted` is set, tests still queued
-    // are dropped unread. `window` bounds the tests in flight.
+    // are dropped unread. `window` bounds the tests in flight; `deliver` gets the matches.
     TContentReaders(const TContentCriteria& content, const std::atomic<bool>& aborted, unsigned threads,
-                    std::size_t window, std::function<void()> threadSetup = {});
+                    std::size_t window, TDeliver deliver, std::function<void()> threadSetup = {});
     // Stops the readers; tests not yet delivered are dropped.
     ~TContentReaders();
     TContentReaders(const TContentReaders&) = delete;
@@ -54,13 +54,12 @@ class TContentReaders {
 
     // Queues the test of `entry` in `folder`; queued tests go to the readers in small groups, and
     // at DeliverFinished. Waits for the oldest while the window is full.
-    void Submit(const std::shared_ptr<TReaderFolder>& folder, const TFindData& entry,
-                const TDeliver& deliver);
+    void Submit(const std::shared_ptr<TReaderFolder>& folder, const TFindData& entry);
     // Hands what is queued to the readers and delivers what has finished at the head of the window,
     // without waiting (the walk calls it at each folder).
-    void DeliverFinished(const TDeliver& deliver);
+    void DeliverFinished();
     // Waits for every test in flight and delivers them all.
-    void DeliverAll(const TDeliver& deliver);
+    void DeliverAll();
 
   private:
     struct TJob {
@@ -76,11 +75,12 @@ class TContentReaders {
     void HandOver();
     bool Test(const TJob& job) const;
     // Delivers the head of the window while it is done; with `wait`, waits for it first.
-    void DeliverHead(const TDeliver& deliver, bool wait);
+    void DeliverHead(bool wait);
 
     const TContentCriteria& m_content;
     const std::atomic<bool>& m_aborted;
     const std::size_t m_window;
+    const TDeliver m_deliver;
     std::function<void()> m_threadSetup;
 
     std::mutex m_lock;

@@ -143,8 +143,10 @@ void TFindFile::SearchAll() {
     std::unique_ptr<TContentReaders> readers;
     const unsigned readerCount = ContentReaderCount(ReaderThreads);
     if (!m_active->Content.Phrase().empty() && readerCount > 1) {
-        readers = std::make_unique<TContentReaders>(m_active->Content, m_aborted, readerCount, kReadWindow,
-                                                    [priority = ThreadPriority] { ApplyPriority(priority); });
+        readers = std::make_unique<TContentReaders>(
+            m_active->Content, m_aborted, readerCount, kReadWindow,
+            [this](const std::string& folder, const TFindData& entry) { DoFileMatch(folder, entry); },
+            [priority = ThreadPriority] { ApplyPriority(priority); });
     }
     m_readers = readers.get();
     struct ForgetReaders {
@@ -162,12 +164,7 @@ void TFindFile::SearchAll() {
         std::string folder = target.Folder;
         SearchIn(folder, nullptr);
     }
-    if (readers)
-        readers->DeliverAll([this](const std::string& f, const TFindData& e) { DeliverReadMatch(f, e); });
-}
-
-void TFindFile::DeliverReadMatch(const std::string& folder, const TFindData& entry) {
-    DoFileMatch(folder, entry);
+    if (readers) readers->DeliverAll();
 }
 
 // `folder` ends in "/"; it is extended for each subfolder and restored before returning. `name` is
@@ -198,8 +195,7 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     m_currentFolderOpen = listed;
     m_currentFolderId = {static_cast<std::uint64_t>(listing.Device()),
                          static_cast<std::uint64_t>(listing.Inode())};
-    const auto deliver = [this](const std::string& f, const TFindData& e) { DeliverReadMatch(f, e); };
-    if (m_readers) m_readers->DeliverFinished(deliver);
+    if (m_readers) m_readers->DeliverFinished();
     const TFolderIgnore answer = DoFolderChange(folder);
     m_currentFolderOpen = false;
     const TTargetPath& target = *m_currentTarget;
@@ -226,7 +222,7 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
                 // Files of pseudo file systems are never read: their content test fails unread.
                 if (pseudo || !m_active->MatchesBeforeContent(folder, entry)) continue;
                 if (!readerFolder) readerFolder = std::make_shared<TReaderFolder>(folder, entry.FolderFd);
-                m_readers->Submit(readerFolder, entry, deliver);
+                m_readers->Submit(readerFolder, entry);
             }
         }
     }

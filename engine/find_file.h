@@ -107,7 +107,6 @@ class TFindFile {
     void EndSearch();
     void SearchAll();
     void SearchIn(std::string& folder, const char* name);
-    void DeliverReadMatch(const std::string& folder, const TFindData& entry);
     void WorkerBody();
     void HandleFinishMessage();
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "shell/search_history.h"
+#include "tests/shell/settings_home_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_env.h"
@@ -19,19 +20,8 @@
 namespace corvid {
 namespace {
 
-class SearchHistoryFaultsTest : public testing::Test {
+class SearchHistoryFaultsTest : public test::SettingsHomeTest {
   protected:
-    void SetUp() override {
-        m_config = tree.Dir("config") + "/";
-        setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
-        setenv("HOME", tree.Dir("home").c_str(), 1);
-        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(m_config));
-            QSettings::setPath(format, QSettings::SystemScope, QString::fromStdString(tree.Dir("system")));
-        }
-    }
-
-    std::string ConfFile() const { return m_config + "Tarnwick/rookery.conf"; }
     std::string FileText() const {
         std::ifstream in(ConfFile(), std::ios::binary);
         std::ostringstream text;
@@ -44,13 +34,6 @@ class SearchHistoryFaultsTest : public testing::Test {
         EXPECT_EQ(settings.status(), QSettings::NoError);
         return TSearchHistory::SplitEntries(settings.value(QStringLiteral("ffhistory/ff")).toString());
     }
-
-    test::TempTree tree;
-
-  private:
-    test::ScopedEnv m_xdg{"XDG_CONFIG_HOME"};
-    test::ScopedEnv m_home{"HOME"};
-    std::string m_config;
 };
 
 QString LongName(int i) {

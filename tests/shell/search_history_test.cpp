@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/shell/settings_home_fixture.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
@@ -16,23 +17,8 @@
 namespace corvid {
 namespace {
 
-// Every test gets its own settings folder. QSettings computes its folders once per process, so the
-// environment alone would not move it; setPath does, and the environment keeps anything else that
-// asks for the config folder out of the real home too.
-class SearchHistoryTest : public testing::Test {
+class SearchHistoryTest : public test::SettingsHomeTest {
   protected:
-    void SetUp() override {
-        m_config = tree.Dir("config") + "/";
-        setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
-        setenv("HOME", tree.Dir("home").c_str(), 1);
-        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-            QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(m_config));
-            QSettings::setPath(format, QSettings::SystemScope, QString::fromStdString(tree.Dir("system")));
-        }
-    }
-
-    std::string ConfFolder() const { return m_config + "Tarnwick"; }
-    std::string ConfFile() const { return ConfFolder() + "/rookery.conf"; }
     static QSettings Settings() { return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("rookery")); }
     static QVariant Stored() { return Settings().value(QStringLiteral("ffhistory/ff")); }
     static void Store(const QString& value) {
@@ -48,13 +34,6 @@ class SearchHistoryTest : public testing::Test {
     }
     // What the next start shows.
     static QStringList NextStart() { return TSearchHistory().Load(); }
-
-    test::TempTree tree;
-
-  private:
-    test::ScopedEnv m_xdg{"XDG_CONFIG_HOME"};
-    test::ScopedEnv m_home{"HOME"};
-    std::string m_config;
 };
 
 QStringList Names(int from, int to) {

@@ -19,6 +19,7 @@
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "ui/request_panels.h"
 
@@ -41,9 +42,7 @@ class CancellingReader : public TChecksumReader {
 class DuplicatesPageTest : public testing::Test {
   protected:
     DuplicatesPageTest() {
-        const QString config = QString::fromStdString(tree.Dir("config"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        test::UseSettingsFolder(tree.Dir("config"));
         reader = std::make_shared<CancellingReader>();
         page = std::make_unique<TFindDuplicatesPage>(dialogs, files, history, queue, reader);
         reader->page = page.get();

@@ -19,6 +19,7 @@
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "ui/main_window.h"
 
@@ -47,10 +48,8 @@ const LinkCase kLinks[] = {
 class HelpPageTest : public testing::Test {
   protected:
     HelpPageTest() {
-        const QString config = QString::fromStdString(tree.Dir("config"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
-        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        test::UseSettingsFolder(tree.Dir("config"));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
         qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
         window = std::make_unique<TMainForm>(dialogs, files);
         window->show();

@@ -21,6 +21,7 @@
 #include "shell/search_history.h"
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
@@ -31,9 +32,7 @@ namespace {
 class PageAndCommandTest : public testing::Test {
   protected:
     PageAndCommandTest() {
-        const QString config = QString::fromStdString(tree.Dir("config"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        test::UseSettingsFolder(tree.Dir("config"));
         page = std::make_unique<TFindFilesPage>(dialogs, files, history, queue);
         // A tree with depth, hidden entries, several files per folder and names that sort other
         // than they are listed.

@@ -23,6 +23,7 @@
 #include "tests/registry/reg_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "ui/registry_editor_opener.h"
 
@@ -58,9 +59,7 @@ class RecordingForms : public TBookmarkForms {
 class RegistryBookmarksPageTest : public testing::Test {
   protected:
     RegistryBookmarksPageTest() {
-        const QString config = QString::fromStdString(tree.Dir("config"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        test::UseSettingsFolder(tree.Dir("config"));
         prefix = test::WritePrefix(tree);
         SetWinePrefix(QString::fromStdString(prefix));
         dataFolder = QString::fromStdString(tree.Dir("data")) + QLatin1Char('/');

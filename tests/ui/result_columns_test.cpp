@@ -9,6 +9,7 @@
 
 #include "results/result_list_model.h"
 #include "results/row_texts.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -16,11 +17,7 @@ namespace {
 
 class ResultColumnsTest : public testing::Test {
   protected:
-    ResultColumnsTest() {
-        const QString config = QString::fromStdString(tree.Dir("config"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
-    }
+    ResultColumnsTest() { test::UseSettingsFolder(tree.Dir("config")); }
     static TResultRow Row(const QString& name, const QString& folder, const QString& size,
                           const QString& type) {
         return MakeSavedRow(name, {folder, size, QStringLiteral("2024-03-10 14:22:05"), type}, 0);

@@ -23,6 +23,7 @@
 #include "tests/registry/reg_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "ui/registry_editor_opener.h"
 
@@ -35,9 +36,7 @@ constexpr int kUser = 1;
 class SearchRegistryPageTest : public testing::Test {
   protected:
     SearchRegistryPageTest() {
-        const QString config = QString::fromStdString(tree.Dir("config"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+        test::UseSettingsFolder(tree.Dir("config"));
         launcher = std::make_shared<test::FakeLauncher>();
         opener = std::make_unique<TRegistryEditorOpener>(dialogs, queue, launcher);
         page = std::make_unique<TSearchRegistryPage>(dialogs, queue, *opener);

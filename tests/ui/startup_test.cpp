@@ -22,6 +22,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "ui/find_duplicates_page.h"
 #include "ui/find_files_page.h"
@@ -41,11 +42,7 @@ class NoForms : public TBookmarkForms {
 
 class StartupTest : public testing::Test {
   protected:
-    StartupTest() {
-        const QString config = QString::fromStdString(tree.Dir("config"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
-    }
+    StartupTest() { test::UseSettingsFolder(tree.Dir("config")); }
     // The window as the program makes it, its data folder under this test's XDG_DATA_HOME.
     void Start() {
         TWindowServices services;

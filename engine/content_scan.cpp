@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -30,6 +31,8 @@ namespace {
 
 enum class Encoding { Ansi, Utf16, Utf8 };
 
+constexpr std::uint64_t kSizeUnknown = UINT64_MAX;
+
 template <Encoding E>
 using UnitOf = std::conditional_t<E == Encoding::Utf16, char16_t, unsigned char>;
 
@@ -38,9 +41,12 @@ using UnitOf = std::conditional_t<E == Encoding::Utf16, char16_t, unsigned char>
 template <typename T>
 class ScratchBuffer {
   public:
-    T* Get(std::size_t count) {
+    // At least `count` elements; the first `keep` survive a growth.
+    T* Get(std::size_t count, std::size_t keep = 0) {
         if (count > m_count) {
-            m_data = std::make_unique_for_overwrite<T[]>(count);
+            auto grown = std::make_unique_for_overwrite<T[]>(count);
+            if (keep > 0) std::memcpy(grown.get(), m_data.get(), std::min(keep, m_count) * sizeof(T));
+            m_data = std::move(grown);
             m_count = count;
         }
         return m_data.get();
@@ -126,31 +132,13 @@ class PhraseFinder {
   public:
     PhraseFinder(const unsigned char* phrase, std::size_t size, const std::uint8_t* fold)
         : m_phrase(phrase), m_size(size), m_fold(fold) {
-        std::size_t chosen = 0;
-        int chosenCommonness[2] = {0, 0};
-        for (std::size_t k = 0; k < size; ++k) {
-            Probe probe{k, phrase[k], 0};
-            if (fold && !probeFor(phrase[k], fold, probe)) continue;
-            const int c = commonness(phrase[k]);
-            // Keep the two rarest, the rarer first.
-            if (chosen < 2) {
-                m_probes[chosen] = probe;
-                chosenCommonness[chosen++] = c;
-                if (chosen == 2 && chosenCommonness[1] < chosenCommonness[0]) {
-                    std::swap(m_probes[0], m_probes[1]);
-                    std::swap(chosenCommonness[0], chosenCommonness[1]);
-                }
-            } else if (c < chosenCommonness[1]) {
-                m_probes[1] = probe;
-                chosenCommonness[1] = c;
-                if (c < chosenCommonness[0]) {
-                    std::swap(m_probes[0], m_probes[1]);
-                    std::swap(chosenCommonness[0], chosenCommonness[1]);
-                }
-            }
-        }
-        if (chosen == 1) m_probes[1] = m_probes[0];
-        m_hasProbes = chosen > 0;
+        // A search tests file after file with the same phrase: choosing the probes looks at every
+        // byte value for each byte of the phrase, so the last choice of the thread is kept.
+        thread_local ProbeChoice t_last;
+        if (!t_last.IsFor(phrase, size, fold)) t_last = ChooseProbes(phrase, size, fold);
+        m_probes[0] = t_last.Probes[0];
+        m_probes[1] = t_last.Probes[1];
+        m_hasProbes = t_last.HasProbes;
     }
 
     enum class Verdict { None, Occurs, OverBudget };
@@ -213,6 +201,54 @@ class PhraseFinder {
         unsigned char value;
         unsigned char mask;  // a byte x fits when (x | mask) == value
     };
+
+    struct ProbeChoice {
+        const std::uint8_t* Fold = nullptr;
+        std::vector<unsigned char> Phrase;
+        Probe Probes[2] = {};
+        bool HasProbes = false;
+        bool Made = false;
+
+        bool IsFor(const unsigned char* phrase, std::size_t size, const std::uint8_t* fold) const {
+            return Made && Fold == fold && Phrase.size() == size &&
+                   (size == 0 || std::memcmp(Phrase.data(), phrase, size) == 0);
+        }
+    };
+
+    // The two rarest bytes of the phrase that a probe can test.
+    static ProbeChoice ChooseProbes(const unsigned char* phrase, std::size_t size, const std::uint8_t* fold) {
+        ProbeChoice choice;
+        choice.Fold = fold;
+        choice.Phrase.assign(phrase, phrase + size);
+        choice.Made = true;
+        Probe* probes = choice.Probes;
+        std::size_t chosen = 0;
+        int chosenCommonness[2] = {0, 0};
+        for (std::size_t k = 0; k < size; ++k) {
+            Probe probe{k, phrase[k], 0};
+            if (fold && !probeFor(phrase[k], fold, probe)) continue;
+            const int c = commonness(phrase[k]);
+            // Keep the two rarest, the rarer first.
+            if (chosen < 2) {
+                probes[chosen] = probe;
+                chosenCommonness[chosen++] = c;
+                if (chosen == 2 && chosenCommonness[1] < chosenCommonness[0]) {
+                    std::swap(probes[0], probes[1]);
+                    std::swap(chosenCommonness[0], chosenCommonness[1]);
+                }
+            } else if (c < chosenCommonness[1]) {
+                probes[1] = probe;
+                chosenCommonness[1] = c;
+                if (c < chosenCommonness[0]) {
+                    std::swap(probes[0], probes[1]);
+                    std::swap(chosenCommonness[0], chosenCommonness[1]);
+                }
+            }
+        }
+        if (chosen == 1) probes[1] = probes[0];
+        choice.HasProbes = chosen > 0;
+        return choice;
+    }
 
     // The bytes the table folds to `folded`: the byte alone, or two that differ only in bit 0x20.
     static bool probeFor(unsigned char folded, const std::uint8_t* fold, Probe& probe) {
@@ -362,8 +398,9 @@ class TextScanner {
     using Unit = UnitOf<E>;
     static constexpr std::size_t kUnitBytes = sizeof(Unit);
 
+    // `head`: bytes of the text already read into the thread's block buffer, at its start.
     TextScanner(const Unit* phrase, std::size_t phraseSize, bool bigEndian, TContentSearchOptions options,
-                std::size_t blockSize, TScanBudget budget)
+                std::size_t blockSize, TScanBudget budget, std::size_t head = 0)
         : m_tables(CodePage()),
           m_negate((options & csoNegate) != 0),
           m_caseSensitive((options & csoCaseSensitive) != 0),
@@ -385,7 +422,8 @@ class TextScanner {
         // At most carryUnits - 1 units stay between blocks, and one odd byte of a 16-bit unit.
         const std::size_t carryUnits = m_m + m_ahead + m_behind;
         const std::size_t rawSize = carryUnits * kUnitBytes + m_blockSize;
-        m_raw = t_rawBuffer.Get(rawSize);
+        m_raw = t_rawBuffer.Get(std::max(rawSize, head), head);
+        m_head = head;
         // 16-bit units are assembled (and folded) into a buffer of their own; bytes are searched in place.
         if constexpr (E == Encoding::Utf16) {
             m_units = t_foldedUnits.Get(rawSize / 2 + 1);
@@ -395,15 +433,26 @@ class TextScanner {
     }
 
     // Whether the text holds an accepted occurrence (the answer negated with csoNegate); nothing when
-    // the file cannot be read.
-    std::optional<bool> Scan(int fd) {
+    // the file cannot be read. `size`: the text's bytes when the file was opened, if known: a short
+    // read that reaches them ends the text without one more read to see the end.
+    std::optional<bool> Scan(int fd, std::uint64_t size = kSizeUnknown) {
         // An empty phrase occurs everywhere. The engine never asks, but the answer must not depend on
         // the file.
         if (m_m == 0) return !m_negate;
+        std::uint64_t total = 0;
         for (;;) {
-            const ssize_t got = readSome(fd, m_raw + m_n * kUnitBytes + m_odd, m_blockSize);
-            if (got < 0) return std::nullopt;
-            const bool eof = got == 0;  // a trailing odd byte of UTF-16 is then simply never used
+            ssize_t got = 0;
+            if (m_head > 0) {
+                got = static_cast<ssize_t>(std::min(m_head, m_blockSize));
+                m_head -= static_cast<std::size_t>(got);
+            } else {
+                got = readSome(fd, m_raw + m_n * kUnitBytes + m_odd, m_blockSize);
+                if (got < 0) return std::nullopt;
+            }
+            total += static_cast<std::uint64_t>(got);
+            // A trailing odd byte of UTF-16 is then simply never used.
+            const bool eof =
+                got == 0 || (m_head == 0 && total >= size && static_cast<std::size_t>(got) < m_blockSize);
             TakeBlock(static_cast<std::size_t>(got));
 
             // Starts whose occurrence and neighbours are all in the buffer (or the file has ended).
@@ -545,7 +594,8 @@ class TextScanner {
                 if (j > 0) m_prevBeforeBuffer = utf8CharIsDelimiter(m_raw + j - 1, m_n - (j - 1), m_tables);
             }
         }
-        std::memmove(m_raw, m_raw + drop * kUnitBytes, (m_n - drop) * kUnitBytes + m_odd);
+        // The bytes read ahead but not yet taken follow the units, and move with them.
+        std::memmove(m_raw, m_raw + drop * kUnitBytes, (m_n - drop) * kUnitBytes + m_odd + m_head);
         if (static_cast<void*>(m_units) != static_cast<void*>(m_raw)) {
             std::memmove(m_units, m_units + drop, (m_n - drop) * sizeof(Unit));
         }
@@ -576,6 +626,7 @@ class TextScanner {
     unsigned char* m_raw = nullptr;
     Unit* m_units = nullptr;
     std::uint64_t m_dropped = 0;  // units dropped from the front of the buffer so far
+    std::size_t m_head = 0;       // bytes read before the scanner was made, not yet taken
     std::size_t m_n = 0;          // whole units in the buffer
     std::size_t m_odd = 0;        // bytes of an incomplete unit after them (UTF-16 only)
     std::size_t m_from = 0;       // the first start not decided yet
@@ -588,10 +639,10 @@ class TextScanner {
 // and nothing is thrown into the walk.
 template <Encoding E>
 std::optional<bool> guardedScan(int fd, const UnitOf<E>* phrase, std::size_t phraseSize, bool bigEndian,
-                                TContentSearchOptions options, std::size_t blockSize,
-                                TScanBudget budget) noexcept {
+                                TContentSearchOptions options, std::size_t blockSize, TScanBudget budget,
+                                std::size_t head = 0, std::uint64_t size = kSizeUnknown) noexcept {
     try {
-        return TextScanner<E>(phrase, phraseSize, bigEndian, options, blockSize, budget).Scan(fd);
+        return TextScanner<E>(phrase, phraseSize, bigEndian, options, blockSize, budget, head).Scan(fd, size);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -628,46 +679,76 @@ std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phr
 
 std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVariants& phrase,
                                TContentSearchOptions options, std::size_t blockSize, TScanBudget budget,
-                               std::optional<dev_t> checkedDevice) {
+                               TListedEntry listed) {
+    if (blockSize == 0) blockSize = kScanBlockSize;
     // stat before open: a FIFO, socket or device is never opened at all (opening some devices acts on
-    // them), nor is a file of a pseudo file system (endless, or consumed by reading). O_NONBLOCK
-    // covers a path that turns into a FIFO in between: its open returns at once.
+    // them), nor is a file of a pseudo file system (endless, or consumed by reading). An entry the
+    // listing typed as a file, and no link, is opened without following links instead, and looked at
+    // once open: that saves a system call per file. O_NONBLOCK covers a path that turns into a FIFO
+    // in between: its open returns at once.
     struct stat st {};
-    if (fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (st.st_dev != checkedDevice && IsOnPseudoFileSystem(folder, name, st.st_dev)) return std::nullopt;
-    const int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (!listed.RegularFile) {
+        if (fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+        if (st.st_dev != listed.CheckedDevice && IsOnPseudoFileSystem(folder, name, st.st_dev))
+            return std::nullopt;
+    }
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (listed.RegularFile ? O_NOFOLLOW : 0);
+    const int fd = openat(folder, name, flags);
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (listed.RegularFile && st.st_dev != listed.CheckedDevice && IsPseudoFileSystemFile(fd, st.st_dev))
+        return std::nullopt;
     // A larger read-ahead for a file read from start to end; not worth a system call for one block.
-    if (static_cast<std::size_t>(st.st_size) > blockSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+    if (fileSize > blockSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    unsigned char mark[3];
-    std::size_t markBytes = 0;
-    while (markBytes < sizeof mark) {
-        const ssize_t got =
-            pread(fd, mark + markBytes, sizeof mark - markBytes, static_cast<off_t>(markBytes));
-        if (got < 0 && errno == EINTR) continue;
+    // The first block tells the encoding by its byte-order mark, and is the scan's first block too.
+    // Room for any scan's carry in front of the next reads, so the scanner keeps it where it is.
+    const std::size_t longest =
+        std::max({phrase.AnsiText.size(), phrase.Utf8Text.size(), phrase.WideText.size() * 2});
+    const std::size_t headRoom = std::max<std::size_t>(blockSize, 3);
+    unsigned char* head = t_rawBuffer.Get(longest + 16 + headRoom);
+    std::size_t headBytes = 0;
+    for (;;) {
+        const ssize_t got = readSome(fd, head + headBytes, headRoom - headBytes);
         if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        markBytes += static_cast<std::size_t>(got);
+        headBytes += static_cast<std::size_t>(got);
+        // A short read ends a regular file; only a mark cut short needs another look.
+        if (got == 0 || headBytes >= 3 || headBytes >= fileSize) break;
     }
 
-    // pread leaves the offset at 0, where the ANSI scan starts.
-    auto skip = [fd](off_t bytes) { return lseek(fd, bytes, SEEK_SET) == bytes; };
-    if (markBytes >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
-        if (!skip(2)) return std::nullopt;
-        return ScanUtf16(fd, phrase.WideText, false, options, blockSize, budget);
+    std::size_t mark = 0;
+    Encoding encoding = Encoding::Ansi;
+    bool bigEndian = false;
+    if (headBytes >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
+        encoding = Encoding::Utf16;
+        mark = 2;
+    } else if (headBytes >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
+        encoding = Encoding::Utf16;
+        bigEndian = true;
+        mark = 2;
+    } else if (headBytes >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        encoding = Encoding::Utf8;
+        mark = 3;
     }
-    if (markBytes >= 2 && mark[0] == 0xFE && mark[1] == 0xFF) {
-        if (!skip(2)) return std::nullopt;
-        return ScanUtf16(fd, phrase.WideText, true, options, blockSize, budget);
+    if (mark > 0) std::memmove(head, head + mark, headBytes - mark);
+    const std::size_t text = headBytes - mark;
+    const std::uint64_t textSize = fileSize >= mark ? fileSize - mark : kSizeUnknown;
+    switch (encoding) {
+        case Encoding::Utf16:
+            return guardedScan<Encoding::Utf16>(fd, phrase.WideText.data(), phrase.WideText.size(), bigEndian,
+                                                options, blockSize, budget, text, textSize);
+        case Encoding::Utf8:
+            return guardedScan<Encoding::Utf8>(
+                fd, reinterpret_cast<const unsigned char*>(phrase.Utf8Text.data()), phrase.Utf8Text.size(),
+                false, options, blockSize, budget, text, textSize);
+        case Encoding::Ansi:
+            break;
     }
-    if (markBytes == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
-        if (!skip(3)) return std::nullopt;
-        return ScanUtf8(fd, phrase.Utf8Text, options, blockSize, budget);
-    }
-    return ScanAnsi(fd, phrase.AnsiText, options, blockSize, budget);
+    return guardedScan<Encoding::Ansi>(fd, reinterpret_cast<const unsigned char*>(phrase.AnsiText.data()),
+                                       phrase.AnsiText.size(), false, options, blockSize, budget, text,
+                                       textSize);
 }
 
 }  // namespace corvid

@@ -42,13 +42,21 @@ std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phr
                              TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
                              TScanBudget budget = {});
 
+// What the walk already knows of an entry it hands to ScanFileAt.
+struct TListedEntry {
+    // The folder's device, which the walk found on no pseudo file system: a file on it is not asked
+    // again (where device numbers do not tell, as on btrfs and tmpfs, asking costs system calls).
+    std::optional<dev_t> CheckedDevice;
+    // The listing typed the entry as a regular file, not a link: it is opened without a stat first
+    // (and without following a link put in its place), and checked once open.
+    bool RegularFile = false;
+};
+
 // The same for `name` in the open folder `folder` (a descriptor): no path to resolve, whatever its
-// length. Files of pseudo file systems are never opened (std::nullopt); a file on `checkedDevice`,
-// which the caller knows to be no pseudo file system, is not asked again (where device numbers do
-// not tell, as on btrfs and tmpfs, asking costs three system calls per file).
+// length. Files of pseudo file systems are never read (std::nullopt).
 std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVariants& phrase,
                                TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
-                               TScanBudget budget = {}, std::optional<dev_t> checkedDevice = std::nullopt);
+                               TScanBudget budget = {}, TListedEntry listed = {});
 
 // Each scan takes an open file positioned at its first text byte. std::nullopt on a read error.
 // blockSize is the size of each read (0 means kScanBlockSize); tests use tiny ones.

@@ -228,12 +228,14 @@ bool TContentCriteria::Matches(const std::string& path) const {
 bool TContentCriteria::Matches(const std::string& folder, const TFindData& entry) const {
     if (m_variants.AnsiText.empty()) return true;
     if (entry.OnPseudoFileSystem) return false;
-    if (entry.FolderFd >= 0)
-        return ScanFileAt(
-                   entry.FolderFd, std::string(entry.Name).c_str(), m_variants, Options, kScanBlockSize, {},
-                   entry.FolderDeviceChecked ? std::optional<dev_t>(static_cast<dev_t>(entry.FolderDevice))
-                                             : std::nullopt)
+    if (entry.FolderFd >= 0) {
+        TListedEntry listed;
+        if (entry.FolderDeviceChecked) listed.CheckedDevice = static_cast<dev_t>(entry.FolderDevice);
+        listed.RegularFile = (entry.Attr & kAttrArchive) != 0 && (entry.Attr & kAttrReparsePoint) == 0;
+        return ScanFileAt(entry.FolderFd, std::string(entry.Name).c_str(), m_variants, Options,
+                          kScanBlockSize, {}, listed)
             .value_or(false);
+    }
     std::string path;
     path.reserve(folder.size() + entry.Name.size());
     path.append(folder).append(entry.Name);

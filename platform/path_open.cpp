@@ -91,4 +91,11 @@ bool IsOnPseudoFileSystem(int folder, const char* name, dev_t device) {
     return IsPseudoFileSystemMagic(static_cast<long long>(sfs.f_type));
 }
 
+bool IsPseudoFileSystemFile(int fd, dev_t device) {
+    if (major(device) != 0) return false;
+    struct statfs sfs {};
+    if (::fstatfs(fd, &sfs) != 0) return true;
+    return IsPseudoFileSystemMagic(static_cast<long long>(sfs.f_type));
+}
+
 }  // namespace corvid

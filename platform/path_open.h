@@ -29,5 +29,7 @@ TParentFolder OpenParentFolder(const std::string& path);
 // device is never one of them, so only the rest cost a look, which opens the entry O_PATH (no read,
 // no effect on the file).
 bool IsOnPseudoFileSystem(int folder, const char* name, dev_t device);
+// The same for a file already open as `fd`, whose fstat gave `device`.
+bool IsPseudoFileSystemFile(int fd, dev_t device);
 
 }  // namespace corvid

@@ -482,6 +482,47 @@ TEST_F(ContentScan, RefusesAFifoWithoutOpeningIt) {
     close(watch);
 }
 
+// An entry the listing typed as a file is opened without a stat first. What has taken its place
+// since (a link, a FIFO with a writer feeding it) must still not be read, and a plain file is read
+// whole, in every encoding and across blocks.
+TEST_F(ContentScan, ReadsAnEntryListedAsAFileOnlyWhileItIsOne) {
+    const std::string target = m_tree.File("target.txt", "the phrase");
+    m_tree.Symlink("link.txt", target);
+    const std::string fifo = m_tree.Fifo("pipe.txt");
+    const std::string big = std::string(kScanBlockSize - 5, 'x') + "the phrase";
+    m_tree.File("ansi.txt", big);
+    m_tree.File("utf8.txt", encode(big, TextForm::Utf8Mark));
+    m_tree.File("utf16.txt", encode(big, TextForm::Utf16Be));
+    m_tree.File("empty.txt", "");
+    m_tree.File("mark-only.txt", markOf(TextForm::Utf16Le));
+
+    const int folder = open(m_tree.Path("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    // Open for writing without blocking needs a reader: this one only keeps the FIFO going.
+    const int keeper = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_GT(write(writer, "the phrase", 10), 0);
+
+    const TStringVariants phrase = MakeStringVariants("phrase");
+    const struct {
+        const char* name;
+        std::optional<bool> found;
+    } cases[] = {
+        {"target.txt", true}, {"link.txt", std::nullopt}, {"pipe.txt", std::nullopt},
+        {"ansi.txt", true},   {"utf8.txt", true},         {"utf16.txt", true},
+        {"empty.txt", false}, {"mark-only.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ScanFileAt(folder, c.name, phrase, kNone, kScanBlockSize, {}, {.RegularFile = true}),
+                  c.found);
+    }
+    close(writer);
+    close(keeper);
+    close(folder);
+}
+
 // What the scan must answer, by the definition (tests/support/content_reference.h).
 bool referenceFound(TextForm form, std::string_view file, const TStringVariants& phrase,
                     TContentSearchOptions options) {

@@ -12,6 +12,10 @@ namespace {
 // Tests handed to the readers together: one lock and at most one wake-up for each group, not for
 // each file.
 constexpr std::size_t kHandOver = 16;
+// At most this many tests taken by a reader at once.
+constexpr std::size_t kTakenAtOnce = 8;
+// A walk that has filled the window waits for this many of its oldest tests.
+constexpr std::size_t kAwaitedPart = 64;
 
 }  // namespace
 
@@ -35,12 +39,12 @@ TContentReaders::TContentReaders(const TContentCriteria& content, const std::ato
     : m_content(content),
       m_aborted(aborted),
       m_window(std::max<std::size_t>(window, 1)),
+      m_readerCount(std::max(threads, 1u)),
       m_deliver(std::move(deliver)),
       m_threadSetup(std::move(threadSetup)) {
-    threads = std::max(threads, 1u);
-    m_threads.reserve(threads);
+    m_threads.reserve(m_readerCount);
     try {
-        for (unsigned i = 0; i < threads; ++i) m_threads.emplace_back([this] { ReaderLoop(); });
+        for (unsigned i = 0; i < m_readerCount; ++i) m_threads.emplace_back([this] { ReaderLoop(); });
     } catch (...) {
         // No thread to spare: those that started stop again, and the caller learns why.
         {
@@ -65,7 +69,10 @@ TContentReaders::~TContentReaders() {
 void TContentReaders::Submit(const std::shared_ptr<TReaderFolder>& folder, const TFindData& entry) {
     if (m_inFlight.size() >= m_window) {
         HandOver();
-        while (m_inFlight.size() >= m_window) DeliverHead(true);
+        // A wake-up for each file would cost the walk more than the file's test: it waits until a
+        // part of the window is done, and delivers that together.
+        Await(m_inFlight[std::min(m_window, kAwaitedPart) - 1].get());
+        DeliverDone();
     }
     auto job = std::make_unique<TJob>();
     job->Folder = folder;
@@ -77,7 +84,7 @@ void TContentReaders::Submit(const std::shared_ptr<TReaderFolder>& folder, const
     m_inFlight.push_back(std::move(job));  // the walk's alone: readers see only m_queue
     if (m_pending.size() >= kHandOver) {
         HandOver();
-        DeliverHead(false);
+        DeliverDone();
     }
 }
 
@@ -95,38 +102,45 @@ void TContentReaders::HandOver() {
 
 void TContentReaders::DeliverFinished() {
     HandOver();
-    DeliverHead(false);
+    DeliverDone();
 }
 
 void TContentReaders::DeliverAll() {
     HandOver();
-    while (!m_inFlight.empty()) DeliverHead(true);
+    while (!m_inFlight.empty()) {
+        Await(m_inFlight.front().get());
+        DeliverDone();
+    }
 }
 
-void TContentReaders::DeliverHead(bool wait) {
-    for (;;) {
-        std::unique_ptr<TJob> head;
-        {
-            std::unique_lock lock(m_lock);
-            if (m_inFlight.empty()) return;
-            if (wait && !m_inFlight.front()->Done) {
-                m_walkWaiting = true;
-                m_jobDone.wait(lock, [this] { return m_inFlight.front()->Done; });
-                m_walkWaiting = false;
-            }
-            if (!m_inFlight.front()->Done) return;
-            head = std::move(m_inFlight.front());
-            m_inFlight.pop_front();
-        }
-        wait = false;
-        // The handler runs without the lock: readers go on meanwhile.
-        if (head->Matched && !m_aborted.load(std::memory_order_relaxed))
-            m_deliver(head->Folder->Path(), head->Entry);
+void TContentReaders::Await(const TJob* job) {
+    std::unique_lock lock(m_lock);
+    if (job->Done) return;
+    m_awaited = job;
+    m_jobDone.wait(lock, [job] { return job->Done; });
+    m_awaited = nullptr;
+}
+
+void TContentReaders::DeliverDone() {
+    // Every done test at the head is taken under one lock; the handler runs without it, so the
+    // readers go on meanwhile.
+    std::size_t done = 0;
+    {
+        std::lock_guard lock(m_lock);
+        while (done < m_inFlight.size() && m_inFlight[done]->Done) ++done;
     }
+    for (std::size_t i = 0; i < done; ++i) {
+        const TJob& job = *m_inFlight[i];
+        if (job.Matched && !m_aborted.load(std::memory_order_relaxed))
+            m_deliver(job.Folder->Path(), job.Entry);
+    }
+    m_inFlight.erase(m_inFlight.begin(), m_inFlight.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 void TContentReaders::ReaderLoop() {
     if (m_threadSetup) m_threadSetup();
+    std::vector<TJob*> taken;
+    std::vector<bool> matched;
     std::unique_lock lock(m_lock);
     for (;;) {
         while (!m_stopping && m_queue.empty()) {
@@ -135,15 +149,24 @@ void TContentReaders::ReaderLoop() {
             --m_idleReaders;
         }
         if (m_stopping) return;
-        TJob* job = m_queue.front();
-        m_queue.pop_front();
+        // A few tests at a time when many wait, one lock for them all; no more than a fair share, so
+        // the other readers get work too.
+        const std::size_t share = m_queue.size() / (2 * m_readerCount);
+        const std::size_t count = std::clamp<std::size_t>(share, 1, kTakenAtOnce);
+        taken.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(count));
+        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(count));
         lock.unlock();
-        const bool matched = !m_aborted.load(std::memory_order_relaxed) && Test(*job);
+        matched.clear();
+        for (TJob* job : taken) matched.push_back(!m_aborted.load(std::memory_order_relaxed) && Test(*job));
         lock.lock();
-        job->Matched = matched;
-        job->Done = true;
-        // A wake-up is a system call: only for a walk that waits (it waits for the head alone).
-        if (m_walkWaiting) m_jobDone.notify_one();
+        bool wake = false;
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            taken[i]->Matched = matched[i];
+            taken[i]->Done = true;
+            // A wake-up is a system call: only for the test the walk waits for.
+            wake = wake || taken[i] == m_awaited;
+        }
+        if (wake) m_jobDone.notify_one();
     }
 }
 

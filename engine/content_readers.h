@@ -74,12 +74,15 @@ class TContentReaders {
     // Gives the tests queued by Submit to the readers.
     void HandOver();
     bool Test(const TJob& job) const;
-    // Delivers the head of the window while it is done; with `wait`, waits for it first.
-    void DeliverHead(bool wait);
+    // Delivers the head of the window while it is done.
+    void DeliverDone();
+    // Waits until `job` is done.
+    void Await(const TJob* job);
 
     const TContentCriteria& m_content;
     const std::atomic<bool>& m_aborted;
     const std::size_t m_window;
+    const unsigned m_readerCount;
     const TDeliver m_deliver;
     std::function<void()> m_threadSetup;
 
@@ -90,7 +93,7 @@ class TContentReaders {
     std::vector<TJob*> m_pending;                  // the walk's, not yet handed over
     std::deque<TJob*> m_queue;                     // handed over, not yet taken by a reader
     unsigned m_idleReaders = 0;
-    bool m_walkWaiting = false;
+    const TJob* m_awaited = nullptr;  // the test the walk waits for
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -684,8 +685,7 @@ std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVarian
     // stat before open: a FIFO, socket or device is never opened at all (opening some devices acts on
     // them), nor is a file of a pseudo file system (endless, or consumed by reading). An entry the
     // listing typed as a file, and no link, is opened without following links instead, and looked at
-    // once open: that saves a system call per file. O_NONBLOCK covers a path that turns into a FIFO
-    // in between: its open returns at once.
+    // once open. O_NONBLOCK covers a path that turns into a FIFO in between: its open returns at once.
     struct stat st {};
     if (!listed.RegularFile) {
         if (fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -696,12 +696,23 @@ std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVarian
     const int fd = openat(folder, name, flags);
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (listed.RegularFile && st.st_dev != listed.CheckedDevice && IsPseudoFileSystemFile(fd, st.st_dev))
-        return std::nullopt;
-    // A larger read-ahead for a file read from start to end; not worth a system call for one block.
-    const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-    if (fileSize > blockSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    std::uint64_t fileSize = kSizeUnknown;
+    auto lookAtOpenFile = [&] {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        if (listed.RegularFile && st.st_dev != listed.CheckedDevice && IsPseudoFileSystemFile(fd, st.st_dev))
+            return false;
+        fileSize = static_cast<std::uint64_t>(st.st_size);
+        // A larger read-ahead for a file read from start to end; not worth a system call for one block.
+        if (fileSize > blockSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        return true;
+    };
+    // On a file system of a block device a short read is the end of a regular file. There an entry
+    // listed as a file is looked at only when its first block comes back full: most files are
+    // smaller, and whatever took a small file's place gives at most that one block.
+    const bool shortReadEnds =
+        listed.RegularFile && listed.CheckedDevice && major(*listed.CheckedDevice) != 0;
+    if (!shortReadEnds && !lookAtOpenFile()) return std::nullopt;
 
     // The first block tells the encoding by its byte-order mark, and is the scan's first block too.
     // Room for any scan's carry in front of the next reads, so the scanner keeps it where it is.
@@ -714,7 +725,14 @@ std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVarian
         const ssize_t got = readSome(fd, head + headBytes, headRoom - headBytes);
         if (got < 0) return std::nullopt;
         headBytes += static_cast<std::size_t>(got);
-        // A short read ends a regular file; only a mark cut short needs another look.
+        if (fileSize == kSizeUnknown) {
+            if (headBytes < headRoom) {
+                fileSize = headBytes;
+                break;
+            }
+            if (!lookAtOpenFile()) return std::nullopt;
+        }
+        // Only a mark cut short needs another look.
         if (got == 0 || headBytes >= 3 || headBytes >= fileSize) break;
     }
 

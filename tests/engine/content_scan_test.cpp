@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -482,9 +483,10 @@ TEST_F(ContentScan, RefusesAFifoWithoutOpeningIt) {
     close(watch);
 }
 
-// An entry the listing typed as a file is opened without a stat first. What has taken its place
-// since (a link, a FIFO with a writer feeding it) must still not be read, and a plain file is read
-// whole, in every encoding and across blocks.
+// An entry the listing typed as a file is opened without a stat first, and on a block device's file
+// system not looked at unless its first block comes back full. What has taken its place since (a
+// link, a FIFO whose writer keeps it full) must still not be read, and a plain file is read whole,
+// in every encoding and across blocks.
 TEST_F(ContentScan, ReadsAnEntryListedAsAFileOnlyWhileItIsOne) {
     const std::string target = m_tree.File("target.txt", "the phrase");
     m_tree.Symlink("link.txt", target);
@@ -493,30 +495,39 @@ TEST_F(ContentScan, ReadsAnEntryListedAsAFileOnlyWhileItIsOne) {
     m_tree.File("ansi.txt", big);
     m_tree.File("utf8.txt", encode(big, TextForm::Utf8Mark));
     m_tree.File("utf16.txt", encode(big, TextForm::Utf16Be));
+    m_tree.File("small-utf16.txt", encode("the phrase", TextForm::Utf16Le));
+    m_tree.File("block.txt", std::string(kScanBlockSize, 'x'));
     m_tree.File("empty.txt", "");
     m_tree.File("mark-only.txt", markOf(TextForm::Utf16Le));
 
     const int folder = open(m_tree.Path("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
-    // Open for writing without blocking needs a reader: this one only keeps the FIFO going.
+    // Opening for writing without blocking needs a reader: this one only keeps the FIFO going.
     const int keeper = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(writer, 0);
-    ASSERT_GT(write(writer, "the phrase", 10), 0);
+    const std::string phrases(4096, 'p');
+    while (write(writer, phrases.data(), phrases.size()) > 0) {
+    }
 
-    const TStringVariants phrase = MakeStringVariants("phrase");
+    const TStringVariants phrase = MakeStringVariants("p");
     const struct {
         const char* name;
         std::optional<bool> found;
     } cases[] = {
-        {"target.txt", true}, {"link.txt", std::nullopt}, {"pipe.txt", std::nullopt},
-        {"ansi.txt", true},   {"utf8.txt", true},         {"utf16.txt", true},
+        {"target.txt", true}, {"link.txt", std::nullopt}, {"pipe.txt", std::nullopt}, {"ansi.txt", true},
+        {"utf8.txt", true},   {"utf16.txt", true},        {"small-utf16.txt", true},  {"block.txt", false},
         {"empty.txt", false}, {"mark-only.txt", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(ScanFileAt(folder, c.name, phrase, kNone, kScanBlockSize, {}, {.RegularFile = true}),
-                  c.found);
+    // Whatever the folder's real device, the scan takes the walk's word for it.
+    const TListedEntry listings[] = {{.RegularFile = true},
+                                     {.CheckedDevice = makedev(8, 1), .RegularFile = true}};
+    for (const TListedEntry& listed : listings) {
+        SCOPED_TRACE(listed.CheckedDevice ? "on a block device" : "device not known");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(ScanFileAt(folder, c.name, phrase, kNone, kScanBlockSize, {}, listed), c.found);
+        }
     }
     close(writer);
     close(keeper);

@@ -1,0 +1,53 @@
+// The window's side of the program, in a module of its own (see window_module.h): the commands start
+// without the graphical libraries, which take most of a small search's start-up to load.
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <iostream>
+#include <thread>
+
+#include "shell/data_folder.h"
+#include "shell/desktop_integration.h"
+#include "shell/single_instance.h"
+#include "ui/desktop_file_operations.h"
+#include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
+#include "window_module.h"
+
+extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvid Seek"));
+    const QStringList arguments = QApplication::arguments().mid(1);
+    // One window per user: a later start (a folder from the file manager, a double-clicked saved list)
+    // hands its arguments to the running window and ends.
+    corvid::TSingleInstance instance(corvid::SingleInstanceFolder(), QStringLiteral("corvid-seek"));
+    if (instance.Start(arguments) == corvid::TSingleInstance::TRole::Forwarded) return 0;
+    corvid::TQtDialogs dialogs;
+    // Moving to the trash goes wrong without it (the file lands in the current folder).
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    corvid::TDataFolder data = corvid::ResolveDataFolder();
+    corvid::TDesktopFileOperations files;
+    corvid::TMainForm window(dialogs, files);
+    dialogs.SetParent(&window);
+    if (!data.Error.empty())
+        dialogs.Message(QStringLiteral("Corvid Seek"), QString::fromStdString(data.Error),
+                        corvid::TMessageIcon::Error);
+    QObject::connect(&instance, &corvid::TSingleInstance::argumentsReceived, &window,
+                     &corvid::TMainForm::ReceiveArguments);
+    corvid::TDesktopIntegrationSetup integration;
+    integration.ProgramPath = QCoreApplication::applicationFilePath();
+    window.UninstallDesktopFiles = [integration] { corvid::UninstallDesktopIntegration(integration); };
+    // The file types and folder actions, refreshed at every start; the database tools can take
+    // seconds, so beside the window.
+    std::thread integrate([integration] {
+        const corvid::TDesktopIntegrationReport report = corvid::InstallDesktopIntegration(integration);
+        for (const QString& error : report.Errors)
+            std::cerr << "corvid-seek: " << error.toStdString() << "\n";
+    });
+    window.ApplyArguments(arguments);
+    window.show();
+    const int status = QApplication::exec();
+    integrate.join();
+    return status;
+}

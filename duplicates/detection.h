@@ -36,6 +36,7 @@ struct TReadRequest {
     std::size_t Row = 0;  // the row's place in the list DetectDuplicates was given: the collection order
     std::string Path;
     std::uint64_t Size = kAnySize;  // as the walk saw it: a file that yields more has changed
+    bool ListedAsFile = false;      // the walk typed it as a regular file, not a link (FileCrc32)
 };
 
 // Reads a file's checksum; tests put in a reader of their own (forged checksums, a cancel part way).
@@ -49,7 +50,7 @@ class TChecksumReader {
 class TFileCrc32Reader final : public TChecksumReader {
   public:
     std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
-        return FileCrc32(file.Path, progress, file.Size);
+        return FileCrc32(file.Path, progress, file.Size, file.ListedAsFile);
     }
 };
 

@@ -11,8 +11,8 @@
 
 namespace corvid {
 
-void TDupRecords::Add(const std::string& folder, std::string_view name, std::int64_t size,
-                      TDateTime modified) {
+void TDupRecords::Add(const std::string& folder, std::string_view name, std::int64_t size, TDateTime modified,
+                      bool listedAsFile) {
     if (m_folders.empty() || m_folders.back() != folder) m_folders.push_back(folder);
     if (m_nameUsed + name.size() + 1 > kNameBlock) {
         // A name is at most 255 bytes (NAME_MAX), far below a block.
@@ -24,9 +24,9 @@ void TDupRecords::Add(const std::string& folder, std::string_view name, std::int
     at[name.size()] = '\0';
     if (m_count % kRecordBlock == 0)
         m_records.push_back(std::make_unique_for_overwrite<TRecord[]>(kRecordBlock));
-    m_records.back()[m_count % kRecordBlock] = {size, modified,
-                                                (m_names.size() - 1) * kNameBlock + m_nameUsed,
-                                                static_cast<std::uint32_t>(m_folders.size() - 1)};
+    m_records.back()[m_count % kRecordBlock] = {
+        size, modified, (m_names.size() - 1) * kNameBlock + m_nameUsed,
+        static_cast<std::uint32_t>(m_folders.size() - 1), listedAsFile};
     m_nameUsed += name.size() + 1;
     ++m_count;
 }
@@ -70,7 +70,8 @@ TDupRecordCollection CollectDupRecords(const TSearchCriteria& criteria, bool ign
         // A folder is never read whole, so never grouped: it is not kept either.
         if (info.Attr & kAttrDirectory) return;
         if (leaveOutEmpty && info.FileSize == 0) return;
-        result.Records.Add(info.Folder, info.Name, info.FileSize, info.ModifiedTime);
+        result.Records.Add(info.Folder, info.Name, info.FileSize, info.ModifiedTime,
+                           ListedAsPlainFile(info.Attr));
     });
     result.FolderCount = walk.FolderCount;
     result.Error = std::move(walk.Error);
@@ -179,7 +180,8 @@ TRecordDetection DetectDuplicateRecords(const TDupRecords& records, TChecksumRea
         TReadAhead ahead(
             order.size(),
             [&records, &order](std::size_t k) {
-                return TReadRequest{order[k], records.Path(order[k]), records.Size(order[k])};
+                return TReadRequest{order[k], records.Path(order[k]), records.Size(order[k]),
+                                    records.ListedAsFile(order[k])};
             },
             reader, options.ReadHelpers, [&cancel](std::uint64_t) { return !cancel.Quit.load(); });
         for (std::size_t k = 0; k < order.size(); ++k) {

@@ -25,10 +25,13 @@ class TDupRecords {
   public:
     // Files in collection order. The walk reports a folder's files together, so a folder is kept
     // once for the run of files that follows it.
-    void Add(const std::string& folder, std::string_view name, std::int64_t size, TDateTime modified);
+    // `listedAsFile`: the walk typed it as a regular file, not a link (see ListedAsPlainFile).
+    void Add(const std::string& folder, std::string_view name, std::int64_t size, TDateTime modified,
+             bool listedAsFile = false);
     std::size_t Count() const { return m_count; }
     std::uint64_t Size(std::size_t i) const;
     std::string Path(std::size_t i) const;
+    bool ListedAsFile(std::size_t i) const { return At(i).ListedAsFile; }
     // An order of the records' paths, 0 for the same bytes (not the order of the path texts).
     int ComparePath(std::size_t a, std::size_t b) const;
     // The file as a row of the duplicate list (as MakeDupRow makes it), with its CRC-32.
@@ -40,6 +43,7 @@ class TDupRecords {
         TDateTime Modified;
         std::uint64_t NameAt;  // block * kNameBlock + offset in m_names; the name ends with a NUL
         std::uint32_t Folder;
+        bool ListedAsFile;  // in what would be padding
     };
     // Names and records live in blocks that never move: growing copies nothing, where a doubling
     // vector would hold the old and the new storage at once.

@@ -40,7 +40,8 @@ TDupRun::TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TC
                     // Row n of the list is the n-th match: the early reader counts them alike.
                     if (m_early) {
                         const bool candidate = (info.Attr & kAttrDirectory) == 0 && info.FileSize > 0;
-                        m_early->Add(info.Folder, info.Name, info.FileSize, candidate);
+                        m_early->Add(info.Folder, info.Name, info.FileSize, candidate,
+                                     ListedAsPlainFile(info.Attr));
                     }
                     return row;
                 });

@@ -63,13 +63,14 @@ void TEarlyReader::Stop() {
     m_queued.notify_all();
 }
 
-void TEarlyReader::Add(const std::string& folder, const std::string& name, std::int64_t size,
-                       bool candidate) {
+void TEarlyReader::Add(const std::string& folder, const std::string& name, std::int64_t size, bool candidate,
+                       bool listedAsFile) {
     TItem& item = m_items.emplace_back();
     item.Path.reserve(folder.size() + name.size());
     item.Path.append(folder).append(name);
     item.NameAt = folder.size();
     item.Size = size >= 0 ? static_cast<std::uint64_t>(size) : 0;
+    item.ListedAsFile = listedAsFile;
     if (!candidate) return;
     // No worker sees an item before it is handed over, so its state is set here without the lock.
     auto [lone, first] = m_loneOfSize.try_emplace(size, &item);
@@ -119,8 +120,9 @@ void TEarlyReader::Worker() {
             if (m_stopping) break;  // the rest go back to the queue as they are
             try {
                 const int fd = folder.For(std::string_view(item->Path.data(), item->NameAt));
-                sum = fd >= 0 ? FileCrc32At(fd, item->Path.c_str() + item->NameAt, keepReading, item->Size)
-                              : FileCrc32(item->Path, keepReading, item->Size);
+                const char* name = item->Path.c_str() + item->NameAt;
+                sum = fd >= 0 ? FileCrc32At(fd, name, keepReading, item->Size, item->ListedAsFile)
+                              : FileCrc32(item->Path, keepReading, item->Size, item->ListedAsFile);
             } catch (...) {
                 sum.reset();  // nothing crosses the thread: the file counts as unreadable
             }
@@ -158,8 +160,9 @@ std::optional<TFileChecksum> TEarlyReader::Read(const TReadRequest& file, const 
     }
     if (item.State == TState::Done) return item.Sum;
     item.State = TState::Reading;
+    const bool listedAsFile = item.ListedAsFile;
     lock.unlock();
-    std::optional<TFileChecksum> sum = FileCrc32(file.Path, progress, file.Size);
+    std::optional<TFileChecksum> sum = FileCrc32(file.Path, progress, file.Size, listedAsFile);
     lock.lock();
     item.Sum = sum;
     item.State = TState::Done;

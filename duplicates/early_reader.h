@@ -34,7 +34,9 @@ class TEarlyReader final : public TChecksumReader {
     // Every collected row in collection order, from the collecting thread ("folder" ends in "/"):
     // the n-th call stands for row n of the list the detection will get. Folders and other entries
     // that are no candidates are added too, with `candidate` false, to keep the count.
-    void Add(const std::string& folder, const std::string& name, std::int64_t size, bool candidate = true);
+    // `listedAsFile`: the walk typed it as a regular file, not a link (see ListedAsPlainFile).
+    void Add(const std::string& folder, const std::string& name, std::int64_t size, bool candidate = true,
+             bool listedAsFile = false);
     // The walk is over: what Add still holds goes to the workers. From the collecting thread, or
     // any thread once the walk has ended; before the detection.
     void EndOfWalk();
@@ -52,6 +54,7 @@ class TEarlyReader final : public TChecksumReader {
         std::string Path;
         std::size_t NameAt = 0;  // where the name begins in Path
         std::uint64_t Size = 0;  // as the walk saw it
+        bool ListedAsFile = false;
         TState State = TState::Waiting;
         std::optional<TFileChecksum> Sum;
     };

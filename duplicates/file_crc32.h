@@ -46,14 +46,16 @@ inline constexpr std::uint64_t kAnySize = ~std::uint64_t{0};
 // checksum of part of a file would call different files equal), or `progress` stopped it.
 // With `expectedSize` (the size the walk saw) the reading stops at that size plus one byte: a file
 // that yields more, or has another size when opened, has changed, and gets no checksum either.
+// With `listedAsFile` (the walk typed the entry as a regular file, not a link) it is opened without
+// a look first, and without following a link put in its place; what was opened is looked at as before.
 // Safe on any thread; each thread reads into a buffer of its own. A path of any length is opened.
 std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress = {},
-                                       std::uint64_t expectedSize = kAnySize);
+                                       std::uint64_t expectedSize = kAnySize, bool listedAsFile = false);
 
 // The same for `name` in the folder open as `folder` (a descriptor, O_PATH will do): one short
 // lookup instead of a walk down the whole path, for readers that go through a folder's files
 // together.
 std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress = {},
-                                         std::uint64_t expectedSize = kAnySize);
+                                         std::uint64_t expectedSize = kAnySize, bool listedAsFile = false);
 
 }  // namespace corvid

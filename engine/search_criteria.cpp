@@ -231,7 +231,7 @@ bool TContentCriteria::Matches(const std::string& folder, const TFindData& entry
     if (entry.FolderFd >= 0) {
         TListedEntry listed;
         if (entry.FolderDeviceChecked) listed.CheckedDevice = static_cast<dev_t>(entry.FolderDevice);
-        listed.RegularFile = (entry.Attr & kAttrArchive) != 0 && (entry.Attr & kAttrReparsePoint) == 0;
+        listed.RegularFile = ListedAsPlainFile(entry.Attr);
         return ScanFileAt(entry.FolderFd, std::string(entry.Name).c_str(), m_variants, Options,
                           kScanBlockSize, {}, listed)
             .value_or(false);

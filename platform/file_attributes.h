@@ -25,4 +25,10 @@ inline constexpr std::uint32_t kAttrVirtual = 0x10000;
 // The bits that only a stat of the entry can tell; the rest come from the name and the entry type.
 inline constexpr std::uint32_t kAttrNeedingStat = kAttrReadonly | kAttrSparseFile;
 
+// The listing typed the entry as a regular file itself, not as a link to one: a reader may open it
+// without a look first, refusing to follow a link put in its place since.
+inline constexpr bool ListedAsPlainFile(std::uint32_t attr) {
+    return (attr & kAttrArchive) != 0 && (attr & kAttrReparsePoint) == 0;
+}
+
 }  // namespace corvid

@@ -154,6 +154,31 @@ TEST(FileCrc32, NeverOpensAFifo) {
     close(watch);
 }
 
+// A file the walk typed as one is opened without a look first. What has taken its place since (a
+// link, a FIFO with a writer) still gets no checksum, and the file itself the one it always got.
+TEST(FileCrc32, AFileListedAsOneIsReadOnlyWhileItIsOne) {
+    test::TempTree tree;
+    const std::string target = tree.File("target", std::string(kCrcBlockSize + 7, 'z'));
+    tree.Symlink("link", "target");
+    const std::string fifo = tree.Fifo("pipe");
+    const int keeper = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_GT(write(writer, "data", 4), 0);
+
+    const std::optional<TFileChecksum> looked = FileCrc32(target);
+    const std::optional<TFileChecksum> listed = FileCrc32(target, {}, kCrcBlockSize + 7, true);
+    ASSERT_TRUE(looked && listed);
+    EXPECT_EQ(listed->Crc32, looked->Crc32);
+    EXPECT_EQ(listed->Hash, looked->Hash);
+    EXPECT_EQ(listed->Identity, looked->Identity);
+    EXPECT_FALSE(FileCrc32(tree.Path("link"), {}, kAnySize, true));
+    EXPECT_FALSE(FileCrc32(fifo, {}, kAnySize, true));
+    EXPECT_FALSE(FileCrc32("/dev/null", {}, kAnySize, true));
+    close(writer);
+    close(keeper);
+}
+
 TEST(ForgeCrc32, GivesTheWantedCrcWithOnlyTheLastFourBytesChanged) {
     const std::string original = "ten bytes!";
     for (std::uint32_t target : {0u, 1u, 0xDEADBEEFu, test::ReferenceCrc32("other text")}) {

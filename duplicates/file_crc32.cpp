@@ -59,22 +59,14 @@ std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgr
 
 std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress,
                                          std::uint64_t expectedSize, bool listedAsFile) {
-    // Looked at before it is opened: opening a FIFO or a device can block or have effects, and a
-    // file of procfs can be endless (/proc/self/pagemap) or consumed by reading (/proc/kmsg). An
-    // entry the walk typed as a regular file is opened without following links instead (one system
-    // call fewer per file), and looked at once open.
-    struct stat st {};
-    if (!listedAsFile) {
-        if (::fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-        if (IsOnPseudoFileSystem(folder, name, st.st_dev)) return std::nullopt;
-    }
-    // O_NONBLOCK: should the path have become a FIFO since, the open still returns at once.
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (listedAsFile ? O_NOFOLLOW : 0);
-    const int fd = ::openat(folder, name, flags);
+    // A file of procfs can be endless (/proc/self/pagemap) or consumed by reading (/proc/kmsg), and
+    // opening a FIFO or a device can block or have effects: OpenListedFile keeps to regular files.
+    const TListedEntry listed{.RegularFile = listedAsFile};
+    const int fd = OpenListedFile(folder, name, listed);
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (listedAsFile && IsPseudoFileSystemFile(fd, st.st_dev)) return std::nullopt;
+    struct stat st {};
+    if (!IsReadableOpenedFile(fd, listed, st)) return std::nullopt;
     const auto expected = static_cast<std::uint64_t>(st.st_size);
     if (expectedSize != kAnySize && expected != expectedSize) return std::nullopt;
     // One byte past the size the walk saw tells a file that grew; nothing past that is read.

@@ -82,10 +82,7 @@ void TContentReaders::Submit(const std::shared_ptr<TReaderFolder>& folder, const
     job->Entry.FolderFd = folder->Fd();
     m_pending.push_back(job.get());
     m_inFlight.push_back(std::move(job));  // the walk's alone: readers see only m_queue
-    if (m_pending.size() >= kHandOver) {
-        HandOver();
-        DeliverDone();
-    }
+    if (m_pending.size() >= kHandOver) DeliverFinished();
 }
 
 void TContentReaders::HandOver() {
@@ -140,7 +137,6 @@ void TContentReaders::DeliverDone() {
 void TContentReaders::ReaderLoop() {
     if (m_threadSetup) m_threadSetup();
     std::vector<TJob*> taken;
-    std::vector<bool> matched;
     std::unique_lock lock(m_lock);
     for (;;) {
         while (!m_stopping && m_queue.empty()) {
@@ -156,15 +152,14 @@ void TContentReaders::ReaderLoop() {
         taken.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(count));
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(count));
         lock.unlock();
-        matched.clear();
-        for (TJob* job : taken) matched.push_back(!m_aborted.load(std::memory_order_relaxed) && Test(*job));
+        // Matched is the reader's until Done, which the walk reads under the lock before Matched.
+        for (TJob* job : taken) job->Matched = !m_aborted.load(std::memory_order_relaxed) && Test(*job);
         lock.lock();
         bool wake = false;
-        for (std::size_t i = 0; i < taken.size(); ++i) {
-            taken[i]->Matched = matched[i];
-            taken[i]->Done = true;
+        for (TJob* job : taken) {
+            job->Done = true;
             // A wake-up is a system call: only for the test the walk waits for.
-            wake = wake || taken[i] == m_awaited;
+            wake = wake || job == m_awaited;
         }
         if (wake) m_jobDone.notify_one();
     }

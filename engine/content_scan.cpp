@@ -682,26 +682,14 @@ std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVarian
                                TContentSearchOptions options, std::size_t blockSize, TScanBudget budget,
                                TListedEntry listed) {
     if (blockSize == 0) blockSize = kScanBlockSize;
-    // stat before open: a FIFO, socket or device is never opened at all (opening some devices acts on
-    // them), nor is a file of a pseudo file system (endless, or consumed by reading). An entry the
-    // listing typed as a file, and no link, is opened without following links instead, and looked at
-    // once open. O_NONBLOCK covers a path that turns into a FIFO in between: its open returns at once.
-    struct stat st {};
-    if (!listed.RegularFile) {
-        if (fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-        if (st.st_dev != listed.CheckedDevice && IsOnPseudoFileSystem(folder, name, st.st_dev))
-            return std::nullopt;
-    }
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (listed.RegularFile ? O_NOFOLLOW : 0);
-    const int fd = openat(folder, name, flags);
+    const int fd = OpenListedFile(folder, name, listed);
     if (fd < 0) return std::nullopt;
     FdCloser closer(fd);
 
     std::uint64_t fileSize = kSizeUnknown;
     auto lookAtOpenFile = [&] {
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        if (listed.RegularFile && st.st_dev != listed.CheckedDevice && IsPseudoFileSystemFile(fd, st.st_dev))
-            return false;
+        struct stat st {};
+        if (!IsReadableOpenedFile(fd, listed, st)) return false;
         fileSize = static_cast<std::uint64_t>(st.st_size);
         // A larger read-ahead for a file read from start to end; not worth a system call for one block.
         if (fileSize > blockSize) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -714,12 +702,10 @@ std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVarian
         listed.RegularFile && listed.CheckedDevice && major(*listed.CheckedDevice) != 0;
     if (!shortReadEnds && !lookAtOpenFile()) return std::nullopt;
 
-    // The first block tells the encoding by its byte-order mark, and is the scan's first block too.
-    // Room for any scan's carry in front of the next reads, so the scanner keeps it where it is.
-    const std::size_t longest =
-        std::max({phrase.AnsiText.size(), phrase.Utf8Text.size(), phrase.WideText.size() * 2});
+    // The first block tells the encoding by its byte-order mark, and is the scan's first block too:
+    // the scanner takes it over in the thread's buffer.
     const std::size_t headRoom = std::max<std::size_t>(blockSize, 3);
-    unsigned char* head = t_rawBuffer.Get(longest + 16 + headRoom);
+    unsigned char* head = t_rawBuffer.Get(headRoom);
     std::size_t headBytes = 0;
     for (;;) {
         const ssize_t got = readSome(fd, head + headBytes, headRoom - headBytes);

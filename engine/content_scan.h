@@ -12,14 +12,13 @@
 // Never throws; running out of memory gives std::nullopt like a read error.
 // Thread-safe: each thread reuses buffers of its own, and the code-page tables are read-only.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/content_options.h"
+#include "platform/path_open.h"
 
 namespace corvid {
 
@@ -41,16 +40,6 @@ struct TScanBudget {
 std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase,
                              TContentSearchOptions options, std::size_t blockSize = kScanBlockSize,
                              TScanBudget budget = {});
-
-// What the walk already knows of an entry it hands to ScanFileAt.
-struct TListedEntry {
-    // The folder's device, which the walk found on no pseudo file system: a file on it is not asked
-    // again (where device numbers do not tell, as on btrfs and tmpfs, asking costs system calls).
-    std::optional<dev_t> CheckedDevice;
-    // The listing typed the entry as a regular file, not a link: it is opened without a stat first
-    // (and without following a link put in its place), and checked once open.
-    bool RegularFile = false;
-};
 
 // The same for `name` in the open folder `folder` (a descriptor): no path to resolve, whatever its
 // length. Files of pseudo file systems are never read (std::nullopt).

@@ -85,10 +85,8 @@ TParentFolder OpenParentFolder(const std::string& path) {
 bool IsOnPseudoFileSystem(int folder, const char* name, dev_t device) {
     if (major(device) != 0) return false;
     Fd fd(::openat(folder, name, O_PATH | O_CLOEXEC));
-    struct statfs sfs {};
     // What cannot be looked at is not read either.
-    if (fd.Get() < 0 || ::fstatfs(fd.Get(), &sfs) != 0) return true;
-    return IsPseudoFileSystemMagic(static_cast<long long>(sfs.f_type));
+    return fd.Get() < 0 || IsPseudoFileSystemFile(fd.Get(), device);
 }
 
 bool IsPseudoFileSystemFile(int fd, dev_t device) {
@@ -96,6 +94,22 @@ bool IsPseudoFileSystemFile(int fd, dev_t device) {
     struct statfs sfs {};
     if (::fstatfs(fd, &sfs) != 0) return true;
     return IsPseudoFileSystemMagic(static_cast<long long>(sfs.f_type));
+}
+
+int OpenListedFile(int folder, const char* name, const TListedEntry& listed) {
+    if (!listed.RegularFile) {
+        struct stat st {};
+        if (::fstatat(folder, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) return -1;
+        if (st.st_dev != listed.CheckedDevice && IsOnPseudoFileSystem(folder, name, st.st_dev)) return -1;
+    }
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (listed.RegularFile ? O_NOFOLLOW : 0);
+    return ::openat(folder, name, flags);
+}
+
+bool IsReadableOpenedFile(int fd, const TListedEntry& listed, struct stat& st) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Looked at before it was opened otherwise.
+    return !listed.RegularFile || st.st_dev == listed.CheckedDevice || !IsPseudoFileSystemFile(fd, st.st_dev);
 }
 
 }  // namespace corvid

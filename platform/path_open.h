@@ -6,8 +6,10 @@
 // files all the same (it opens each folder relative to its parent). These open them in steps of
 // shorter pieces, each relative to the folder the last step opened.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace corvid {
@@ -31,5 +33,24 @@ TParentFolder OpenParentFolder(const std::string& path);
 bool IsOnPseudoFileSystem(int folder, const char* name, dev_t device);
 // The same for a file already open as `fd`, whose fstat gave `device`.
 bool IsPseudoFileSystemFile(int fd, dev_t device);
+
+// What a walk already knows of an entry it hands to a reader.
+struct TListedEntry {
+    // The folder's device, which the walk found on no pseudo file system: a file on it is not asked
+    // again (where device numbers do not tell, as on btrfs and tmpfs, asking costs system calls).
+    std::optional<dev_t> CheckedDevice;
+    // The listing typed the entry as a regular file, not a link: it is opened without a stat first
+    // (and without following a link put in its place), and checked once open.
+    bool RegularFile = false;
+};
+
+// Opens `name` in `folder` for reading as a regular file: -1 when it cannot be opened or is none.
+// An entry not listed as a regular file is looked at first: a FIFO, socket or device is never opened
+// (opening some devices acts on them), nor a file of a pseudo file system (endless, or consumed by
+// reading). O_NONBLOCK covers a path that turns into a FIFO in between: its open returns at once.
+int OpenListedFile(int folder, const char* name, const TListedEntry& listed);
+// After OpenListedFile, before reading: whether what was opened is a regular file off the pseudo file
+// systems; `st` gets its fstat.
+bool IsReadableOpenedFile(int fd, const TListedEntry& listed, struct stat& st);
 
 }  // namespace corvid

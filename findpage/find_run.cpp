@@ -52,9 +52,9 @@ TResultRow TFindRun::MakeRow(const TFileDetails& info) {
     row.Name = info.Name;
     row.Size = info.FileSize;
     row.Modified = info.ModifiedTime;
-    row.IsFolder = (info.Attr & kAttrDirectory) != 0;
-    row.Kind = m_drawIcons ? TRowKind::Found : TRowKind::FoundPlain;
-    row.ImageIndex = row.IsFolder ? 1 : 0;
+    row.Kind = (info.Attr & kAttrDirectory) != 0 ? TRowKind::Folder : TRowKind::File;
+    row.List = m_drawIcons ? TRowList::Found : TRowList::FoundPlain;
+    row.ImageIndex = row.IsFolder() ? 1 : 0;
     return row;
 }
 

@@ -67,6 +67,19 @@ std::optional<double> SizeTextValue(const QString& text) {
     return v * unit;
 }
 
+std::optional<std::uint64_t> DecimalTextValue(const QString& text) {
+    if (text.isEmpty() || text.size() > 20 || (text.size() > 1 && text[0] == QLatin1Char('0')))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c.unicode() - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 std::optional<QDateTime> ModifiedTextValue(const QString& text) {
     QString t = text.trimmed();
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -113,7 +113,7 @@ void TEarlyReader::Worker() {
         while (!m_queue.empty() && taken.size() < kTake) {
             TItem* item = m_queue.front();
             m_queue.pop_front();
-            if (item->State != TState::Queued) continue;  // the detection took it itself
+            if (item->State != TState::Queued) continue;  // the pipeline took it itself
             item->State = TState::Reading;
             taken.emplace_back(item, std::nullopt);
         }

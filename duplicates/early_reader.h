@@ -1,7 +1,7 @@
 #pragma once
 // A checksum reader that begins while the walk still collects: as soon as a second candidate of
 // some size turns up, both are queued, and a worker thread reads the queue in walk order, folder
-// by folder. When the detection later asks for a file, its checksum is usually there already. On a
+// by folder. When the pipeline later asks for a file, its checksum is usually there already. On a
 // warm cache the walk and the reading are both bound by system calls, so on two cores running them
 // side by side takes most of the reading out of the wait.
 //
@@ -39,7 +39,7 @@ class TEarlyReader final : public TChecksumReader {
     void Add(std::uint32_t record, const std::string& folder, std::string_view name, std::int64_t size,
              bool listedAsFile = false);
     // The walk is over: what Add still holds goes to the workers. From the collecting thread, or
-    // any thread once the walk has ended; before the detection.
+    // any thread once the walk has ended; before the pipeline reads.
     void EndOfWalk();
     // Nothing more is begun in the background (a Cancel, a closing window); Read still answers.
     void Stop();

@@ -1,7 +1,7 @@
 #pragma once
 // The checksum stage's reading: the files are read in their order, by the thread that takes the
 // results and, when asked, by helper threads a little ahead of it. On a warm cache reading is bound
-// by system calls: one helper took the detection of a 100,000-file tree from 1.3 s to 0.9 s on two
+// by system calls: one helper took the comparison of a 100,000-file tree from 1.3 s to 0.9 s on two
 // cores.
 
 #include <condition_variable>

@@ -20,7 +20,7 @@ TSortKey SortKeyOf(const TResultRow& row, int column) {
     if (column == TResultListModel::ColName) return {.Text = row.Caption()};
     const bool byValue = column == TResultListModel::ColSize || column == TResultListModel::ColModified;
     if (!byValue || row.List == TRowList::Duplicate) return {.Text = CellText(row, cell)};
-    if (row.SavedCells) {
+    if (row.IsReopened()) {
         const QString text = CellText(row, cell);
         return column == TResultListModel::ColSize
                    ? TSortKey{.Value = SizeTextValue(text), .Text = text}

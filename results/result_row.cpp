@@ -41,7 +41,7 @@ TResultRow MakeSavedRow(const QString& caption, const QStringList& cells, std::i
 
 int CellCount(const TResultRow& row) {
     int count = 0;
-    if (row.SavedCells)
+    if (row.IsReopened())
         count = static_cast<int>(row.SavedCells->size()) + (row.Folder ? 1 : 0);
     else
         count = row.List == TRowList::Duplicate ? kDupCellCount : 4;
@@ -55,7 +55,7 @@ QString CellText(const TResultRow& row, int cell) {
     if (cell == kLocationCell) return row.Location();
     if (cell == kSizeCell && row.SizeDeleted) return QStringLiteral("Deleted");
     QString text;
-    if (row.SavedCells) {
+    if (row.IsReopened()) {
         text = row.SavedCells->value(cell - 1);
     } else {
         const bool duplicate = row.List == TRowList::Duplicate;

@@ -62,14 +62,16 @@ int KeepHits(const std::string& prefix, const std::string& text) {
     const double seconds = Seconds([&] {
         TRegCancel cancel;
         TRegWalkHooks hooks;
-        hooks.OnRecords = [&](std::vector<std::string>&& batch) { model.AppendRecords(std::move(batch)); };
+        hooks.OnHits = [&](TRegHits&& batch) { model.AppendHits(batch); };
         RunRegistrySearch(*registry, THive::LocalMachine, request, cancel, hooks);
     });
     const double held = StatusMegabytes("VmRSS"), peak = StatusMegabytes("VmHWM");
     const auto hits = static_cast<std::size_t>(model.rowCount());
-    std::printf("kept key search '%s': %zu hits in %.3f s; resident after the load %.1f MB, after the search "
-                "%.1f MB (%.0f bytes a hit), peak during the search %.1f MB\n",
-                text.c_str(), hits, seconds, loaded, held, hits ? (held - loaded) * 1048576.0 / hits : 0.0, peak);
+    std::printf(
+        "kept key search '%s': %zu hits in %.3f s; resident after the load %.1f MB, after the search "
+        "%.1f MB (%.0f bytes a hit), peak during the search %.1f MB\n",
+        text.c_str(), hits, seconds, loaded, held,
+        hits ? (held - loaded) * 1048576.0 / static_cast<double>(hits) : 0.0, peak);
     return 0;
 }
 
@@ -78,7 +80,8 @@ int KeepHits(const std::string& prefix, const std::string& text) {
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--keep") return KeepHits(argv[2], argc > 3 ? argv[3] : "");
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PREFIX [REPEATS=5]\n       %s --keep PREFIX [TEXT]\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s PREFIX [REPEATS=5]\n       %s --keep PREFIX [TEXT]\n", argv[0],
+                     argv[0]);
         return 2;
     }
     const std::string prefix = argv[1];
@@ -132,12 +135,12 @@ int main(int argc, char** argv) {
                 TRegCancel cancel;
                 std::size_t delivered = 0;
                 TRegWalkHooks hooks;
-                hooks.OnRecords = [&](std::vector<std::string>&& batch) { delivered += batch.size(); };
+                hooks.OnHits = [&](TRegHits&& batch) { delivered += batch.Size(); };
                 result = RunRegistrySearch(*registry, THive::LocalMachine, s.Request, cancel, hooks);
             }));
         }
-        std::printf("  %-26s %9zu keys %9zu records  %7.3f s\n", s.Name, result.KeysExamined,
-                    result.RecordCount, Median(times));
+        std::printf("  %-26s %9zu keys %9zu hits  %7.3f s\n", s.Name, result.KeysExamined, result.HitCount,
+                    Median(times));
     }
     // What the page pays for a search: the load (parse, or the cache's check) and the walk.
     TRegistryLoader fresh;

@@ -149,15 +149,9 @@ TEST_F(SearchRegistryPageTest, DoubleClickOnAHitOfAKeyNamedHashOpensThatKey) {
     page->View(kMachine)->setCurrentIndex(hit);
     EXPECT_EQ(page->BookmarkKey(), key);
     emit page->View(kMachine)->doubleClicked(hit);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            std::lock_guard lock(launcher->Mutex);
-            return launcher->Calls.size() == 2;
-        },
-        5000));
-    std::lock_guard lock(launcher->Mutex);
-    EXPECT_TRUE(launcher->Calls[0].Arguments.contains(key))
-        << launcher->Calls[0].Arguments.join(' ').toStdString();
+    const auto calls = launcher->CallsOnceStarted(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].Arguments.contains(key)) << calls[0].Arguments.join(' ').toStdString();
 }
 
 TEST_F(SearchRegistryPageTest, SavingOneHiveOrAllWritesTheirLines) {
@@ -196,15 +190,10 @@ TEST_F(SearchRegistryPageTest, DoubleClickOpensTheKeyAndRightClickAsksForABookma
     EXPECT_EQ(bookmark[0][0].toString(), key);
 
     emit view->doubleClicked(first);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            std::lock_guard lock(launcher->Mutex);
-            return launcher->Calls.size() == 2;
-        },
-        5000));
-    std::lock_guard lock(launcher->Mutex);
-    EXPECT_TRUE(launcher->Calls[0].Arguments.contains(key));
-    EXPECT_EQ(launcher->Calls[1].Arguments, QStringList{"regedit"});
+    const auto calls = launcher->CallsOnceStarted(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].Arguments.contains(key));
+    EXPECT_EQ(calls[1].Arguments, QStringList{"regedit"});
 }
 
 TEST_F(SearchRegistryPageTest, AMissingPrefixEndsWithItsReasonOnTheStatusLine) {

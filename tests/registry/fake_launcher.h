@@ -29,7 +29,8 @@ class FakeLauncher : public TProcessLauncher {
     // The calls once `count` programs were started (a page starts them from a thread of its own);
     // fewer when they have not come within five seconds.
     std::vector<Call> CallsOnceStarted(std::size_t count) {
-        QTest::qWaitFor(
+        // A short list is the caller's failure to report: it compares the calls it expected.
+        (void)QTest::qWaitFor(
             [&] {
                 std::lock_guard lock(Mutex);
                 return Calls.size() >= count;

@@ -114,8 +114,6 @@ void TWalker::Run(THive hive) {
         AppendFolded(m_formed, m_path);
     else if (m_form == TRegKeyTest::TPathForm::AsciiLowered)
         AppendAsciiLowered(m_formed, m_path);
-    // Cleared once, here: a Cancel from another thread between two visits must not be lost.
-    m_cancel.Clear();
     try {
         VisitRoot(hive);
     } catch (const std::bad_alloc&) {

@@ -34,7 +34,8 @@ class TRegCancel {
   public:
     void Cancel() { m_requested.store(true, std::memory_order_release); }
     bool Requested() const { return m_requested.load(std::memory_order_acquire); }
-    // Done by the walk when it starts; the request then stays until the next run.
+    // By the owner before a run: a request made before the walk starts (while the registry loads)
+    // ends the walk at its first key, so none is lost.
     void Clear() { m_requested.store(false, std::memory_order_release); }
 
   private:

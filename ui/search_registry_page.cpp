@@ -21,7 +21,6 @@
 #include <algorithm>
 
 #include "platform/desktop/dialogs.h"
-#include "platform/owner_queue.h"
 #include "platform/registry/registry.h"
 #include "registry/registry_editor.h"
 #include "registry/results_model.h"
@@ -72,11 +71,10 @@ TMonthNames LocaleMonthNames() {
 
 }  // namespace
 
-TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue, TRegistryEditorOpener& opener,
-                                         QWidget* parent)
-    : QWidget(parent), m_dialogs(dialogs), m_queue(queue), m_opener(opener) {
+TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TRegistryEditorOpener& opener, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_opener(opener) {
     setObjectName(QStringLiteral("SearchRegistryPage"));
-    m_run = std::make_unique<TRegSearchRun>(queue);
+    m_run = std::make_unique<TRegSearchRun>();
     const TMonthNames months = LocaleMonthNames();
     for (std::size_t i = 0; i < m_models.size(); ++i) {
         m_models[i] = std::make_unique<TRegResultsModel>();

@@ -27,7 +27,6 @@ class QTreeView;
 namespace corvid {
 
 class Dialogs;
-class TOwnerQueue;
 class TRegistryEditorOpener;
 class TRegResultsModel;
 class TRegSearchRun;
@@ -36,8 +35,7 @@ class TSearchRegistryPage : public QWidget {
     Q_OBJECT
   public:
     // `opener` opens a result's key in the Registry Editor.
-    TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue, TRegistryEditorOpener& opener,
-                        QWidget* parent = nullptr);
+    TSearchRegistryPage(Dialogs& dialogs, TRegistryEditorOpener& opener, QWidget* parent = nullptr);
     ~TSearchRegistryPage() override;
 
     TRegSearchRun& Run() { return *m_run; }
@@ -85,7 +83,6 @@ class TSearchRegistryPage : public QWidget {
     int ActiveHive() const;
 
     Dialogs& m_dialogs;
-    TOwnerQueue& m_queue;
     TRegistryEditorOpener& m_opener;
     std::unique_ptr<TRegSearchRun> m_run;
     std::array<std::unique_ptr<TRegResultsModel>, 5> m_models;

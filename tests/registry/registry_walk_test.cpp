@@ -136,7 +136,12 @@ TEST_F(RegistryWalk, CancelFiveLevelsDeepEndsTheWholeRun) {
     EXPECT_EQ(yieldsAfterCancel, 0u);  // no enclosing visit goes on to another subkey
     EXPECT_TRUE(cancel.Requested());
 
-    // The next run starts afresh.
+    // The request stays until its owner clears it: a Cancel made before a run (while the registry
+    // loads) ends that run at its first key.
+    TRegWalkResult early = RunRegistrySearch(*m_registry, THive::LocalMachine, {}, cancel, {});
+    EXPECT_TRUE(early.Cancelled);
+    EXPECT_EQ(early.Hits.Size(), 0u);
+    cancel.Clear();
     TRegWalkResult again = RunRegistrySearch(*m_registry, THive::LocalMachine, {}, cancel, {});
     EXPECT_FALSE(again.Cancelled);
     EXPECT_EQ(again.Hits.Size(), kMachineInWalkOrder.size());

@@ -40,7 +40,7 @@ class SearchRegistryPageTest : public testing::Test {
         test::UseSettingsFolder(tree.Dir("config"));
         launcher = std::make_shared<test::FakeLauncher>();
         opener = std::make_unique<TRegistryEditorOpener>(dialogs, queue, launcher);
-        page = std::make_unique<TSearchRegistryPage>(dialogs, queue, *opener);
+        page = std::make_unique<TSearchRegistryPage>(dialogs, *opener);
         page->SetPrefix(QString::fromStdString(test::WritePrefix(tree)));
         page->show();
     }

@@ -28,14 +28,9 @@ const TOptionTable<TDupsCommand>& DupsOptionTable() {
                  c.HideZeroSize = true;
                  return true;
              }},
-            {{.Short = '0',
-              .Help =
-                  "end each record with a NUL byte instead of a newline, and each group with one more NUL "
-                  "(no blank lines): safe for any file name"},
-             [](TDupsCommand& c, const std::string&, std::string&) {
-                 c.NulSeparated = true;
-                 return true;
-             }},
+            NulOption<TDupsCommand>(
+                "end each record with a NUL byte instead of a newline, and each group with "
+                "one more NUL (no blank lines): safe for any file name"),
             {{.Long = "save",
               .Value = "FILE",
               .Help = "also write the list as a saved duplicate list (\".cvqq\" is added to a name without "
@@ -68,17 +63,11 @@ One file reached under two paths (a symbolic link, a hard link, two masks matchi
 listed once, and is not its own duplicate. Files that cannot be read are left out. Empty files
 form one group of their own (see --no-zero).
 )",
-        .Sections = {kLocationSection,
-                     kNamesSection,
-                     kContentsSection,
-                     kSizeSection,
-                     kDateSection,
-                     {.Heading =
-                          "Attributes (default: every file, hidden ones included, and hidden folders are "
-                          "entered: Directory\nmust be clear, and at least one of the other fourteen "
-                          "attributes set, which every file has):",
-                      .Group = TOptionGroup::Attributes},
-                     {.Heading = "Result:", .Group = TOptionGroup::Output}},
+        .Sections =
+            SearchSections("Attributes (default: every file, hidden ones included, and hidden folders are "
+                           "entered: Directory\nmust be clear, and at least one of the other fourteen "
+                           "attributes set, which every file has):",
+                           "Result:"),
         .Epilogue =
             R"(A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
 Exit status: 0 when the search completed (also when nothing was found), 1 on failure (the list
@@ -90,9 +79,7 @@ named on standard error, the others are searched), 2 on bad usage.
 }
 
 bool ParseDupsArguments(const std::vector<std::string>& args, TDupsCommand& command, std::string& error) {
-    if (!DupsOptionTable().Parse(args, command, error)) return false;
-    FinishSearchArguments(command);
-    return true;
+    return ParseSearchArguments(DupsOptionTable(), args, command, error);
 }
 
 }  // namespace corvid

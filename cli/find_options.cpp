@@ -17,11 +17,7 @@ const TOptionTable<TFindCommand>& FindOptionTable() {
                      "takes a number from 1 to " + std::to_string(kMaxReaderThreads) + ", not '" + v + "'";
                  return false;
              }},
-            {{.Short = '0', .Help = "end each path with a NUL byte instead of a newline"},
-             [](TFindCommand& c, const std::string&, std::string&) {
-                 c.NulSeparated = true;
-                 return true;
-             }},
+            NulOption<TFindCommand>("end each path with a NUL byte instead of a newline"),
             HelpOption<TFindCommand>(),
         });
     return table;
@@ -35,16 +31,10 @@ TCommandSyntax FindSyntax() {
             R"(Finds files by name, place, attributes, size, dates and contents, and prints the full path of each
 match as it is found, in walk order. The summary line goes to standard error.
 )",
-        .Sections = {kLocationSection,
-                     kNamesSection,
-                     kContentsSection,
-                     kSizeSection,
-                     kDateSection,
-                     {.Heading =
-                          "Attributes (default: plain files only: Hidden, System and Directory must be "
-                          "clear, and hidden\nfolders are not entered):",
-                      .Group = TOptionGroup::Attributes},
-                     {.Heading = "Output:", .Group = TOptionGroup::Output}},
+        .Sections =
+            SearchSections("Attributes (default: plain files only: Hidden, System and Directory must be "
+                           "clear, and hidden\nfolders are not entered):",
+                           "Output:"),
         .Epilogue =
             R"(A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
 Exit status: 0 when the search completed (also when nothing was found), 1 on failure (also when a
@@ -56,9 +46,7 @@ location is empty, missing or no folder: each is named on standard error, the ot
 }
 
 bool ParseFindArguments(const std::vector<std::string>& args, TFindCommand& command, std::string& error) {
-    if (!FindOptionTable().Parse(args, command, error)) return false;
-    FinishSearchArguments(command);
-    return true;
+    return ParseSearchArguments(FindOptionTable(), args, command, error);
 }
 
 }  // namespace corvid

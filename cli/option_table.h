@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,16 @@ TOption<T> HelpOption() {
              .Final = true},
             [](T& target, const std::string&, std::string&) {
                 target.Help = true;
+                return true;
+            }};
+}
+
+// -0: records end with a NUL byte; `help` says how the command's records read then.
+template <class T>
+TOption<T> NulOption(std::string_view help) {
+    return {{.Short = '0', .Group = TOptionGroup::Output, .Help = help},
+            [](T& target, const std::string&, std::string&) {
+                target.NulSeparated = true;
                 return true;
             }};
 }

@@ -137,13 +137,9 @@ const TOptionTable<TRegCommand>& RegOptionTable() {
                         "key names: only keys last written at or before DATETIME (a date alone: its last "
                         "second)",
                         true),
-            {{.Short = '0',
-              .Help = "end each record with a NUL byte and print it exactly; otherwise each record is one "
-                      "line, with CR and LF inside it written as \\r and \\n"},
-             [](TRegCommand& c, const std::string&, std::string&) {
-                 c.NulSeparated = true;
-                 return true;
-             }},
+            NulOption<TRegCommand>(
+                "end each record with a NUL byte and print it exactly; otherwise each record is one "
+                "line, with CR and LF inside it written as \\r and \\n"),
             HelpOption<TRegCommand>(),
         },
         {.Name = "TEXT", .Apply = TakeText});

@@ -317,28 +317,27 @@ std::vector<std::string> DropBadLocations(TFileCriteria& files) {
     return problems;
 }
 
-const THelpSection kLocationSection = {
-    .Heading = "Locations (default: the current folder). Each one may carry a prefix:",
-    .Text = R"(  /data            the folder and its subfolders (unless --no-subfolders)
+std::vector<THelpSection> SearchSections(std::string_view attributesHeading, std::string_view outputHeading) {
+    return {
+        {.Heading = "Locations (default: the current folder). Each one may carry a prefix:",
+         .Text = R"(  /data            the folder and its subfolders (unless --no-subfolders)
   '</data'         the folder only
   '>/data'         the folder and all its subfolders
   '3>/data'        down to level 3 (the folder itself is level 1)
   '2-4>/data'      levels 2 to 4
   A location cannot contain ";" (it separates locations).
-)"};
-
-const THelpSection kNamesSection = {.Heading = "Names and places:", .Group = TOptionGroup::NamesAndPlaces};
-
-const THelpSection kContentsSection = {.Heading = "Contents:", .Group = TOptionGroup::Contents};
-
-const THelpSection kSizeSection = {
-    .Heading = "Size (bytes; suffixes K, M, G are powers of 1,024; 0 means no bound):",
-    .Group = TOptionGroup::Size};
-
-const THelpSection kDateSection = {
-    .Heading =
-        "Dates (DATETIME: \"YYYY-MM-DD\" a whole day, \"HH:MM[:SS]\" a time of day on any date, or\n"
-        "\"YYYY-MM-DD HH:MM[:SS]\"; local time):",
-    .Group = TOptionGroup::Dates};
+)"},
+        {.Heading = "Names and places:", .Group = TOptionGroup::NamesAndPlaces},
+        {.Heading = "Contents:", .Group = TOptionGroup::Contents},
+        {.Heading = "Size (bytes; suffixes K, M, G are powers of 1,024; 0 means no bound):",
+         .Group = TOptionGroup::Size},
+        {.Heading =
+             "Dates (DATETIME: \"YYYY-MM-DD\" a whole day, \"HH:MM[:SS]\" a time of day on any date, or\n"
+             "\"YYYY-MM-DD HH:MM[:SS]\"; local time):",
+         .Group = TOptionGroup::Dates},
+        {.Heading = attributesHeading, .Group = TOptionGroup::Attributes},
+        {.Heading = outputHeading, .Group = TOptionGroup::Output},
+    };
+}
 
 }  // namespace corvid

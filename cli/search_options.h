@@ -2,8 +2,10 @@
 // The search options find and dups share (names, places, contents, size, dates, attributes) as one
 // table, and the value parsers and location checks behind them.
 
+#include <concepts>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,12 +33,20 @@ const TOptionTable<TSearchArguments>& SearchOptionTable();
 // locations (default ".").
 void FinishSearchArguments(TSearchArguments& arguments);
 
-// Help sections shared by the commands: the location syntax, and the groups of the shared options.
-extern const THelpSection kLocationSection;
-extern const THelpSection kNamesSection;
-extern const THelpSection kContentsSection;
-extern const THelpSection kSizeSection;
-extern const THelpSection kDateSection;
+// Parses the arguments of a search command with its table, and finishes them. False with a one-line
+// `error` on bad usage.
+template <class T>
+requires std::derived_from<T, TSearchArguments>
+bool ParseSearchArguments(const TOptionTable<T>& table, const std::vector<std::string>& args, T& command,
+                          std::string& error) {
+    if (!table.Parse(args, command, error)) return false;
+    FinishSearchArguments(command);
+    return true;
+}
+
+// The help sections of a search command: the location syntax, the groups of the shared options, then
+// the attributes (their defaults differ by command) and the output under the headings given.
+std::vector<THelpSection> SearchSections(std::string_view attributesHeading, std::string_view outputHeading);
 
 // Takes the locations that cannot be searched (an empty text, a missing path, a path that is no
 // folder) out of `files` and returns one line for each, saying which and why. The others stay, in

@@ -66,10 +66,6 @@ whose name begins with "-" is given as ./-name, or after "--".
 
 }  // namespace
 
-std::span<const TCommand> Commands() {
-    return kCommands;
-}
-
 const TCommand* FindCommand(std::string_view argument) {
     for (const TCommand& command : kCommands)
         if (command.Name == argument) return &command;
@@ -85,9 +81,10 @@ std::optional<int> ReadWindowArguments(const std::vector<std::string>& args, TWi
         return 0;
     }
     // Several arguments open the window when the first names a place (a file manager passes the
-    // folders selected); otherwise the first is a mistyped command.
+    // folders selected); otherwise the first is a mistyped command. A place that cannot be looked at
+    // is still a place: the window says it is not available.
     std::error_code unreadable;
-    if (window.Places.size() > 1 && !std::filesystem::exists(window.Places[0], unreadable))
+    if (window.Places.size() > 1 && !std::filesystem::exists(window.Places[0], unreadable) && !unreadable)
         return ReportUsageError(err, "", "unknown command '" + window.Places[0] + "'");
     return std::nullopt;
 }

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +18,6 @@ struct TCommand {
     // Runs it with the arguments after its name; returns the exit status (0 done, 1 failed, 2 bad usage).
     int (*Run)(const std::vector<std::string>& args, TOutputSink& out, std::ostream& err);
 };
-
-std::span<const TCommand> Commands();
 
 // The command whose name `argument` is exactly ("./find" is a folder), or nullptr.
 const TCommand* FindCommand(std::string_view argument);

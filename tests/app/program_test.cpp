@@ -134,6 +134,8 @@ TEST(Program, AnUnknownOptionOpensNoWindow) {
         {{"./find"}, 1, "no display to open the window on"},
         {{"--", "-folder"}, 1, "no display to open the window on"},
         {{"-"}, 1, "no display to open the window on"},
+        // A first place that cannot even be looked at (its name too long) is no crash.
+        {{std::string(5000, 'n'), "x"}, 1, "no display to open the window on"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.Args));

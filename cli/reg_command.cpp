@@ -8,16 +8,28 @@
 namespace corvid {
 namespace {
 
+// A record: "<time>@@<key path>", then "####" and the value name or the key's string data for a
+// hit of a value.
+void AppendRecord(std::string& record, const TRegHit& hit) {
+    record += HitTimeText(hit);
+    record += "@@";
+    record += hit.KeyPath;
+    if (hit.Kind != TRegHitKind::Key) {
+        record += "####";
+        record += HitExtra(hit);
+    }
+}
+
 // One line per record: the CR LF inside a data record would break it up.
-void WriteOneLine(TOutputSink& out, const std::string& record) {
+void WriteOneLine(TOutputSink& out, std::string_view record) {
     std::size_t from = 0;
     for (std::size_t i = 0; i < record.size(); ++i) {
         if (record[i] != '\r' && record[i] != '\n') continue;
-        out.Write(std::string_view(record).substr(from, i - from));
+        out.Write(record.substr(from, i - from));
         out.Write(record[i] == '\r' ? "\\r" : "\\n");
         from = i + 1;
     }
-    out.Write(std::string_view(record).substr(from));
+    out.Write(record.substr(from));
     out.Write("\n");
 }
 
@@ -47,8 +59,11 @@ int RunRegCommand(const std::vector<std::string>& args, TOutputSink& out, std::o
 
     TRegCancel cancel;
     TRegWalkHooks hooks;
-    hooks.OnRecords = [&](std::vector<std::string>&& batch) {
-        for (const std::string& record : batch) {
+    std::string record;
+    hooks.OnHits = [&](TRegHits&& batch) {
+        for (std::size_t i = 0; i < batch.Size(); ++i) {
+            record.clear();
+            AppendRecord(record, batch[i]);
             if (command.NulSeparated) {
                 out.Write(record);
                 out.Write(std::string_view("\0", 1));
@@ -65,7 +80,7 @@ int RunRegCommand(const std::vector<std::string>& args, TOutputSink& out, std::o
     char summary[200];
     std::snprintf(summary, sizeof summary,
                   "%zu key(s) examined and %zu record(s) found - %.3f second(s) (%.3f reading the registry)",
-                  result.KeysExamined, result.RecordCount, seconds, parseSeconds);
+                  result.KeysExamined, result.HitCount, seconds, parseSeconds);
     err << summary << "\n";
     if (!result.Error.empty()) {
         err << "corvid-seek reg: " << result.Error << "\n";

@@ -15,8 +15,7 @@ TRegSearchRun::~TRegSearchRun() {
     if (m_worker.joinable()) m_worker.join();
 }
 
-bool TRegSearchRun::Start(const std::string& prefix, THive hive, const TRegSearchRequest& request,
-                          const TMonthNames& months) {
+bool TRegSearchRun::Start(const std::string& prefix, THive hive, const TRegSearchRequest& request) {
     if (m_busy) return false;
     if (m_worker.joinable()) m_worker.join();
     m_busy = true;
@@ -40,7 +39,7 @@ bool TRegSearchRun::Start(const std::string& prefix, THive hive, const TRegSearc
             if (auto a = alive.lock(); a && *a) task(**a);
         });
     };
-    m_worker = std::thread([this, prefix, hive, request, months, post, visiting, hiveIndex] {
+    m_worker = std::thread([this, prefix, hive, request, post, visiting, hiveIndex] {
         // The loader and the cancel and live options are used by this thread alone while it runs;
         // the window thread only cancels and changes the options, which are safe from any thread.
         std::shared_ptr<const TRegistry> registry = m_loader.Load(prefix);
@@ -52,15 +51,14 @@ bool TRegSearchRun::Start(const std::string& prefix, THive hive, const TRegSearc
             std::lock_guard lock(visiting->Mutex);
             visiting->Path.assign(path);
         };
-        hooks.OnRecords = [post, hiveIndex](std::vector<std::string>&& batch) {
-            auto shared = std::make_shared<std::vector<std::string>>(std::move(batch));
-            post([shared, hiveIndex](TRegSearchRun& run) { emit run.recordsArrived(hiveIndex, *shared); });
+        hooks.OnHits = [post, hiveIndex](TRegHits&& batch) {
+            auto shared = std::make_shared<TRegHits>(std::move(batch));
+            post([shared, hiveIndex](TRegSearchRun& run) { emit run.hitsArrived(hiveIndex, *shared); });
         };
-        TRegWalkOptions options;
-        options.Months = months;
-        TRegWalkResult result =
-            RunRegistrySearch(*registry, hive, request, m_cancel, hooks, options, &m_live);
-        post([result = std::move(result)](TRegSearchRun& run) { run.Finish(result); });
+        TRegWalkResult result = RunRegistrySearch(*registry, hive, request, m_cancel, hooks, {}, &m_live);
+        // The result holds no hits (they went in batches) but stays movable only: it is shared.
+        auto ended = std::make_shared<const TRegWalkResult>(std::move(result));
+        post([ended](TRegSearchRun& run) { run.Finish(*ended); });
     });
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A registry search as the window sees it: the prefix's registry is loaded (parsed once, again only
 // when a file changed) and one hive walked on a worker thread, while the window keeps working. The
-// records reach the window in walk order, in batches; the key being visited is sampled for the
+// hits reach the window in walk order, in batches; the key being visited is sampled for the
 // status line; the end comes after the last batch.
 
 #include <QElapsedTimer>
@@ -11,11 +11,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/owner_queue.h"
 #include "platform/registry/registry.h"
-#include "registry/key_time.h"
+#include "registry/reg_hits.h"
 #include "registry/registry_walk.h"
 #include "registry/search_request.h"
 
@@ -32,9 +31,8 @@ class TRegSearchRun : public QObject {
     bool Busy() const { return m_busy; }
     int Hive() const { return m_hive; }
     // Starts a search of `hive` of the prefix's registry; false when one runs already.
-    bool Start(const std::string& prefix, THive hive, const TRegSearchRequest& request,
-               const TMonthNames& months);
-    // Cancel: the walk stops at the next key it examines; the records so far stay.
+    bool Start(const std::string& prefix, THive hive, const TRegSearchRequest& request);
+    // Cancel: the walk stops at the next key it examines; the hits so far stay.
     void Cancel() { m_cancel.Cancel(); }
     // The search box and the two boxes a running test reads.
     TRegLiveOptions& Live() { return m_live; }
@@ -42,7 +40,7 @@ class TRegSearchRun : public QObject {
   signals:
     // What the registry's files said (a missing prefix, a running Wine server), when they were read.
     void registryNotes(const QString& text);
-    void recordsArrived(int hive, const std::vector<std::string>& batch);
+    void hitsArrived(int hive, const TRegHits& batch);
     // The key being visited, sampled for the status line.
     void visiting(const QString& keyPath);
     // After the last batch. `error` is empty unless the walk ended on a failure.

@@ -132,7 +132,7 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
 
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("suiPageControl1"));
-    m_findPage = new TFindFilesPage(m_dialogs, m_files, *m_history, *m_queue);
+    m_findPage = new TFindFilesPage(m_dialogs, m_files, *m_history);
     m_pages->addWidget(m_findPage);
     m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history, *m_queue);
     m_pages->addWidget(m_dupPage);

@@ -24,8 +24,8 @@
 #include "platform/owner_queue.h"
 #include "platform/registry/registry.h"
 #include "registry/registry_editor.h"
-#include "registry/result_record.h"
 #include "registry/results_model.h"
+#include "registry/save_file.h"
 #include "registry/search_run.h"
 #include "registry/wine_prefix.h"
 #include "ui/registry_editor_opener.h"
@@ -89,7 +89,7 @@ TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue, T
     layout->addWidget(BuildSearchBox());
     layout->addWidget(BuildResults(months), 1);
 
-    connect(m_run.get(), &TRegSearchRun::recordsArrived, this, &TSearchRegistryPage::OnRecords);
+    connect(m_run.get(), &TRegSearchRun::hitsArrived, this, &TSearchRegistryPage::OnHits);
     connect(m_run.get(), &TRegSearchRun::visiting, this, &TSearchRegistryPage::statusText);
     connect(m_run.get(), &TRegSearchRun::registryNotes, this,
             [this](const QString& notes) { m_lastNotes = notes; });
@@ -387,11 +387,11 @@ void TSearchRegistryPage::SearchClicked() {
     // A value-name run reads the box as it goes, so it stays editable; the others fix their text.
     SetBusyLook(true, request.Mode == TRegSearchMode::ValueName);
     emit searchRunning(true);
-    m_run->Start(Prefix().toStdString(), static_cast<THive>(hive), request, LocaleMonthNames());
+    m_run->Start(Prefix().toStdString(), static_cast<THive>(hive), request);
 }
 
-void TSearchRegistryPage::OnRecords(int hive, const std::vector<std::string>& batch) {
-    Model(hive).AppendRecords(batch);
+void TSearchRegistryPage::OnHits(int hive, const TRegHits& batch) {
+    Model(hive).AppendHits(batch);
 }
 
 void TSearchRegistryPage::OnFinished(int hive, bool, const QString& error, const QString& lastVisited) {

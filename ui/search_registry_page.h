@@ -8,9 +8,9 @@
 
 #include <memory>
 
+#include "registry/hit_sort.h"
 #include "registry/key_time.h"
 #include "registry/page_state.h"
-#include "registry/record_sort.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -76,7 +76,7 @@ class TSearchRegistryPage : public QWidget {
     void TabChanged(int tab);
     void ShowSaveButtons();
     void SetBusyLook(bool busy, bool boxEditable);
-    void OnRecords(int hive, const std::vector<std::string>& batch);
+    void OnHits(int hive, const TRegHits& batch);
     void OnFinished(int hive, bool cancelled, const QString& error, const QString& lastVisited);
     void SortView(int hive, int column);
 

@@ -132,6 +132,18 @@ TEST(RegCommand, PrintsRecordsInWalkOrder) {
     EXPECT_EQ(Lines(RunReg({"--hive", "HKCC", ""}).out).size(), 2u);
 }
 
+// The record of a value of a key named "#" as Wine makes them: "####" follows the whole key path.
+TEST(RegCommand, AKeyNamedHashIsPrintedWhole) {
+    test::ScopedZone zone("UTC0");
+    test::TempTree tree;
+    const std::string prefix = test::WritePrefix(tree, test::DeviceClassesReg(), "", "");
+    const std::string key = std::string(test::kDeviceClassKey) + "\\#";
+    Result r = RunReg({"--prefix", prefix, "--hive", "HKLM", "--value", "symboliclink"});
+    EXPECT_EQ(Lines(r.out), Strings{"14 Nov 2023 22:13:20@@" + key + "####SymbolicLink"});
+    r = RunReg({"--prefix", prefix, "--hive", "HKLM", "--whole", "#"});
+    EXPECT_EQ(Lines(r.out), Strings{"14 Nov 2023 22:13:20@@" + key});
+}
+
 TEST(RegCommand, MissingOrDamagedPrefixes) {
     test::TempTree tree;
     Result none = RunReg({"--prefix", tree.Path("nowhere"), "--hive", "HKLM", "x"});

@@ -65,6 +65,11 @@ TEST(RegCommand, ParsesTheRequest) {
     EXPECT_EQ(c.Request.PeriodStart, EncodeDate(2011, 6, 1) + EncodeTime(12, 30, 15));
     EXPECT_GT(c.Request.PeriodEnd, EncodeDate(9999, 1, 1));
     EXPECT_EQ(ChooseRun(c.Request), TRegRun::KeyNamesInPeriod);
+    // find's name for letter case is taken too.
+    c = {};
+    ASSERT_TRUE(ParseRegArguments({"--hive", "HKLM", "--case-sensitive", "x"}, c, error)) << error;
+    EXPECT_TRUE(c.Request.CaseSensitive);
+    EXPECT_FALSE(c.Request.UsePeriod);
 }
 
 TEST(RegCommand, PrintsRecordsInWalkOrder) {

@@ -85,8 +85,12 @@ TEST(CommandHelp, EveryCommandShowsEachOptionOfItsTableUnderAHeading) {
             EXPECT_NE(help.find("  " + shownNames), std::string::npos);
             EXPECT_FALSE(option.Help.empty());
             // A name met twice would leave the later option out of reach.
-            if (option.Short != 0) EXPECT_TRUE(names.insert(std::string("-") + option.Short).second);
-            if (!option.Long.empty()) EXPECT_TRUE(names.insert("--" + std::string(option.Long)).second);
+            if (option.Short != 0) {
+                EXPECT_TRUE(names.insert(std::string("-") + option.Short).second);
+            }
+            if (!option.Long.empty()) {
+                EXPECT_TRUE(names.insert("--" + std::string(option.Long)).second);
+            }
             for (const std::string_view alias : option.Aliases)
                 EXPECT_TRUE(names.insert("--" + std::string(alias)).second);
         }

@@ -126,7 +126,7 @@ void TDupRun::StartComparing() {
             auto groups =
                 std::make_shared<TDupGroups>(FindDuplicates(*records, *reader, options, *cancel, progress));
             queue->Post([alive, groups] {
-                if (auto a = alive.lock(); a && *a) (*a)->FinishComparing(std::move(*groups));
+                if (auto a = alive.lock(); a && *a) (*a)->FinishComparing(*groups);
             });
         });
 }
@@ -144,7 +144,7 @@ void TDupRun::DrainProgress() {
     if (!paths.isEmpty()) emit comparing(gauge, caption, paths);
 }
 
-void TDupRun::FinishComparing(TDupGroups groups) {
+void TDupRun::FinishComparing(const TDupGroups& groups) {
     if (m_compareThread.joinable()) m_compareThread.join();
     m_progressTimer.stop();
     DrainProgress();

@@ -63,7 +63,7 @@ class TDupRun : public QObject {
     void Drain();
     void DrainProgress();
     void StartComparing();
-    void FinishComparing(TDupGroups groups);
+    void FinishComparing(const TDupGroups& groups);
 
     TResultListModel& m_model;
     TOwnerQueue& m_queue;

@@ -50,7 +50,7 @@ void TReadAhead::Helper() {
         lock.unlock();
         std::optional<TFileChecksum> sum = ReadOne(index);
         lock.lock();
-        m_results[index % kRing] = std::move(sum);
+        m_results[index % kRing] = sum;
         m_done[index % kRing] = 1;
         if (m_takerWaits) m_changed.notify_all();
     }
@@ -68,7 +68,7 @@ std::optional<TFileChecksum> TReadAhead::Take(std::size_t index) {
             lock.unlock();
             std::optional<TFileChecksum> sum = ReadOne(next);
             lock.lock();
-            m_results[next % kRing] = std::move(sum);
+            m_results[next % kRing] = sum;
             m_done[next % kRing] = 1;
             continue;
         }
@@ -77,7 +77,7 @@ std::optional<TFileChecksum> TReadAhead::Take(std::size_t index) {
         m_takerWaits = false;
     }
     m_done[index % kRing] = 0;
-    return std::move(m_results[index % kRing]);
+    return m_results[index % kRing];
 }
 
 }  // namespace corvid

@@ -52,12 +52,10 @@ std::optional<double> SizeTextValue(const QString& text) {
         decimal = t.size() - 2;
     for (qsizetype i = 0; i < t.size(); ++i) {
         QChar c = t[i];
-        if (c.isDigit())
+        if (c.isDigit() || (c == '-' && i == 0))
             digits += c;
         else if (i == decimal)
             digits += '.';
-        else if (c == '-' && i == 0)
-            digits += c;
         else if (c != ',' && c != '.' && c != ' ' && c != QChar(0xA0) && c != QChar(0x202F) && c != '\'')
             return std::nullopt;
     }

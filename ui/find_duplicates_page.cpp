@@ -48,11 +48,10 @@ const TFileSearchPageSetup kSetup{
 }  // namespace
 
 TFindDuplicatesPage::TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
-                                         TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader,
-                                         QWidget* parent)
+                                         std::shared_ptr<TChecksumReader> reader, QWidget* parent)
     : TFileSearchPage(kSetup, dialogs, files, history, parent) {
     setObjectName(QStringLiteral("FindDuplicateFilesPage"));
-    m_run = std::make_unique<TDupRun>(*m_model, queue, std::move(reader));
+    m_run = std::make_unique<TDupRun>(*m_model, std::move(reader));
     m_actions->DuplicateList = true;
     Assemble(BuildResults());
 

@@ -14,12 +14,11 @@ namespace corvid {
 
 class TChecksumReader;
 class TDupRun;
-class TOwnerQueue;
 
 class TFindDuplicatesPage : public TFileSearchPage {
     Q_OBJECT
   public:
-    TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history, TOwnerQueue& queue,
+    TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
                         std::shared_ptr<TChecksumReader> reader = nullptr, QWidget* parent = nullptr);
     ~TFindDuplicatesPage() override;
 

@@ -12,7 +12,6 @@
 #include <QTreeView>
 
 #include "duplicates/dup_run.h"
-#include "platform/desktop/owner_queue_qt.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
 #include "shell/search_history.h"
@@ -45,7 +44,7 @@ class DuplicatesPageTest : public testing::Test {
     DuplicatesPageTest() {
         test::UseSettingsFolder(tree.Dir("config"));
         reader = std::make_shared<CancellingReader>();
-        page = std::make_unique<TFindDuplicatesPage>(dialogs, files, history, queue, reader);
+        page = std::make_unique<TFindDuplicatesPage>(dialogs, files, history, reader);
         reader->page = page.get();
         page->show();
     }
@@ -71,7 +70,6 @@ class DuplicatesPageTest : public testing::Test {
     test::RecordingDialogs dialogs;
     test::FakeFileOperations files;
     TSearchHistory history;
-    TQtOwnerQueue queue;
     std::shared_ptr<CancellingReader> reader;
     std::unique_ptr<TFindDuplicatesPage> page;
 };

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "platform/mounts.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
 namespace {
@@ -16,32 +17,11 @@ namespace {
 // Each step's piece stays well below PATH_MAX, and is cut only at a "/".
 constexpr std::size_t kStep = PATH_MAX / 2;
 
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { Reset(-1); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_fd; }
-    void Reset(int fd) {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = fd;
-    }
-    int Release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-  private:
-    int m_fd;
-};
-
 }  // namespace
 
 int OpenPath(int folder, const std::string& path, int flags) {
     if (path.size() < kStep) return ::openat(folder, path.c_str(), flags);
-    Fd at;
+    TUniqueFd at;
     int base = folder;
     std::size_t from = 0;
     if (path[0] == '/') {
@@ -69,22 +49,9 @@ int OpenPath(int folder, const std::string& path, int flags) {
     return ::openat(base, last.c_str(), flags);
 }
 
-TParentFolder OpenParentFolder(const std::string& path) {
-    TParentFolder parent;
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        parent.Fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        return parent;
-    }
-    parent.NameAt = slash + 1;
-    parent.Fd = OpenPath(AT_FDCWD, slash == 0 ? std::string("/") : path.substr(0, slash),
-                         O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return parent;
-}
-
 bool IsOnPseudoFileSystem(int folder, const char* name, dev_t device) {
     if (major(device) != 0) return false;
-    Fd fd(::openat(folder, name, O_PATH | O_CLOEXEC));
+    const TUniqueFd fd(::openat(folder, name, O_PATH | O_CLOEXEC));
     // What cannot be looked at is not read either.
     return fd.Get() < 0 || IsPseudoFileSystemFile(fd.Get(), device);
 }

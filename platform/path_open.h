@@ -18,13 +18,6 @@ namespace corvid {
 // errno on failure, as open.
 int OpenPath(int folder, const std::string& path, int flags);
 
-// The folder a path's last name lives in, opened O_PATH (-1 on failure), and where that name begins.
-struct TParentFolder {
-    int Fd = -1;
-    std::size_t NameAt = 0;
-};
-TParentFolder OpenParentFolder(const std::string& path);
-
 // Whether `name` in `folder` (followed through links) lies on procfs, sysfs and the other kernel
 // file systems (IsPseudoFileSystemMagic): their files can be endless, change with every read or act
 // when read (/proc/kmsg). `device` is the st_dev a stat of the entry gave: a file system on a block

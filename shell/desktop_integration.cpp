@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "shell/file_writer.h"
 
 namespace corvid {
@@ -160,7 +161,8 @@ QByteArray Content(TFileKind kind, const QString& program) {
 
 bool IsOurs(const QString& path) {
     std::string bytes;
-    return ReadSmallFile(Native(path), kMarkSearchBytes, bytes) && bytes.find(kOwnMark) != std::string::npos;
+    return ReadRegularFile(Native(path), kMarkSearchBytes, bytes).Ok() &&
+           bytes.find(kOwnMark) != std::string::npos;
 }
 
 bool Exists(const QString& path) {
@@ -623,6 +625,12 @@ void Record(const QString& path, const TWriteOutcome& outcome, TDesktopIntegrati
     if (outcome.Result == TWriteResult::Failed) report.Errors << QString::fromStdString(outcome.Error);
 }
 
+// A uca.xml read whole; one larger than we ever expect is left alone rather than cut.
+bool ReadWholeUca(const QString& path, std::string& bytes) {
+    const TReadResult read = ReadRegularFile(Native(path), kMaxUcaBytes, bytes);
+    return read.Ok() && !read.Truncated;
+}
+
 // Thunar reads the user's uca.xml instead of the system's: a new one starts as a copy of the
 // system's, so the actions Thunar comes with stay. Without Thunar nothing is written, so that a
 // later installed Thunar is not left without its own actions.
@@ -632,8 +640,7 @@ void InstallThunarAction(const TDesktopIntegrationSetup& setup, TDesktopTools& t
     QByteArray base;
     if (Exists(path)) {
         std::string bytes;
-        bool longer = false;
-        if (!ReadSmallFile(Native(path), kMaxUcaBytes, bytes, &longer) || longer) {
+        if (!ReadWholeUca(path, bytes)) {
             report.Errors
                 << QStringLiteral("Thunar's \"%1\" could not be read: our action was not added.").arg(path);
             return;
@@ -642,10 +649,8 @@ void InstallThunarAction(const TDesktopIntegrationSetup& setup, TDesktopTools& t
     } else {
         for (const QString& dir : setup.Folders.ConfigDirs) {
             std::string bytes;
-            bool longer = false;
-            if (ReadSmallFile(Native(dir + QStringLiteral("/Thunar/uca.xml")), kMaxUcaBytes, bytes,
-                              &longer) &&
-                !longer && ScanUca(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).Ok) {
+            if (ReadWholeUca(dir + QStringLiteral("/Thunar/uca.xml"), bytes) &&
+                ScanUca(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).Ok) {
                 base = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
                 break;
             }
@@ -665,8 +670,7 @@ void RemoveThunarAction(const TDesktopIntegrationSetup& setup, TDesktopIntegrati
     const QString path = UcaPath(setup.Folders);
     if (!Exists(path)) return;
     std::string bytes;
-    bool longer = false;
-    if (!ReadSmallFile(Native(path), kMaxUcaBytes, bytes, &longer) || longer) {
+    if (!ReadWholeUca(path, bytes)) {
         report.Errors
             << QStringLiteral("Thunar's \"%1\" could not be read: our action is still in it.").arg(path);
         return;

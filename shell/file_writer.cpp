@@ -11,6 +11,8 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/regular_file.h"
+
 namespace corvid {
 namespace {
 
@@ -98,8 +100,8 @@ TWriteOutcome Write(const std::string& path, std::string_view bytes, std::option
             return outcome;
         }
         std::string old;
-        bool longer = false;
-        if (ReadSmallFile(target, bytes.size(), old, &longer) && !longer && old == bytes) {
+        const TReadResult read = ReadRegularFile(target, bytes.size(), old);
+        if (read.Ok() && !read.Truncated && old == bytes) {
             if (fixedMode && (st.st_mode & 07777) != *fixedMode && chmod(target.c_str(), *fixedMode) != 0) {
                 outcome.Error = Failure("Cannot set the permissions of", target, errno);
                 return outcome;
@@ -174,39 +176,6 @@ TWriteOutcome WriteFileIfMissing(const std::string& path, std::string_view bytes
         outcome.Error = Failure("Cannot write", path, error);
     }
     return outcome;
-}
-
-bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes, bool* truncated) {
-    bytes.clear();
-    if (truncated) *truncated = false;
-    // Not blocking: a pipe put where a file was expected must not hang the program.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    bytes.resize(limit + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    if (got > limit) {
-        got = limit;
-        if (truncated) *truncated = true;
-    }
-    bytes.resize(got);
-    return true;
 }
 
 }  // namespace corvid

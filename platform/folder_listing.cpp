@@ -59,7 +59,8 @@ bool TFolderListing::Read(const std::string& folder) {
 bool TFolderListing::Read(const TFolderListing& parent, const char* name, const std::string& folder) {
     if (!parent.IsOpen()) return Read(folder);
     Close();
-    m_fd.Reset(openat(parent.m_fd.Get(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A link to a folder is walked, but never one of procfs's links to another process's folders.
+    m_fd.Reset(OpenWithoutMagicLinks(parent.m_fd.Get(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return ReadOpened();
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/file_replace.h"
 #include "platform/regular_file.h"
 
 namespace corvid {
@@ -24,11 +25,6 @@ std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool MakeFolders(const std::string& folder, std::string& error) {
@@ -49,31 +45,12 @@ bool MakeFolders(const std::string& folder, std::string& error) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// A new file beside `target` holding `bytes`, synced to disk; its path, or empty with `error`. The
-// name begins with a dot so that no folder listing shows it in the moment it exists.
+// A new file beside `target` holding `bytes`; its path, or empty with `error`.
 std::string WriteTemporary(const std::string& target, std::string_view bytes, mode_t mode,
                            std::string& error) {
-    std::string temp = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = Failure("Cannot write", target, errno);
-        return {};
-    }
-    const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !ok) {
-        error = Failure("Cannot write", target, ok ? errno : writeError);
-        unlink(temp.c_str());
+    std::string temp;
+    if (const int failed = WriteFileBeside(target, bytes, mode, temp); failed != 0) {
+        error = Failure("Cannot write", target, failed);
         return {};
     }
     return temp;
@@ -113,11 +90,8 @@ TWriteOutcome Write(const std::string& path, std::string_view bytes, std::option
     } else if (!MakeFolders(FolderOf(target), outcome.Error)) {
         return outcome;
     }
-    const std::string temp = WriteTemporary(target, bytes, mode, outcome.Error);
-    if (temp.empty()) return outcome;
-    if (rename(temp.c_str(), target.c_str()) != 0) {
-        outcome.Error = Failure("Cannot write", target, errno);
-        unlink(temp.c_str());
+    if (const int failed = ReplaceFileWhole(target, bytes, mode); failed != 0) {
+        outcome.Error = Failure("Cannot write", target, failed);
         return outcome;
     }
     outcome.Result = TWriteResult::Written;

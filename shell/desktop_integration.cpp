@@ -610,6 +610,18 @@ TUcaEdit UcaWithoutOurAction(const QByteArray& uca) {
     return edit;
 }
 
+QString LauncherPath(const TXdgFolders& folders) {
+    return folders.DataHome + QStringLiteral("/corvid-seek/corvid-seek");
+}
+
+QByteArray LauncherScript(const QString& programPath) {
+    return Lines({
+        QStringLiteral("#!/bin/sh"),
+        QStringLiteral("# %1").arg(kMarkText),
+        QStringLiteral("exec %1 \"$@\"").arg(ShellQuoted(programPath)),
+    });
+}
+
 QStringList IntegrationFilePaths(const TXdgFolders& folders) {
     QStringList paths;
     for (const TOwnFile& file : kOwnFiles) paths << FullPath(folders, file);
@@ -683,6 +695,33 @@ void RemoveThunarAction(const TDesktopIntegrationSetup& setup, TDesktopIntegrati
     Record(path, WriteFileKeepingMode(Native(path), edit.Bytes.toStdString(), 0644), report);
 }
 
+// GLib looks a desktop entry's program up before it expands "%%", so it refuses an entry whose
+// program path holds "%": such a program is started through a launcher of ours, whose own path has
+// none. The program the application entry starts is returned; a launcher no longer needed goes.
+QString InstallLauncher(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
+    const QString launcher = LauncherPath(setup.Folders);
+    const bool ours = Exists(launcher) && IsOurs(launcher);
+    if (!setup.ProgramPath.contains(QLatin1Char('%'))) {
+        if (ours) ::unlink(Native(launcher).c_str());
+        return setup.ProgramPath;
+    }
+    if (launcher.contains(QLatin1Char('%'))) {
+        report.Errors << QStringLiteral(
+                             "The program's path and the data folder \"%1\" both hold \"%\", which the "
+                             "desktop's launchers cannot start.")
+                             .arg(setup.Folders.DataHome);
+        return setup.ProgramPath;
+    }
+    if (Exists(launcher) && !ours) {
+        report.Errors << QStringLiteral("\"%1\" is not Corvid Seek's: left as it is.").arg(launcher);
+        return setup.ProgramPath;
+    }
+    Record(launcher,
+           WriteFileIfChanged(Native(launcher), LauncherScript(setup.ProgramPath).toStdString(), 0755),
+           report);
+    return launcher;
+}
+
 bool FoldersKnown(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
     if (!setup.Folders.DataHome.isEmpty() && !setup.Folders.ConfigHome.isEmpty()) return true;
     report.Errors << QStringLiteral("There is no home folder to put the desktop files in.");
@@ -701,6 +740,7 @@ TDesktopIntegrationReport InstallDesktopIntegration(const TDesktopIntegrationSet
         return report;
     }
     bool mimeChanged = false, applicationChanged = false;
+    const QString entryProgram = InstallLauncher(setup, report);
     for (const TOwnFile& file : kOwnFiles) {
         const QString path = FullPath(setup.Folders, file);
         // A file of that name that is not ours (the user's own script, say) stays as it is.
@@ -708,8 +748,9 @@ TDesktopIntegrationReport InstallDesktopIntegration(const TDesktopIntegrationSet
             report.Errors << QStringLiteral("\"%1\" is not Corvid Seek's: left as it is.").arg(path);
             continue;
         }
+        const QString program = file.Kind == TFileKind::Application ? entryProgram : setup.ProgramPath;
         const TWriteOutcome outcome =
-            WriteFileIfChanged(Native(path), Content(file.Kind, setup.ProgramPath).toStdString(), file.Mode);
+            WriteFileIfChanged(Native(path), Content(file.Kind, program).toStdString(), file.Mode);
         Record(path, outcome, report);
         if (outcome.Result == TWriteResult::Written) {
             mimeChanged |= file.Kind == TFileKind::MimePackage;
@@ -745,6 +786,14 @@ TDesktopIntegrationReport UninstallDesktopIntegration(const TDesktopIntegrationS
         report.Removed << path;
         mimeRemoved |= file.Kind == TFileKind::MimePackage;
         applicationRemoved |= file.Kind == TFileKind::Application;
+    }
+    if (const QString launcher = LauncherPath(setup.Folders); Exists(launcher) && IsOurs(launcher)) {
+        if (::unlink(Native(launcher).c_str()) == 0) {
+            report.Removed << launcher;
+            ::rmdir(Native(QFileInfo(launcher).path()).c_str());  // only when nothing else is in it
+        } else {
+            report.Errors << QStringLiteral("\"%1\" could not be removed.").arg(launcher);
+        }
     }
     RemoveThunarAction(setup, report);
     if (mimeRemoved) RunTool(tools, kMimeTool, setup.Folders.DataHome + QStringLiteral("/mime"), report);

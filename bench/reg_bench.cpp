@@ -4,6 +4,12 @@
 // HKEY_LOCAL_MACHINE, as the Search Registry page runs them.
 //
 //   bench_reg PREFIX [REPEATS=5]
+//   bench_reg --keep PREFIX [TEXT]
+//
+// With --keep, one key-name search for TEXT (default: every key) over HKEY_LOCAL_MACHINE whose
+// hits are kept in a result list as the page keeps them; it prints the resident memory after the
+// load, the peak after the search and the search's time. Run it in a process of its own: the peak
+// is the process's.
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +23,7 @@
 
 #include "platform/registry/registry.h"
 #include "registry/registry_walk.h"
+#include "registry/results_model.h"
 
 using namespace corvid;
 
@@ -33,11 +40,48 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
+double StatusMegabytes(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1) / 1024.0;
+    }
+    return 0;
+}
+
+int KeepHits(const std::string& prefix, const std::string& text) {
+    TRegistryLoader loader;
+    std::shared_ptr<const TRegistry> registry = loader.Load(prefix);
+    const double loaded = StatusMegabytes("VmRSS");
+    // The parse's own peak is not the search's: the kernel starts the peak again from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    TRegResultsModel model;
+    TRegSearchRequest request;
+    request.Text = text;
+    const double seconds = Seconds([&] {
+        TRegCancel cancel;
+        TRegWalkHooks hooks;
+        hooks.OnHits = [&](TRegHits&& batch) { model.AppendHits(batch); };
+        RunRegistrySearch(*registry, THive::LocalMachine, request, cancel, hooks);
+    });
+    const double held = StatusMegabytes("VmRSS"), peak = StatusMegabytes("VmHWM");
+    const auto hits = static_cast<std::size_t>(model.rowCount());
+    std::printf(
+        "kept key search '%s': %zu hits in %.3f s; resident after the load %.1f MB, after the search "
+        "%.1f MB (%.0f bytes a hit), peak during the search %.1f MB\n",
+        text.c_str(), hits, seconds, loaded, held,
+        hits ? (held - loaded) * 1048576.0 / static_cast<double>(hits) : 0.0, peak);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--keep") return KeepHits(argv[2], argc > 3 ? argv[3] : "");
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PREFIX [REPEATS=5]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PREFIX [REPEATS=5]\n       %s --keep PREFIX [TEXT]\n", argv[0],
+                     argv[0]);
         return 2;
     }
     const std::string prefix = argv[1];
@@ -91,12 +135,12 @@ int main(int argc, char** argv) {
                 TRegCancel cancel;
                 std::size_t delivered = 0;
                 TRegWalkHooks hooks;
-                hooks.OnRecords = [&](std::vector<std::string>&& batch) { delivered += batch.size(); };
+                hooks.OnHits = [&](TRegHits&& batch) { delivered += batch.Size(); };
                 result = RunRegistrySearch(*registry, THive::LocalMachine, s.Request, cancel, hooks);
             }));
         }
-        std::printf("  %-26s %9zu keys %9zu records  %7.3f s\n", s.Name, result.KeysExamined,
-                    result.RecordCount, Median(times));
+        std::printf("  %-26s %9zu keys %9zu hits  %7.3f s\n", s.Name, result.KeysExamined, result.HitCount,
+                    Median(times));
     }
     // What the page pays for a search: the load (parse, or the cache's check) and the walk.
     TRegistryLoader fresh;

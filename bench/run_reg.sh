@@ -2,7 +2,8 @@
 # Times the registry search on a generated prefix of at least 500,000 keys and, where Wine is
 # installed, on a real prefix that `wineboot` makes in a temporary folder: parsing (MB/s, from
 # memory), a key-name, a value-name and a data search in one process (the page's way: parse once,
-# then search), the loader's first and second load, and the same three searches through
+# then search), the memory of key searches whose hits are kept as the page keeps them, the loader's
+# first and second load, and the same three searches through
 # `corvid-seek reg` (which reads the files on every run). See bench/README.md.
 #
 # Settings (environment): BUILD, CORVID, RUNS, DATA, KEYS, SEED, SKIP_BUILD=1, HYPERFINE=0,
@@ -73,6 +74,9 @@ bench_prefix() {
     say ""
     say "-- $label: $prefix ($(du -cb "$prefix"/*.reg | tail -1 | cut -f1) bytes of .reg files)"
     "$tool" "$prefix" "$RUNS" | sed 's/^/  /'
+    # The page's memory: each kept search in a process of its own, so its peak is its own.
+    "$tool" --keep "$prefix" '' | sed 's/^/  /'
+    "$tool" --keep "$prefix" "$key" | sed 's/^/  /'
     local -A args=([key]="$key" [value]="--value $value" [data]="--data $data")
     local kind
     for kind in key value data; do

@@ -13,122 +13,12 @@
 
 namespace corvid {
 
-// The help, in parts: the locations and the size and date options read the same for every
-// command (search_options.h).
-const char* const kDupsHelpHead = R"(Usage: corvid-seek dups [OPTIONS] [LOCATION ...]
-
-Finds identical files: collects the files the options describe, keeps those whose size another
-file shares, reads each of them once and groups the files with equal size and equal contents
-(CRC-32, confirmed by a 128-bit hash from the same read). Prints each file of each group as
-"<bytes> <crc-32> <full path>", a blank line between groups; groups are ordered by their CRC-32
-as text. The summary lines go to standard error.
-
-One file reached under two paths (a symbolic link, a hard link, two masks matching one name) is
-listed once, and is not its own duplicate. Files that cannot be read are left out. Empty files
-form one group of their own (see --no-zero).
-
-)";
-const char* const kDupsHelpMiddle = R"(Names and places:
-  --name MASKS          name masks separated by ";", e.g. '*.jpg;*.png' (default: every name);
-                        "*" and "?" match, letter case is ignored
-  --no-subfolders       do not enter subfolders
-  --min-level N         collect nothing above level N
-  --max-level N         walk no deeper than level N (0: no limit)
-  --filter PATTERN      include (">PATTERN") or exclude ("<PATTERN" or "PATTERN") rule tested on the
-                        full path, first match decides; repeatable, tried in order
-
-Contents:
-  --contains PHRASE     collect only files that contain PHRASE
-  --case-sensitive      letter case must match
-  --whole-word          the phrase must stand as a whole word
-  --not-containing      collect only files that do NOT contain the phrase
-
-)";
-const char* const kDupsHelpTail =
-    R"(Attributes (default: every file, hidden ones included, and hidden folders are entered: Directory
-must be clear, and at least one of the other fourteen attributes set, which every file has):
-  --all                 ignore every attribute; applied before any --attr or --hidden
-  --hidden              ignore Hidden
-  --attr NAME=STATUS    NAME one of Readonly, Hidden, System, Directory, Archive, Device, Normal,
-                        Temporary, SparseFile, ReparsePoint, Compressed, Offline,
-                        NotContentIndexed, Encrypted, Virtual; STATUS one of set, unset, anyset,
-                        anyunset, ignore; repeatable, applied in order
-
-Result:
-  --no-zero             leave out empty files ("Don't show Zero Size Files")
-  -0                    end each record with a NUL byte instead of a newline, and each group
-                        with one more NUL (no blank lines): safe for any file name
-  --save FILE           also write the list as a saved duplicate list (".cvqq" is added to a name
-                        without extension); the window reopens it
-  -h, --help            show this help
-
-A folder reached a second time (through a symbolic link or a bind mount) is not walked again.
-Exit status: 0 when the search completed (also when nothing was found), 1 on failure (the list
-could not be saved whole, the walk failed, or a location is empty, missing or no folder: each is
-named on standard error, the others are searched), 2 on bad usage.
-)";
-
-namespace {
-
-// As the page's save dialog does: a name typed without extension gets ".cvqq".
-std::string WithListExtension(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name.find('.') != std::string::npos) return path;
-    return path + ".cvqq";
-}
-
-}  // namespace
-
-TDupsCommand::TDupsCommand() {
-    SetDupStartupAttributes(Criteria.Attributes);
-}
-
-bool ParseDupsArguments(const std::vector<std::string>& args, TDupsCommand& command, std::string& error) {
-    return ParseSearchArguments(
-        args, command.Criteria,
-        [&command](TOptionArgument& option) {
-            const std::string& name = option.Name();
-            if (name == "-h" || name == "--help") {
-                command.Help = true;
-                return TOptionUse::Finish;
-            }
-            if (name == "-0") {
-                command.NulSeparated = true;
-                return TOptionUse::Taken;
-            }
-            if (name == "--no-zero") {
-                if (!option.NoValue()) return TOptionUse::Failed;
-                command.HideZeroSize = true;
-                return TOptionUse::Taken;
-            }
-            if (name == "--save") {
-                std::string path;
-                if (!option.Value(path)) return TOptionUse::Failed;
-                if (path.empty()) {
-                    option.Fail("--save wants a file name");
-                    return TOptionUse::Failed;
-                }
-                command.SavePath = WithListExtension(path);
-                return TOptionUse::Taken;
-            }
-            return TOptionUse::NotMine;
-        },
-        error);
-}
-
 int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::ostream& err) {
     TDupsCommand command;
     std::string error;
-    if (!ParseDupsArguments(args, command, error)) {
-        err << "corvid-seek dups: " << error << " (see 'corvid-seek dups --help')\n";
-        return 2;
-    }
+    if (!ParseDupsArguments(args, command, error)) return ReportUsageError(err, "dups", error);
     if (command.Help) {
-        for (const char* part :
-             {kDupsHelpHead, kLocationHelp, kDupsHelpMiddle, kSizeAndDateHelp, kDupsHelpTail})
-            out.Write(part);
-        out.Flush();
+        out.Write(HelpText(DupsSyntax()));
         return 0;
     }
 

@@ -45,10 +45,15 @@ void TFdSink::Flush() {
     m_lastFlush = std::chrono::steady_clock::now();
 }
 
-int FinishOutput(TFdSink& out, int status, const char* command, std::ostream& err) {
+std::string MessagePrefix(std::string_view command) {
+    return command.empty() ? "corvid-seek: " : "corvid-seek " + std::string(command) + ": ";
+}
+
+int FinishOutput(TFdSink& out, int status, std::string_view command, std::ostream& err) {
     out.Flush();
     if (out.Good()) return status;
-    err << "corvid-seek " << command << ": cannot write the results: " << std::strerror(out.Error()) << "\n";
+    err << MessagePrefix(command) << "cannot write to standard output: " << std::strerror(out.Error())
+        << "\n";
     return 1;
 }
 

@@ -40,9 +40,13 @@ class TFdSink : public TOutputSink {
     std::chrono::steady_clock::time_point m_lastFlush;
 };
 
-// Flushes a command's standard output and turns a failed write into one line on `err` ("corvid-seek
-// COMMAND: cannot write the results: REASON") and status 1; otherwise returns `status`.
-int FinishOutput(TFdSink& out, int status, const char* command, std::ostream& err);
+// "corvid-seek find: " before a command's messages, "corvid-seek: " before the program's own.
+std::string MessagePrefix(std::string_view command);
+
+// Flushes a command's standard output (its results or its help) and turns a failed write into one
+// line on `err` ("corvid-seek COMMAND: cannot write to standard output: REASON") and status 1;
+// otherwise returns `status`. An empty `command` is the program itself.
+int FinishOutput(TFdSink& out, int status, std::string_view command, std::ostream& err);
 
 class TStringSink : public TOutputSink {
   public:

@@ -69,48 +69,6 @@ bool ParseStatus(const std::string& text, TFileAttributeStatus& status) {
 
 }  // namespace
 
-std::string OneLine(std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string line;
-    line.reserve(text.size());
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b != 0x7f) {
-            line += c;
-        } else if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\t') {
-            line += "\\t";
-        } else if (c == '\r') {
-            line += "\\r";
-        } else {
-            line += "\\x";
-            line += kHex[b >> 4];
-            line += kHex[b & 15];
-        }
-    }
-    return line;
-}
-
-bool TOptionArgument::Value(std::string& out) {
-    if (m_hasInline) {
-        out = m_inline;
-        return true;
-    }
-    if (m_index + 1 >= m_args.size()) {
-        m_error = "option " + m_name + " needs a value";
-        return false;
-    }
-    out = m_args[++m_index];
-    return true;
-}
-
-bool TOptionArgument::NoValue() {
-    if (!m_hasInline) return true;
-    m_error = "option " + m_name + " takes no value";
-    return false;
-}
-
 bool ParseDateBound(const std::string& text, double& value) {
     std::size_t sep = text.find_first_of(" T");
     if (sep == std::string::npos) {
@@ -158,152 +116,166 @@ bool ParseByteCount(const std::string& text, long long& value) {
 
 namespace {
 
-bool ParseArguments(const std::vector<std::string>& args, TSearchCriteria& c, const TOwnOptions& own,
-                    std::string& error);
+using TSearchOption = TOption<TSearchArguments>;
 
-}  // namespace
-
-bool ParseSearchArguments(const std::vector<std::string>& args, TSearchCriteria& c, const TOwnOptions& own,
-                          std::string& error) {
-    // The messages quote what was given, and an argument can hold a line break.
-    const bool ok = ParseArguments(args, c, own, error);
-    if (!ok) error = OneLine(error);
-    return ok;
+// --min-level and --max-level: 0 to 65535.
+TSearchOption LevelOption(std::string_view name, std::string_view help,
+                          void (TFileCriteria::*set)(std::uint16_t)) {
+    return {{.Long = name, .Value = "N", .Group = TOptionGroup::NamesAndPlaces, .Help = help},
+            [set](TSearchArguments& a, const std::string& v, std::string& error) {
+                long long n = 0;
+                if (!ParseNumber(v, n) || n < 0 || n > 65535) {
+                    error = "wants a whole number from 0 to 65535, not '" + v + "'";
+                    return false;
+                }
+                (a.Criteria.Files.*set)(static_cast<std::uint16_t>(n));
+                return true;
+            }};
 }
 
-namespace {
+TSearchOption ContentSwitch(std::string_view name, std::string_view help, TContentSearchOptions flag) {
+    return {{.Long = name, .Group = TOptionGroup::Contents, .Help = help},
+            [flag](TSearchArguments& a, const std::string&, std::string&) {
+                a.Criteria.Content.Options |= flag;
+                return true;
+            }};
+}
 
-bool ParseArguments(const std::vector<std::string>& args, TSearchCriteria& c, const TOwnOptions& own,
-                    std::string& error) {
-    std::vector<std::string> locations;
-    std::vector<std::string> filters;
-    // Attribute changes wait until --all has been seen, wherever it stands.
-    std::vector<std::pair<std::uint32_t, TFileAttributeStatus>> attributeChanges;
-    bool clearAttributes = false;
-    bool optionsEnded = false;
+TSearchOption SizeOption(std::string_view name, std::string_view help, std::int64_t TSizeCriteria::*bound) {
+    return {{.Long = name, .Value = "N", .Group = TOptionGroup::Size, .Help = help},
+            [bound](TSearchArguments& a, const std::string& v, std::string& error) {
+                long long n = 0;
+                if (!ParseByteCount(v, n)) {
+                    error = "wants a byte count such as 4096, 64K, 10M or 2G, not '" + v + "'";
+                    return false;
+                }
+                a.Criteria.Size.*bound = n;
+                return true;
+            }};
+}
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            locations.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string inlineValue;
-        bool hasInline = false;
-        if (arg.rfind("--", 0) == 0) {
-            if (std::size_t eq = arg.find('='); eq != std::string::npos) {
-                inlineValue = arg.substr(eq + 1);
-                arg.resize(eq);
-                hasInline = true;
-            }
-        }
-        TOptionArgument option(args, i, arg, inlineValue, hasInline, error);
-        if (own) {
-            const TOptionUse use = own(option);
-            if (use == TOptionUse::Finish) return true;
-            if (use == TOptionUse::Failed) {
-                if (error.empty()) error = "bad option " + arg;
-                return false;
-            }
-            if (use == TOptionUse::Taken) continue;
-        }
-        std::string v;
-        if (arg == "--name") {
-            if (!option.Value(v)) return false;
-            c.Files.SetFileName(v);
-        } else if (arg == "--no-subfolders") {
-            if (!option.NoValue()) return false;
-            c.Files.SetSubfolders(false);
-        } else if (arg == "--min-level" || arg == "--max-level") {
-            if (!option.Value(v)) return false;
-            long long n = 0;
-            if (!ParseNumber(v, n) || n < 0 || n > 65535) {
-                error = arg + " wants a whole number from 0 to 65535, not '" + v + "'";
-                return false;
-            }
-            if (arg == "--min-level")
-                c.Files.SetMinLevel(static_cast<std::uint16_t>(n));
-            else
-                c.Files.SetMaxLevel(static_cast<std::uint16_t>(n));
-        } else if (arg == "--filter") {
-            if (!option.Value(v)) return false;
-            filters.push_back(v);
-        } else if (arg == "--contains") {
-            if (!option.Value(v)) return false;
-            c.Content.SetPhrase(v);
-        } else if (arg == "--case-sensitive" || arg == "--whole-word" || arg == "--not-containing") {
-            if (!option.NoValue()) return false;
-            c.Content.Options |= arg == "--case-sensitive" ? csoCaseSensitive
-                                 : arg == "--whole-word"   ? csoWholeWord
-                                                           : csoNegate;
-        } else if (arg == "--min-size" || arg == "--max-size") {
-            if (!option.Value(v)) return false;
-            long long n = 0;
-            if (!ParseByteCount(v, n)) {
-                error = arg + " wants a byte count such as 4096, 64K, 10M or 2G, not '" + v + "'";
-                return false;
-            }
-            (arg == "--min-size" ? c.Size.Min : c.Size.Max) = n;
-        } else if (arg == "--created-before" || arg == "--created-after" || arg == "--modified-before" ||
-                   arg == "--modified-after" || arg == "--accessed-before" || arg == "--accessed-after") {
-            if (!option.Value(v)) return false;
-            double bound = 0;
-            if (!ParseDateBound(v, bound)) {
-                error = arg + " wants YYYY-MM-DD, HH:MM[:SS] or both, not '" + v + "'";
-                return false;
-            }
-            TDateTimeCriteria& t = c.TimeStamps;
-            double& slot = arg == "--created-before"    ? t.CreatedBefore
-                           : arg == "--created-after"   ? t.CreatedAfter
-                           : arg == "--modified-before" ? t.ModifiedBefore
-                           : arg == "--modified-after"  ? t.ModifiedAfter
-                           : arg == "--accessed-before" ? t.AccessedBefore
-                                                        : t.AccessedAfter;
-            slot = bound;
-        } else if (arg == "--all") {
-            if (!option.NoValue()) return false;
-            clearAttributes = true;
-        } else if (arg == "--hidden") {
-            if (!option.NoValue()) return false;
-            attributeChanges.emplace_back(FindAttributeProperty("Hidden")->Bit, fsIgnore);
-        } else if (arg == "--attr") {
-            if (!option.Value(v)) return false;
-            std::size_t eq = v.find('=');
-            const TAttributeProperty* property =
-                eq == std::string::npos ? nullptr : FindAttributeProperty(std::string_view(v).substr(0, eq));
-            TFileAttributeStatus status = fsIgnore;
-            if (!property || !ParseStatus(v.substr(eq + 1), status)) {
-                error = "--attr wants NAME=STATUS such as Hidden=ignore, not '" + v + "'";
-                return false;
-            }
-            attributeChanges.emplace_back(property->Bit, status);
-        } else {
-            error = "unknown option " + arg;
-            return false;
-        }
+TSearchOption DateOption(std::string_view name, std::string_view help, TDateTime TDateTimeCriteria::*bound) {
+    return {{.Long = name, .Value = "DATETIME", .Group = TOptionGroup::Dates, .Help = help},
+            [bound](TSearchArguments& a, const std::string& v, std::string& error) {
+                double value = 0;
+                if (!ParseDateBound(v, value)) {
+                    error = "wants YYYY-MM-DD, HH:MM[:SS] or both, not '" + v + "'";
+                    return false;
+                }
+                a.Criteria.TimeStamps.*bound = value;
+                return true;
+            }};
+}
+
+std::vector<TSearchOption> SearchOptions() {
+    constexpr auto kNames = TOptionGroup::NamesAndPlaces;
+    constexpr auto kAttributes = TOptionGroup::Attributes;
+    return {
+        {{.Long = "name",
+          .Value = "MASKS",
+          .Group = kNames,
+          .Help = "name masks separated by \";\", e.g. '*.txt;*.md' (default: every name); \"*\" and \"?\" "
+                  "match, letter case is ignored"},
+         [](TSearchArguments& a, const std::string& v, std::string&) {
+             a.Criteria.Files.SetFileName(v);
+             return true;
+         }},
+        {{.Long = "no-subfolders", .Group = kNames, .Help = "do not enter subfolders"},
+         [](TSearchArguments& a, const std::string&, std::string&) {
+             a.Criteria.Files.SetSubfolders(false);
+             return true;
+         }},
+        LevelOption("min-level", "report nothing above level N (a location itself is level 1)",
+                    &TFileCriteria::SetMinLevel),
+        LevelOption("max-level", "walk no deeper than level N (0: no limit)", &TFileCriteria::SetMaxLevel),
+        {{.Long = "filter",
+          .Value = "PATTERN",
+          .Group = kNames,
+          .Help = "include (\">PATTERN\") or exclude (\"<PATTERN\" or \"PATTERN\") rule tested on the full "
+                  "path, first match decides; repeatable, tried in order"},
+         [](TSearchArguments& a, const std::string& v, std::string&) {
+             a.Filters.push_back(v);
+             return true;
+         }},
+        {{.Long = "contains",
+          .Value = "PHRASE",
+          .Group = TOptionGroup::Contents,
+          .Help = "only files that contain PHRASE (UTF-8, or UTF-16/UTF-8 with a byte-order mark)"},
+         [](TSearchArguments& a, const std::string& v, std::string&) {
+             a.Criteria.Content.SetPhrase(v);
+             return true;
+         }},
+        ContentSwitch("case-sensitive", "letter case must match", csoCaseSensitive),
+        ContentSwitch("whole-word", "the phrase must stand as a whole word", csoWholeWord),
+        ContentSwitch("not-containing",
+                      "only files that do NOT contain the phrase (unreadable files still fail)", csoNegate),
+        SizeOption("min-size", "at least N bytes", &TSizeCriteria::Min),
+        SizeOption("max-size", "at most N bytes", &TSizeCriteria::Max),
+        DateOption("created-before", "created on or before DATETIME", &TDateTimeCriteria::CreatedBefore),
+        DateOption("created-after", "created on or after DATETIME", &TDateTimeCriteria::CreatedAfter),
+        DateOption("modified-before", "modified on or before DATETIME", &TDateTimeCriteria::ModifiedBefore),
+        DateOption("modified-after", "modified on or after DATETIME", &TDateTimeCriteria::ModifiedAfter),
+        DateOption("accessed-before", "accessed on or before DATETIME", &TDateTimeCriteria::AccessedBefore),
+        DateOption("accessed-after", "accessed on or after DATETIME", &TDateTimeCriteria::AccessedAfter),
+        {{.Long = "all",
+          .Group = kAttributes,
+          .Help = "ignore every attribute (folders and hidden entries are taken too); applied before any "
+                  "--attr or --hidden"},
+         [](TSearchArguments& a, const std::string&, std::string&) {
+             a.ClearAttributes = true;
+             return true;
+         }},
+        {{.Long = "hidden", .Group = kAttributes, .Help = "ignore Hidden, and enter hidden folders"},
+         [](TSearchArguments& a, const std::string&, std::string&) {
+             a.AttributeChanges.emplace_back(FindAttributeProperty("Hidden")->Bit, fsIgnore);
+             return true;
+         }},
+        {{.Long = "attr",
+          .Value = "NAME=STATUS",
+          .Group = kAttributes,
+          .Help = "NAME one of Readonly, Hidden, System, Directory, Archive, Device, Normal, Temporary, "
+                  "SparseFile, ReparsePoint, Compressed, Offline, NotContentIndexed, Encrypted, Virtual; "
+                  "STATUS one of set, unset, anyset, anyunset, ignore; repeatable, applied in order"},
+         [](TSearchArguments& a, const std::string& v, std::string& error) {
+             const std::size_t eq = v.find('=');
+             const TAttributeProperty* property =
+                 eq == std::string::npos ? nullptr : FindAttributeProperty(std::string_view(v).substr(0, eq));
+             TFileAttributeStatus status = fsIgnore;
+             if (!property || !ParseStatus(v.substr(eq + 1), status)) {
+                 error = "wants NAME=STATUS such as Hidden=ignore, not '" + v + "'";
+                 return false;
+             }
+             a.AttributeChanges.emplace_back(property->Bit, status);
+             return true;
+         }},
+    };
+}
+
+bool TakeLocation(TSearchArguments& a, const std::string& location, std::string& error) {
+    if (location.find(';') != std::string::npos) {
+        error = "a location cannot contain ';': '" + location + "'";
+        return false;
     }
-
-    if (clearAttributes) c.Attributes.Clear();
-    for (const auto& [bit, status] : attributeChanges) c.Attributes.SetStatus(bit, status);
-    c.Files.SetFilters(filters);
-    if (locations.empty()) locations.emplace_back(".");
-    std::string location;
-    for (const std::string& l : locations) {
-        if (l.find(';') != std::string::npos) {
-            error = "a location cannot contain ';': '" + l + "'";
-            return false;
-        }
-        location += l + ";";
-    }
-    c.Files.SetLocation(location);
+    a.Locations.push_back(location);
     return true;
 }
 
 }  // namespace
+
+const TOptionTable<TSearchArguments>& SearchOptionTable() {
+    static const TOptionTable<TSearchArguments> table(SearchOptions(),
+                                                      {.Name = "LOCATION", .Apply = TakeLocation});
+    return table;
+}
+
+void FinishSearchArguments(TSearchArguments& a) {
+    if (a.ClearAttributes) a.Criteria.Attributes.Clear();
+    for (const auto& [bit, status] : a.AttributeChanges) a.Criteria.Attributes.SetStatus(bit, status);
+    a.Criteria.Files.SetFilters(a.Filters);
+    std::string location;
+    for (const std::string& l : a.Locations) location += l + ";";
+    a.Criteria.Files.SetLocation(location.empty() ? ".;" : location);
+}
 
 std::vector<std::string> DropBadLocations(TFileCriteria& files) {
     std::vector<std::string> problems;
@@ -345,25 +317,27 @@ std::vector<std::string> DropBadLocations(TFileCriteria& files) {
     return problems;
 }
 
-const char* const kLocationHelp = R"(Locations (default: the current folder). Each one may carry a prefix:
-  /data            the folder and its subfolders (unless --no-subfolders)
+std::vector<THelpSection> SearchSections(std::string_view attributesHeading, std::string_view outputHeading) {
+    return {
+        {.Heading = "Locations (default: the current folder). Each one may carry a prefix:",
+         .Text = R"(  /data            the folder and its subfolders (unless --no-subfolders)
   '</data'         the folder only
   '>/data'         the folder and all its subfolders
   '3>/data'        down to level 3 (the folder itself is level 1)
   '2-4>/data'      levels 2 to 4
   A location cannot contain ";" (it separates locations).
-
-)";
-
-const char* const kSizeAndDateHelp = R"(Size (bytes; suffixes K, M, G are powers of 1,024; 0 means no bound):
-  --min-size N, --max-size N
-
-Dates (VALUE: "YYYY-MM-DD" a whole day, "HH:MM[:SS]" a time of day on any date, or
-"YYYY-MM-DD HH:MM[:SS]"; local time):
-  --created-before VALUE   --created-after VALUE
-  --modified-before VALUE  --modified-after VALUE
-  --accessed-before VALUE  --accessed-after VALUE
-
-)";
+)"},
+        {.Heading = "Names and places:", .Group = TOptionGroup::NamesAndPlaces},
+        {.Heading = "Contents:", .Group = TOptionGroup::Contents},
+        {.Heading = "Size (bytes; suffixes K, M, G are powers of 1,024; 0 means no bound):",
+         .Group = TOptionGroup::Size},
+        {.Heading =
+             "Dates (DATETIME: \"YYYY-MM-DD\" a whole day, \"HH:MM[:SS]\" a time of day on any date, or\n"
+             "\"YYYY-MM-DD HH:MM[:SS]\"; local time):",
+         .Group = TOptionGroup::Dates},
+        {.Heading = attributesHeading, .Group = TOptionGroup::Attributes},
+        {.Heading = outputHeading, .Group = TOptionGroup::Output},
+    };
+}
 
 }  // namespace corvid

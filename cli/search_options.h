@@ -1,63 +1,52 @@
 #pragma once
-// The search options the sub-commands share (names, places, contents, size, dates, attributes),
-// parsed into criteria. Each sub-command adds options of its own through a handler.
+// The search options find and dups share (names, places, contents, size, dates, attributes) as one
+// table, and the value parsers and location checks behind them.
 
-#include <functional>
+#include <concepts>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "cli/command_help.h"
+#include "cli/option_table.h"
 #include "engine/search_criteria.h"
 
 namespace corvid {
 
-// One option as a sub-command's own handler sees it.
-class TOptionArgument {
-  public:
-    TOptionArgument(const std::vector<std::string>& args, std::size_t& index, std::string name,
-                    std::string inlineValue, bool hasInline, std::string& error)
-        : m_args(args),
-          m_index(index),
-          m_name(std::move(name)),
-          m_inline(std::move(inlineValue)),
-          m_hasInline(hasInline),
-          m_error(error) {}
-
-    // The option without any "=value".
-    const std::string& Name() const { return m_name; }
-    // Takes the option's value ("--opt=value" or the next argument); false with an error when none.
-    bool Value(std::string& out);
-    // False with an error when the option was given a value ("--opt=value").
-    bool NoValue();
-    void Fail(const std::string& error) { m_error = error; }
-
-  private:
-    const std::vector<std::string>& m_args;
-    std::size_t& m_index;
-    std::string m_name;
-    std::string m_inline;
-    bool m_hasInline;
-    std::string& m_error;
+// What the shared options and the locations fill in. A command's own arguments derive from it.
+struct TSearchArguments {
+    TSearchCriteria Criteria;
+    // Collected while parsing; FinishSearchArguments puts them into Criteria.
+    std::vector<std::string> Locations;
+    std::vector<std::string> Filters;
+    std::vector<std::pair<std::uint32_t, TFileAttributeStatus>> AttributeChanges;
+    bool ClearAttributes = false;  // --all, wherever it stands
 };
 
-enum class TOptionUse {
-    NotMine,  // a shared option, or an unknown one
-    Taken,
-    Failed,  // bad usage; the handler has called Fail or Value has set the error
-    Finish,  // stop parsing here (--help): success, the rest is not looked at
-};
-using TOwnOptions = std::function<TOptionUse(TOptionArgument& option)>;
+// The shared options; the arguments that are no options are locations.
+const TOptionTable<TSearchArguments>& SearchOptionTable();
 
-// Parses `args` into `criteria`, offering every option to `own` first. The attribute options start
-// from the attributes `criteria` already holds (--all clears them first, wherever it stands).
-// Arguments that are not options are locations (default "."). False with a one-line `error` on bad
-// usage.
-bool ParseSearchArguments(const std::vector<std::string>& args, TSearchCriteria& criteria,
-                          const TOwnOptions& own, std::string& error);
+// Puts what parsing collected into the criteria: the attribute options start from the attributes
+// Criteria already holds (--all clears them first, wherever it stood), the filters in their order, the
+// locations (default ".").
+void FinishSearchArguments(TSearchArguments& arguments);
 
-// The text with its control characters written as escapes ("\n", "\x01"): a message that quotes
-// an argument stays one line whatever the argument holds.
-std::string OneLine(std::string_view text);
+// Parses the arguments of a search command with its table, and finishes them. False with a one-line
+// `error` on bad usage.
+template <class T>
+requires std::derived_from<T, TSearchArguments>
+bool ParseSearchArguments(const TOptionTable<T>& table, const std::vector<std::string>& args, T& command,
+                          std::string& error) {
+    if (!table.Parse(args, command, error)) return false;
+    FinishSearchArguments(command);
+    return true;
+}
+
+// The help sections of a search command: the location syntax, the groups of the shared options, then
+// the attributes (their defaults differ by command) and the output under the headings given.
+std::vector<THelpSection> SearchSections(std::string_view attributesHeading, std::string_view outputHeading);
 
 // Takes the locations that cannot be searched (an empty text, a missing path, a path that is no
 // folder) out of `files` and returns one line for each, saying which and why. The others stay, in
@@ -74,9 +63,5 @@ bool ParseByteCount(const std::string& text, long long& value);
 // Parses the count of --threads: 1 to kMaxReaderThreads.
 inline constexpr unsigned kMaxReaderThreads = 256;
 bool ParseThreadCount(const std::string& text, unsigned& value);
-
-// Help texts shared by the commands: the location syntax, and the size and date options.
-extern const char* const kLocationHelp;
-extern const char* const kSizeAndDateHelp;
 
 }  // namespace corvid

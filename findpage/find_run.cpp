@@ -6,65 +6,63 @@
 
 namespace corvid {
 
-TFindRun::TFindRun(TResultListModel& model, TOwnerQueue& queue, QObject* parent)
-    : QObject(parent), m_model(model), m_engine(&queue) {
-    m_engine.Threaded = true;
-    m_drainTimer.setInterval(100);
-    connect(&m_drainTimer, &QTimer::timeout, this, &TFindRun::Drain);
-
-    m_engine.OnSearchBegin = [this](TFindFile&) {
-        m_model.Clear();
-        m_clock.start();
-        m_drainTimer.start();
-        emit searchBegan();
-    };
-    CollectInto(m_engine, m_visits, m_inbox, m_ignoreJunctions,
-                [this](const TFileDetails& info) { return MakeRow(info); });
-    m_engine.OnSearchFinish = [this](TFindFile& engine) {
-        m_drainTimer.stop();
-        Drain();  // the finish comes after the worker's last match: nothing is left behind
-        double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
-        emit searchFinished(
-            FinishedStatusLine(m_visits.FolderCount(), m_model.rowCount(), seconds, engine.Aborted()));
-    };
-}
+TFindRun::TFindRun(TResultListModel& model, QObject* parent) : QObject(parent), m_model(model) {}
 
 TFindRun::~TFindRun() = default;
 
 void TFindRun::Start(bool ignoreJunctions, bool drawIcons) {
-    if (m_engine.Busy()) return;
-    m_ignoreJunctions = ignoreJunctions;
-    m_drawIcons = drawIcons;
+    if (Busy()) return;
     m_visits.Clear();
-    m_inbox.Clear();
-    m_shownFolder.clear();
-    m_lastFolder.reset();
-    m_engine.Execute();
+    m_rows.Clear();
+    m_folder.Clear();
+    m_model.Clear();
+    m_clock.start();
+    emit searchBegan();
+
+    // The handlers run on the job's thread and capture their settings by value.
+    m_engine.Threaded = false;
+    m_engine.OnFolderChange = [this, ignoreJunctions](TFindFile& sender, const std::string& folder,
+                                                      TFolderIgnore& ignore) {
+        const TFolderVisits::TVisit visit = m_visits.Enter(folder, ignoreJunctions, &sender);
+        ignore = visit.Answer;
+        if (visit.Counted) m_folder.Set(folder);
+    };
+    m_engine.OnFileMatch = [this, drawIcons, lastFolder = std::shared_ptr<const std::string>()](
+                               TFindFile&, const TFileDetails& info) mutable {
+        m_rows.Push(MakeFoundRow(info, drawIcons, lastFolder));
+    };
+    m_job.Start([this](const TJobCancel&) { m_engine.Execute(); },
+                {.OnTick = [this] { Drain(); },
+                 .OnFinish = [this](const std::string&) { Finish(); },
+                 .OnCancel = [this] { m_engine.Abort(); }});
 }
 
-TResultRow TFindRun::MakeRow(const TFileDetails& info) {
-    // Values only: the texts are made when the list shows a row, so the walk pays for none.
+TResultRow MakeFoundRow(const TFileDetails& info, bool drawIcons,
+                        std::shared_ptr<const std::string>& lastFolder) {
     TResultRow row;
-    // Rows of one folder share one copy of its path.
-    if (!m_lastFolder || *m_lastFolder != info.Folder)
-        m_lastFolder = std::make_shared<const std::string>(info.Folder);
-    row.Folder = m_lastFolder;
+    if (!lastFolder || *lastFolder != info.Folder)
+        lastFolder = std::make_shared<const std::string>(info.Folder);
+    row.Folder = lastFolder;
     row.Name = info.Name;
     row.Size = info.FileSize;
     row.Modified = info.ModifiedTime;
     row.IsFolder = (info.Attr & kAttrDirectory) != 0;
-    row.Kind = m_drawIcons ? TRowKind::Found : TRowKind::FoundPlain;
+    row.Kind = drawIcons ? TRowKind::Found : TRowKind::FoundPlain;
     row.ImageIndex = row.IsFolder ? 1 : 0;
     return row;
 }
 
 void TFindRun::Drain() {
-    TRowInbox::TTaken taken = m_inbox.Take();
-    m_model.AppendRows(std::move(taken.Rows));
-    if (taken.Folder != m_shownFolder) {
-        m_shownFolder = taken.Folder;
-        emit folderShown(taken.Folder);
-    }
+    m_model.AppendRows(m_rows.Take());
+    if (std::optional<std::string> folder = m_folder.TakeChanged())
+        emit folderShown(QString::fromStdString(*folder));
+}
+
+void TFindRun::Finish() {
+    const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
+    // A Stop before the finish was shown counts, as it would have a moment earlier.
+    const bool cancelled = m_engine.Aborted() || m_job.Cancelled();
+    emit searchFinished(FinishedStatusLine(m_visits.FolderCount(), m_model.rowCount(), seconds, cancelled));
 }
 
 }  // namespace corvid

@@ -1,39 +1,38 @@
 #pragma once
-// A Find Files search as the window sees it: starts the engine on its worker, takes the matches the
-// worker turns into rows, and hands them to the list in walk order, in batches, every 100 ms. The
-// walk never waits for the window, so a search that lists 200,000 files costs little more than the
-// headless one and the window stays responsive.
+// A Find Files search as the window sees it: the engine walks on a background job's thread, the
+// matches become rows there, and the rows reach the list in walk order, in batches, at every tick
+// (100 ms). The walk never waits for the window, so a search that lists 200,000 files costs little
+// more than the headless one and the window stays responsive.
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <memory>
 #include <string>
 
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
+#include "platform/desktop/background_job.h"
+#include "platform/desktop/job_inbox.h"
 #include "results/result_row.h"
-#include "results/row_inbox.h"
 
 namespace corvid {
 
 class TResultListModel;
-class TOwnerQueue;
 
 class TFindRun : public QObject {
     Q_OBJECT
   public:
-    // `queue` posts to this object's thread (the window's); both must outlive the run.
-    TFindRun(TResultListModel& model, TOwnerQueue& queue, QObject* parent = nullptr);
+    // The model must outlive the run.
+    explicit TFindRun(TResultListModel& model, QObject* parent = nullptr);
     ~TFindRun() override;
 
     TFindFile& Engine() { return m_engine; }
-    bool Busy() const { return m_engine.Busy(); }
+    bool Busy() const { return m_job.Busy(); }
     int FolderCount() const { return m_visits.FolderCount(); }
 
     // Starts a search with the criteria already filled in Engine().Criteria().
     void Start(bool ignoreJunctions, bool drawIcons);
-    void Stop() { m_engine.Abort(); }
+    void Stop() { m_job.Cancel(); }
 
   signals:
     void searchBegan();
@@ -44,22 +43,25 @@ class TFindRun : public QObject {
 
   private:
     void Drain();
-    TResultRow MakeRow(const TFileDetails& info);
+    void Finish();
 
     TResultListModel& m_model;
-    TFolderVisits m_visits;
-    QTimer m_drainTimer;
     QElapsedTimer m_clock;
-    bool m_ignoreJunctions = true;
-    bool m_drawIcons = true;
-
-    TRowInbox m_inbox;                                // shared with the worker
-    QString m_shownFolder;                            // window thread only
-    std::shared_ptr<const std::string> m_lastFolder;  // worker only, while a search runs
-
-    // Last, so it is destroyed first: destroying a busy engine waits for its worker, which still
-    // uses the members above.
+    // Used by the job's thread alone while a search runs.
+    TFolderVisits m_visits;
     TFindFile m_engine;
+    // Left by the job's thread for the window's.
+    TBatchInbox<TResultRow> m_rows;
+    TSampledValue<std::string> m_folder;
+
+    // Last, so it is destroyed first: destroying a busy job cancels the walk and waits for it, which
+    // still uses the members above.
+    TBackgroundJob m_job;
 };
+
+// Turns a walk's match into a Find Files row (values only: the texts are made when the list shows
+// it). Rows of one folder share one copy of its path through `lastFolder`.
+TResultRow MakeFoundRow(const TFileDetails& info, bool drawIcons,
+                        std::shared_ptr<const std::string>& lastFolder);
 
 }  // namespace corvid

@@ -1,5 +1,5 @@
 // The command line's option parser on arbitrary arguments (NUL-separated in the input): it either
-// takes them or answers with one line that says what is wrong, for both commands; a byte count and a
+// takes them or answers with one line that says what is wrong, for every command; a byte count and a
 // date bound parse to values in range or not at all.
 
 #include <cstddef>
@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/dups_command.h"
-#include "cli/find_command.h"
+#include "cli/dups_options.h"
+#include "cli/find_options.h"
+#include "cli/reg_options.h"
 #include "cli/search_options.h"
 #include "fuzz/fuzz_support.h"
 
@@ -42,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TDupsCommand dups;
         error.clear();
         if (!ParseDupsArguments(args, dups, error)) RequireOneLine(error);
+        TRegCommand reg;
+        error.clear();
+        if (!ParseRegArguments(args, reg, error)) RequireOneLine(error);
     }
     // Copies of the arguments and of the criteria: a few times the input.
     fuzz::RequireHeapBound(heap, size, 64, 64 << 10, "the option parser");

@@ -1,6 +1,6 @@
 // Any bytes as a registry file: parsed, mapped into the five hives (the same file as every hive
-// file, so links may point anywhere), walked with each kind of search, and the records cut, sorted
-// and read back. Nothing may crash, hang or grow without bound.
+// file, so links may point anywhere), walked with each kind of search, and the hits sorted and
+// turned into their texts. Nothing may crash, hang or grow without bound.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +8,8 @@
 #include <string_view>
 
 #include "platform/registry/registry.h"
-#include "registry/record_sort.h"
+#include "registry/hit_sort.h"
 #include "registry/registry_walk.h"
-#include "registry/result_record.h"
 
 using namespace corvid;
 
@@ -49,14 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto check = [&](THive hive, const TRegSearchRequest& r) {
         TRegCancel cancel;
         TRegWalkResult result = RunRegistrySearch(registry, hive, r, cancel, {});
-        if (result.Records.size() != result.RecordCount) __builtin_trap();
-        if (result.Records.size() > 1 && result.Records.size() < 5000) {
-            SortRecords(result.Records, 0, false);
-            SortRecords(result.Records, 1, true);
+        if (result.Hits.Size() != result.HitCount) __builtin_trap();
+        if (result.Hits.Size() > 1 && result.Hits.Size() < 5000) {
+            SortHits(result.Hits, 0, false);
+            SortHits(result.Hits, 1, true);
+            SortHits(result.Hits, 2, false);
         }
-        for (const std::string& record : result.Records) {
-            if (!ParseKeyTime(SplitRecord(record).Time)) __builtin_trap();
-            seen += SaveLine(record).size();
+        for (std::size_t i = 0; i < result.Hits.Size(); ++i) {
+            const TRegHit hit = result.Hits[i];
+            if (!ParseKeyTime(HitTimeText(hit))) __builtin_trap();
+            seen += HitSaveLine(hit).size();
         }
     };
     for (const TRegSearchRequest& r : requests) check(THive::LocalMachine, r);

@@ -71,8 +71,8 @@ class TWalker final : public TExaminedKey {
         }
         return m_localTime;
     }
-    void AddRecord() override { Add(nullptr); }
-    void AddRecord(std::string_view extra) override { Add(&extra); }
+    void AddHit(TRegHitKind kind, std::string_view valueName, std::uint32_t valueType,
+                std::string_view data) override;
 
   private:
     struct TChild {
@@ -84,7 +84,6 @@ class TWalker final : public TExaminedKey {
     void VisitKey(TKeyRef key);
     // False when the walk is to stop.
     bool Examine(std::string_view name, TKeyRef key);
-    void Add(const std::string_view* extra);
     void Yield();
     void Flush();
 
@@ -102,11 +101,9 @@ class TWalker final : public TExaminedKey {
     TKeyRef m_key;
     mutable bool m_haveTime = false;
     mutable TDateTime m_localTime = 0;
-    bool m_haveTimeText = false;
-    std::string m_timeText;
 
     bool m_stop = false;
-    std::vector<std::string> m_batch;
+    TRegHits m_batch;
     std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
     unsigned m_yields = 0;
 };
@@ -117,8 +114,6 @@ void TWalker::Run(THive hive) {
         AppendFolded(m_formed, m_path);
     else if (m_form == TRegKeyTest::TPathForm::AsciiLowered)
         AppendAsciiLowered(m_formed, m_path);
-    // Cleared once, here: a Cancel from another thread between two visits must not be lost.
-    m_cancel.Clear();
     try {
         VisitRoot(hive);
     } catch (const std::bad_alloc&) {
@@ -182,7 +177,6 @@ bool TWalker::Examine(std::string_view name, TKeyRef key) {
     m_name = name;
     m_key = key;
     m_haveTime = false;
-    m_haveTimeText = false;
     ++m_result.KeysExamined;
     m_test.Examine(*this);
 
@@ -198,32 +192,24 @@ bool TWalker::Examine(std::string_view name, TKeyRef key) {
     return !m_stop;
 }
 
-void TWalker::Add(const std::string_view* extra) {
-    if (!m_haveTimeText) {
-        m_timeText = FormatKeyTime(LocalTime(), m_options.Months);
-        m_haveTimeText = true;
-    }
-    std::string record;
-    record.reserve(m_timeText.size() + 2 + m_path.size() + (extra ? 4 + extra->size() : 0));
-    record += m_timeText;
-    record += "@@";
-    record += m_path;
-    if (extra) {
-        record += "####";
-        record += *extra;
-    }
-    ++m_result.RecordCount;
-    if (!m_hooks.OnRecords) {
-        m_result.Records.push_back(std::move(record));
-        return;
-    }
-    m_batch.push_back(std::move(record));
-    if (m_batch.size() >= m_options.BatchSize) Flush();
+void TWalker::AddHit(TRegHitKind kind, std::string_view valueName, std::uint32_t valueType,
+                     std::string_view data) {
+    TRegHit hit;
+    hit.Time = m_key.File->LastWrite(m_key.Id);
+    hit.KeyPath = m_path;
+    hit.Kind = kind;
+    hit.ValueName = valueName;
+    hit.ValueType = valueType;
+    hit.Data = data;
+    TRegHits& into = m_hooks.OnHits ? m_batch : m_result.Hits;
+    into.Add(hit);
+    ++m_result.HitCount;
+    if (m_hooks.OnHits && m_batch.Size() >= m_options.BatchSize) Flush();
 }
 
 void TWalker::Yield() {
     // The clock is read every 64 subkeys only: reading it costs more than examining a key.
-    if (!m_batch.empty() && (m_yields & 63) == 0 &&
+    if (!m_batch.Empty() && (m_yields & 63) == 0 &&
         std::chrono::steady_clock::now() - m_lastFlush >= m_options.BatchInterval)
         Flush();
     if (m_hooks.OnYield) m_hooks.OnYield();
@@ -231,11 +217,9 @@ void TWalker::Yield() {
 
 void TWalker::Flush() {
     m_lastFlush = std::chrono::steady_clock::now();
-    if (m_batch.empty() || !m_hooks.OnRecords) return;
-    std::vector<std::string> batch;
-    batch.swap(m_batch);
-    m_batch.reserve(m_options.BatchSize);
-    m_hooks.OnRecords(std::move(batch));
+    if (m_batch.Empty() || !m_hooks.OnHits) return;
+    TRegHits batch = std::move(m_batch);  // leaves m_batch empty, even when the hook throws
+    m_hooks.OnHits(std::move(batch));
 }
 
 }  // namespace

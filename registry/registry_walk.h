@@ -1,18 +1,19 @@
 #pragma once
 // The walk of one hive: depth-first and pre-order, subkeys in stored order, the hive root never a
-// result. Each subkey met is handed to the run's test, which appends zero or more result records.
+// result. Each subkey met is handed to the run's test, which adds zero or more hits (reg_hit.h).
 //
 // Threading contract:
 // - The registry is immutable: the walk reads it without locks, on whatever thread calls it. A
 //   page runs it on a worker thread, or on its own thread yielding through OnYield.
-// - Every hook runs on the walking thread. OnRecords gets the records in walk order, in batches
-//   (at most BatchSize records, or what gathered in BatchInterval), and once more at the end with
+// - Every hook runs on the walking thread. OnHits gets the hits in walk order, in batches
+//   (at most BatchSize hits, or what gathered in BatchInterval), and once more at the end with
 //   the rest: hand them to the window's thread with a queued call. Never touch a widget from here.
 // - TRegCancel::Cancel may be called from any thread; the walk sees it at its yield point, once
-//   per examined subkey, and then stops: no record is added after it.
+//   per examined subkey, and then stops: no hit is added after it.
 // - TRegLiveOptions may be changed from any thread; see search_request.h.
-// - A failure (an exception from a hook or a lack of memory) ends the walk: the records found so
+// - A failure (an exception from a hook or a lack of memory) ends the walk: the hits found so
 //   far have been handed over, and the result carries the error. Nothing throws out of the walk.
+// - A batch's texts are its own: it outlives the walk and the registry it was read from.
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +25,7 @@
 
 #include "platform/registry/registry.h"
 #include "registry/key_time.h"
+#include "registry/reg_hits.h"
 #include "registry/search_request.h"
 
 namespace corvid {
@@ -32,7 +34,8 @@ class TRegCancel {
   public:
     void Cancel() { m_requested.store(true, std::memory_order_release); }
     bool Requested() const { return m_requested.load(std::memory_order_acquire); }
-    // Done by the walk when it starts; the request then stays until the next run.
+    // By the owner before a run: a request made before the walk starts (while the registry loads)
+    // ends the walk at its first key, so none is lost.
     void Clear() { m_requested.store(false, std::memory_order_release); }
 
   private:
@@ -46,12 +49,11 @@ struct TRegWalkHooks {
     // The walk's one yield point, once per examined subkey, right before the cancel check: where a
     // page on its own thread processes pending events.
     std::function<void()> OnYield;
-    // Records in walk order. Without it the records are kept in the result.
-    std::function<void(std::vector<std::string>&& batch)> OnRecords;
+    // Hits in walk order. Without it the hits are kept in the result.
+    std::function<void(TRegHits&& batch)> OnHits;
 };
 
 struct TRegWalkOptions {
-    TMonthNames Months = EnglishMonthNames();
     std::size_t BatchSize = 512;
     std::chrono::milliseconds BatchInterval{50};
 };
@@ -60,9 +62,9 @@ struct TRegWalkResult {
     bool Cancelled = false;
     std::string Error;  // empty unless the walk ended on a failure
     std::size_t KeysExamined = 0;
-    std::size_t RecordCount = 0;
-    std::string LastVisitedPath;       // what the status line keeps after the run
-    std::vector<std::string> Records;  // only when no OnRecords hook was given
+    std::size_t HitCount = 0;
+    std::string LastVisitedPath;  // what the status line keeps after the run
+    TRegHits Hits;                // only when no OnHits hook was given
     // Key-name run, whole string, ignoring case: the name of the last subkey compared (the page
     // puts it in the window's caption). Empty for every other run.
     std::string CaptionName;
@@ -82,9 +84,10 @@ class TExaminedKey {
     virtual TKeyRef Key() const = 0;
     // The last-write time in local time.
     virtual TDateTime LocalTime() const = 0;
-    // Appends a result record for this subkey, with or without an extra.
-    virtual void AddRecord() = 0;
-    virtual void AddRecord(std::string_view extra) = 0;
+    // Adds a hit of this subkey: of one of its values (ValueName, Data), or of the key itself.
+    virtual void AddHit(TRegHitKind kind, std::string_view valueName, std::uint32_t valueType,
+                        std::string_view data) = 0;
+    void AddKeyHit() { AddHit(TRegHitKind::Key, {}, kRegNone, {}); }
 };
 
 // The test of a run, applied to each examined subkey in walk order.

@@ -1,7 +1,6 @@
 #include "registry/results_model.h"
 
-#include "registry/record_sort.h"
-#include "registry/result_record.h"
+#include "registry/hit_sort.h"
 
 namespace corvid {
 
@@ -19,10 +18,9 @@ QVariant TRegResultsModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     if (role == Qt::DecorationRole && index.column() == ColTime && !m_icon.isNull()) return m_icon;
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    TRecordColumns c = SplitRecord(m_records[static_cast<std::size_t>(index.row())]);
-    std::string_view text = index.column() == ColTime      ? c.Time
-                            : index.column() == ColKeyName ? c.KeyName
-                                                           : c.Extra;
+    const TRegHit hit = m_hits[static_cast<std::size_t>(index.row())];
+    if (index.column() == ColTime) return QString::fromStdString(HitTimeText(hit, m_months));
+    const std::string_view text = index.column() == ColKeyName ? hit.KeyPath : HitExtra(hit);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -42,30 +40,25 @@ QVariant TRegResultsModel::headerData(int section, Qt::Orientation orientation, 
 
 void TRegResultsModel::Clear() {
     beginResetModel();
-    std::vector<std::string>().swap(m_records);
+    m_hits.Clear();
     m_shown = 0;
     endResetModel();
 }
 
-void TRegResultsModel::AppendRecords(std::vector<std::string> batch) {
-    if (batch.empty()) return;
-    if (m_shown != static_cast<int>(m_records.size())) {
+void TRegResultsModel::AppendHits(const TRegHits& batch) {
+    if (batch.Empty()) return;
+    if (m_shown != static_cast<int>(m_hits.Size())) {
         // Rows hidden by a refusal come back with the new ones (a run clears first, so this is rare).
         beginResetModel();
-        m_records.insert(m_records.end(), std::make_move_iterator(batch.begin()),
-                         std::make_move_iterator(batch.end()));
-        m_shown = static_cast<int>(m_records.size());
+        m_hits.Append(batch);
+        m_shown = static_cast<int>(m_hits.Size());
         endResetModel();
         return;
     }
     const int first = m_shown;
-    beginInsertRows({}, first, first + static_cast<int>(batch.size()) - 1);
-    if (m_records.empty())
-        m_records = std::move(batch);
-    else
-        m_records.insert(m_records.end(), std::make_move_iterator(batch.begin()),
-                         std::make_move_iterator(batch.end()));
-    m_shown = static_cast<int>(m_records.size());
+    beginInsertRows({}, first, first + static_cast<int>(batch.Size()) - 1);
+    m_hits.Append(batch);
+    m_shown = static_cast<int>(m_hits.Size());
     endInsertRows();
 }
 
@@ -78,22 +71,17 @@ void TRegResultsModel::HideRows() {
 
 QString TRegResultsModel::KeyName(int row) const {
     if (row < 0 || row >= m_shown) return {};
-    std::string_view k = SplitRecord(m_records[static_cast<std::size_t>(row)]).KeyName;
+    const std::string_view k = m_hits[static_cast<std::size_t>(row)].KeyPath;
     return QString::fromUtf8(k.data(), static_cast<qsizetype>(k.size()));
 }
 
 void TRegResultsModel::Sort(int column, bool reversed) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<std::size_t> order = RecordOrder(m_records, column, reversed, m_months);
+    const std::vector<std::size_t> order = HitOrder(m_hits, column, reversed);
     std::vector<int> newRow(order.size());
-    std::vector<std::string> sorted;
-    sorted.reserve(m_records.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        newRow[order[i]] = static_cast<int>(i);
-        sorted.push_back(std::move(m_records[order[i]]));
-    }
-    m_records.swap(sorted);
-    // The current and selected rows follow their records.
+    for (std::size_t i = 0; i < order.size(); ++i) newRow[order[i]] = static_cast<int>(i);
+    m_hits.Reorder(order);
+    // The current and selected rows follow their hits.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     for (const QModelIndex& i : before) after << index(newRow[static_cast<std::size_t>(i.row())], i.column());
@@ -104,7 +92,8 @@ void TRegResultsModel::Sort(int column, bool reversed) {
 std::vector<std::string> TRegResultsModel::SaveLines() const {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(m_shown));
-    for (int i = 0; i < m_shown; ++i) lines.push_back(SaveLine(m_records[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < m_shown; ++i)
+        lines.push_back(HitSaveLine(m_hits[static_cast<std::size_t>(i)], m_months));
     return lines;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// One hive's result list as a table: Time, Key Name and the third column ("stringovi"), cut from
-// the record string of each row only when a view asks for it. Nothing is kept per row but the
-// record. Records arrive in batches from the walk (one insert per batch).
+// One hive's result list as a table: Time, Key Name and the third column ("stringovi"), made from
+// each row's hit only when a view asks for it. Nothing is kept per row but the hit (reg_hits.h).
+// Hits arrive in batches from the walk (one insert per batch).
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "registry/key_time.h"
+#include "registry/reg_hits.h"
 
 namespace corvid {
 
@@ -25,17 +26,18 @@ class TRegResultsModel : public QAbstractTableModel {
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // The hive's record list, in view order.
-    const std::vector<std::string>& Records() const { return m_records; }
-    // A run over this hive starts: the record list is emptied, and the rows with it.
+    // The hive's hits, in view order.
+    const TRegHits& Hits() const { return m_hits; }
+    // A run over this hive starts: the hits are dropped, and the rows with them.
     void Clear();
-    void AppendRecords(std::vector<std::string> batch);
-    // A refused search: the view shows no rows, the records stay behind it until the next run.
+    // Copies of the batch's hits come last.
+    void AppendHits(const TRegHits& batch);
+    // A refused search: the view shows no rows, the hits stay behind it until the next run.
     void HideRows();
 
     // The Key Name of a shown row (what a double-click opens and a bookmark stores).
     QString KeyName(int row) const;
-    // Sorts the record list by a column's rule (record_sort.h).
+    // Sorts the hits by a column's rule (hit_sort.h).
     void Sort(int column, bool reversed);
     // The shown rows as saved lines (Time, Key Name and third column run together).
     std::vector<std::string> SaveLines() const;
@@ -45,8 +47,8 @@ class TRegResultsModel : public QAbstractTableModel {
     void SetRowIcon(const QIcon& icon) { m_icon = icon; }
 
   private:
-    std::vector<std::string> m_records;
-    int m_shown = 0;  // rows the view shows: the record count, or 0 after a refusal
+    TRegHits m_hits;
+    int m_shown = 0;  // rows the view shows: the hit count, or 0 after a refusal
     TMonthNames m_months = EnglishMonthNames();
     QIcon m_icon;
 };

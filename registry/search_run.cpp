@@ -2,86 +2,53 @@
 
 namespace corvid {
 
-TRegSearchRun::TRegSearchRun(TOwnerQueue& queue, QObject* parent)
-    : QObject(parent), m_queue(queue), m_alive(std::make_shared<TRegSearchRun*>(this)) {
-    // A status line per visited key would flood the window: the latest is shown ten times a second.
-    m_sampler.setInterval(100);
-    connect(&m_sampler, &QTimer::timeout, this, &TRegSearchRun::SampleVisiting);
-}
+TRegSearchRun::TRegSearchRun(QObject* parent) : QObject(parent) {}
 
-TRegSearchRun::~TRegSearchRun() {
-    m_cancel.Cancel();
-    *m_alive = nullptr;
-    if (m_worker.joinable()) m_worker.join();
-}
+TRegSearchRun::~TRegSearchRun() = default;
 
-bool TRegSearchRun::Start(const std::string& prefix, THive hive, const TRegSearchRequest& request,
-                          const TMonthNames& months) {
-    if (m_busy) return false;
-    if (m_worker.joinable()) m_worker.join();
-    m_busy = true;
+bool TRegSearchRun::Start(const std::string& prefix, THive hive, const TRegSearchRequest& request) {
+    if (Busy()) return false;
     m_hive = static_cast<int>(hive);
     m_cancel.Clear();
     m_live.Set(request.Text, request.MatchWholeString, request.CaseSensitive);
-    {
-        std::lock_guard lock(m_visiting->Mutex);
-        m_visiting->Path.clear();
-    }
+    m_notes.Clear();
+    m_hits.Clear();
+    m_visiting.Clear();
     m_shownPath.clear();
-    m_sampler.start();
+    m_result = {};
 
-    std::weak_ptr<TRegSearchRun*> alive = m_alive;
-    TOwnerQueue* queue = &m_queue;
-    auto visiting = m_visiting;
-    const int hiveIndex = m_hive;
-    // Posts `task` to the window's thread, where it runs unless this run is gone by then.
-    auto post = [alive, queue](std::function<void(TRegSearchRun&)> task) {
-        queue->Post([alive, task = std::move(task)] {
-            if (auto a = alive.lock(); a && *a) task(**a);
-        });
-    };
-    m_worker = std::thread([this, prefix, hive, request, months, post, visiting, hiveIndex] {
-        // The loader and the cancel and live options are used by this thread alone while it runs;
-        // the window thread only cancels and changes the options, which are safe from any thread.
-        std::shared_ptr<const TRegistry> registry = m_loader.Load(prefix);
-        const QString notes = QString::fromStdString(registry->StatusText());
-        post([notes](TRegSearchRun& run) { emit run.registryNotes(notes); });
-
-        TRegWalkHooks hooks;
-        hooks.OnVisit = [visiting](std::string_view path) {
-            std::lock_guard lock(visiting->Mutex);
-            visiting->Path.assign(path);
-        };
-        hooks.OnRecords = [post, hiveIndex](std::vector<std::string>&& batch) {
-            auto shared = std::make_shared<std::vector<std::string>>(std::move(batch));
-            post([shared, hiveIndex](TRegSearchRun& run) { emit run.recordsArrived(hiveIndex, *shared); });
-        };
-        TRegWalkOptions options;
-        options.Months = months;
-        TRegWalkResult result =
-            RunRegistrySearch(*registry, hive, request, m_cancel, hooks, options, &m_live);
-        post([result = std::move(result)](TRegSearchRun& run) { run.Finish(result); });
-    });
-    return true;
+    return m_job.Start(
+        [this, prefix, hive, request](const TJobCancel&) {
+            std::shared_ptr<const TRegistry> registry = m_loader.Load(prefix);
+            m_notes.Set(registry->StatusText());
+            TRegWalkHooks hooks;
+            hooks.OnVisit = [this](std::string_view path) { m_visiting.Set(std::string(path)); };
+            hooks.OnHits = [this](TRegHits&& batch) { m_hits.Push(std::move(batch)); };
+            m_result = RunRegistrySearch(*registry, hive, request, m_cancel, hooks, {}, &m_live);
+        },
+        {.OnTick = [this] { Drain(); },
+         .OnFinish = [this](const std::string& error) { Finish(error); },
+         .OnCancel = [this] { m_cancel.Cancel(); }});
 }
 
-void TRegSearchRun::SampleVisiting() {
-    QString path;
-    {
-        std::lock_guard lock(m_visiting->Mutex);
-        path = QString::fromStdString(m_visiting->Path);
+void TRegSearchRun::Drain() {
+    // The notes first: they were left before any hit.
+    if (std::optional<std::string> notes = m_notes.TakeChanged())
+        emit registryNotes(QString::fromStdString(*notes));
+    for (const TRegHits& batch : m_hits.Take()) emit hitsArrived(m_hive, batch);
+    if (std::optional<std::string> path = m_visiting.TakeChanged()) {
+        const QString shown = QString::fromStdString(*path);
+        if (!shown.isEmpty() && shown != m_shownPath) {
+            m_shownPath = shown;
+            emit visiting(shown);
+        }
     }
-    if (path.isEmpty() || path == m_shownPath) return;
-    m_shownPath = path;
-    emit visiting(path);
 }
 
-void TRegSearchRun::Finish(const TRegWalkResult& result) {
-    if (m_worker.joinable()) m_worker.join();
-    m_sampler.stop();
-    m_busy = false;
-    emit finished(m_hive, result.Cancelled, QString::fromStdString(result.Error),
-                  QString::fromStdString(result.LastVisitedPath));
+void TRegSearchRun::Finish(const std::string& jobError) {
+    const std::string& error = m_result.Error.empty() ? jobError : m_result.Error;
+    emit finished(m_hive, m_result.Cancelled, QString::fromStdString(error),
+                  QString::fromStdString(m_result.LastVisitedPath));
 }
 
 }  // namespace corvid

@@ -1,21 +1,17 @@
 #pragma once
 // A registry search as the window sees it: the prefix's registry is loaded (parsed once, again only
-// when a file changed) and one hive walked on a worker thread, while the window keeps working. The
-// records reach the window in walk order, in batches; the key being visited is sampled for the
-// status line; the end comes after the last batch.
+// when a file changed) and one hive walked on a background job's thread, while the window keeps
+// working. The hits reach the window in walk order, in batches; the key being visited is sampled for
+// the status line; the end comes after the last batch.
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "platform/owner_queue.h"
+#include "platform/desktop/background_job.h"
+#include "platform/desktop/job_inbox.h"
 #include "platform/registry/registry.h"
-#include "registry/key_time.h"
+#include "registry/reg_hits.h"
 #include "registry/registry_walk.h"
 #include "registry/search_request.h"
 
@@ -24,51 +20,48 @@ namespace corvid {
 class TRegSearchRun : public QObject {
     Q_OBJECT
   public:
-    // `queue` posts to this object's thread (the window's); it must outlive the run.
-    explicit TRegSearchRun(TOwnerQueue& queue, QObject* parent = nullptr);
-    // Cancels a walk in progress and waits for its worker.
+    explicit TRegSearchRun(QObject* parent = nullptr);
+    // Cancels a walk in progress and waits for it.
     ~TRegSearchRun() override;
 
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_job.Busy(); }
     int Hive() const { return m_hive; }
     // Starts a search of `hive` of the prefix's registry; false when one runs already.
-    bool Start(const std::string& prefix, THive hive, const TRegSearchRequest& request,
-               const TMonthNames& months);
-    // Cancel: the walk stops at the next key it examines; the records so far stay.
-    void Cancel() { m_cancel.Cancel(); }
+    bool Start(const std::string& prefix, THive hive, const TRegSearchRequest& request);
+    // Cancel: the walk stops at the next key it examines; the hits so far stay.
+    void Cancel() { m_job.Cancel(); }
     // The search box and the two boxes a running test reads.
     TRegLiveOptions& Live() { return m_live; }
 
   signals:
     // What the registry's files said (a missing prefix, a running Wine server), when they were read.
     void registryNotes(const QString& text);
-    void recordsArrived(int hive, const std::vector<std::string>& batch);
+    void hitsArrived(int hive, const TRegHits& batch);
     // The key being visited, sampled for the status line.
     void visiting(const QString& keyPath);
     // After the last batch. `error` is empty unless the walk ended on a failure.
     void finished(int hive, bool cancelled, const QString& error, const QString& lastVisited);
 
   private:
-    void SampleVisiting();
-    void Finish(const TRegWalkResult& result);
+    void Drain();
+    void Finish(const std::string& jobError);
 
-    TOwnerQueue& m_queue;
+    int m_hive = 0;
+    QString m_shownPath;
+    // Used by the job's thread alone while it runs; the window only cancels and changes the live
+    // options, which are safe from any thread.
     TRegistryLoader m_loader;
     TRegCancel m_cancel;
     TRegLiveOptions m_live;
-    bool m_busy = false;
-    int m_hive = 0;
-    QTimer m_sampler;
-    QString m_shownPath;
-    std::thread m_worker;
-    // Lets tasks posted by the worker find out that this run is gone.
-    std::shared_ptr<TRegSearchRun*> m_alive;
+    TRegWalkResult m_result;
+    // Left by the job's thread for the window's.
+    TSampledValue<std::string> m_notes;
+    TBatchInbox<TRegHits> m_hits;
+    TSampledValue<std::string> m_visiting;
 
-    struct TVisiting {
-        std::mutex Mutex;
-        std::string Path;
-    };
-    std::shared_ptr<TVisiting> m_visiting = std::make_shared<TVisiting>();
+    // Last, so it is destroyed first: destroying a busy job cancels the walk and waits for it, which
+    // still uses the members above.
+    TBackgroundJob m_job;
 };
 
 }  // namespace corvid

@@ -98,7 +98,7 @@ class TRunTest : public TRegKeyTest {
     TDateTime m_start, m_end;
 };
 
-// Key mode without delimiter: one record per hit, no extra.
+// Key mode without delimiter: one hit per matching key.
 class TKeyNameTest final : public TRunTest {
   public:
     TKeyNameTest(const TRegSearchRequest& r, const TRegLiveOptions* live) : TRunTest(r, live) {}
@@ -112,7 +112,7 @@ class TKeyNameTest final : public TRunTest {
     void Test(TExaminedKey& key) override {
         const std::string& text = m_settings.Text();
         if (text.empty()) {
-            key.AddRecord();
+            key.AddKeyHit();
             return;
         }
         bool hit = false;
@@ -126,12 +126,12 @@ class TKeyNameTest final : public TRunTest {
             if (!m_period) CaptionName.assign(key.Name());
             hit = !m_reduced.empty() && EqualIgnoringAsciiCase(key.Name(), m_reduced);
         }
-        if (hit) key.AddRecord();
+        if (hit) key.AddKeyHit();
     }
     std::string m_reduced, m_folded;
 };
 
-// Key mode with delimiter: each term by itself, one record per matching term.
+// Key mode with delimiter: each term by itself, one hit per matching term.
 class TKeyNameTermsTest final : public TRunTest {
   public:
     TKeyNameTermsTest(const TRegSearchRequest& r, const TRegLiveOptions* live) : TRunTest(r, live) {}
@@ -153,7 +153,7 @@ class TKeyNameTermsTest final : public TRunTest {
     }
     void Test(TExaminedKey& key) override {
         if (m_settings.Text().empty()) {
-            key.AddRecord();
+            key.AddKeyHit();
             return;
         }
         for (const std::string& term : m_terms) {
@@ -165,13 +165,13 @@ class TKeyNameTermsTest final : public TRunTest {
             else
                 hit = m_settings.CaseSensitive() ? key.Name() == term
                                                  : EqualIgnoringAsciiCase(key.Name(), term);
-            if (hit) key.AddRecord();
+            if (hit) key.AddKeyHit();
         }
     }
     std::vector<std::string> m_terms;
 };
 
-// Value-name mode: each value name by itself; the extra is the matching name.
+// Value-name mode: each value name by itself, one hit per matching value.
 class TValueNameTest final : public TRunTest {
   public:
     TValueNameTest(const TRegSearchRequest& r, const TRegLiveOptions* live) : TRunTest(r, live) {}
@@ -182,7 +182,7 @@ class TValueNameTest final : public TRunTest {
         const std::string& text = m_settings.Text();
         if (text.empty()) {
             // The box was emptied during the run: every further subkey is a hit by itself.
-            key.AddRecord();
+            key.AddKeyHit();
             return;
         }
         TKeyRef k = key.Key();
@@ -195,20 +195,25 @@ class TValueNameTest final : public TRunTest {
                                                  : ContainsIgnoringAsciiCase(name, m_lowered, m_scratch);
             else
                 hit = m_settings.CaseSensitive() ? name == text : EqualIgnoringAsciiCase(name, text);
-            if (hit) key.AddRecord(name);
+            if (hit) key.AddHit(TRegHitKind::ValueName, name, v.Type, {});
         }
     }
     std::string m_lowered, m_scratch;
 };
 
-// Data mode: the REG_SZ and REG_EXPAND_SZ data of the subkey, each followed by CR LF, is the extra
-// of every record.
+// Data mode: the REG_SZ and REG_EXPAND_SZ data of the subkey, each followed by CR LF, is the data
+// every hit shows. Without "Match Whole String" the joined data is searched (one hit per key, naming
+// the first string that holds the text); with it each string is compared (one hit per equal string).
 class TStringDataTest final : public TRunTest {
   public:
     TStringDataTest(const TRegSearchRequest& r, const TRegLiveOptions* live) : TRunTest(r, live) {}
 
   private:
     void Prepare() override { m_lowered = AsciiLowered(m_settings.Text()); }
+    bool Holds(std::string_view data) {
+        return m_settings.CaseSensitive() ? Contains(data, m_settings.Text())
+                                          : ContainsIgnoringAsciiCase(data, m_lowered, m_scratch);
+    }
     void Test(TExaminedKey& key) override {
         const std::string& text = m_settings.Text();
         if (text.empty()) return;
@@ -224,16 +229,22 @@ class TStringDataTest final : public TRunTest {
         }
         if (!anyString) return;
         if (!m_settings.Whole()) {
-            bool hit = m_settings.CaseSensitive() ? Contains(m_joined, text)
-                                                  : ContainsIgnoringAsciiCase(m_joined, m_lowered, m_scratch);
-            if (hit) key.AddRecord(m_joined);
+            if (!Holds(m_joined)) return;
+            for (const TRegFileValue& v : values) {
+                if ((v.Type == kRegSz || v.Type == kRegExpandSz) && Holds(k.File->ValueData(v))) {
+                    key.AddHit(TRegHitKind::Data, k.File->ValueName(v), v.Type, m_joined);
+                    return;
+                }
+            }
+            // The text spans two strings (it holds their CR LF): no one value matched.
+            key.AddHit(TRegHitKind::Data, {}, kRegNone, m_joined);
             return;
         }
         for (const TRegFileValue& v : values) {
             if (v.Type != kRegSz && v.Type != kRegExpandSz) continue;
             std::string_view data = k.File->ValueData(v);
             bool hit = m_settings.CaseSensitive() ? data == text : EqualIgnoringAsciiCase(data, text);
-            if (hit) key.AddRecord(m_joined);
+            if (hit) key.AddHit(TRegHitKind::Data, k.File->ValueName(v), v.Type, m_joined);
         }
     }
     std::string m_lowered, m_joined, m_scratch;

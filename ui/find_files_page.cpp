@@ -37,10 +37,10 @@ const TFileSearchPageSetup kSetup{
 }  // namespace
 
 TFindFilesPage::TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
-                               TOwnerQueue& queue, QWidget* parent)
+                               QWidget* parent)
     : TFileSearchPage(kSetup, dialogs, files, history, parent) {
     setObjectName(QStringLiteral("FindFilesPage"));
-    m_run = std::make_unique<TFindRun>(*m_model, queue);
+    m_run = std::make_unique<TFindRun>(*m_model);
     m_model->SetIconProvider(FileIconProvider());
     Assemble(BuildResults());
 

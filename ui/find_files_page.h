@@ -12,12 +12,11 @@ class QProgressBar;
 namespace corvid {
 
 class TFindRun;
-class TOwnerQueue;
 
 class TFindFilesPage : public TFileSearchPage {
     Q_OBJECT
   public:
-    TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history, TOwnerQueue& queue,
+    TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
                    QWidget* parent = nullptr);
     ~TFindFilesPage() override;
 

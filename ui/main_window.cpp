@@ -132,11 +132,11 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
 
     m_pages = new QStackedWidget;
     m_pages->setObjectName(QStringLiteral("suiPageControl1"));
-    m_findPage = new TFindFilesPage(m_dialogs, m_files, *m_history, *m_queue);
+    m_findPage = new TFindFilesPage(m_dialogs, m_files, *m_history);
     m_pages->addWidget(m_findPage);
     m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history, *m_queue);
     m_pages->addWidget(m_dupPage);
-    m_regPage = new TSearchRegistryPage(m_dialogs, *m_queue, *m_opener);
+    m_regPage = new TSearchRegistryPage(m_dialogs, *m_opener);
     m_pages->addWidget(m_regPage);
     m_bookmarksPage = new TRegistryBookmarksPage(m_dialogs, *services.BookmarkForms, *m_keyLookup, *m_opener,
                                                  m_dataFolder, EmbeddedHelpPage(7));

@@ -21,11 +21,10 @@
 #include <algorithm>
 
 #include "platform/desktop/dialogs.h"
-#include "platform/owner_queue.h"
 #include "platform/registry/registry.h"
 #include "registry/registry_editor.h"
-#include "registry/result_record.h"
 #include "registry/results_model.h"
+#include "registry/save_file.h"
 #include "registry/search_run.h"
 #include "registry/wine_prefix.h"
 #include "ui/registry_editor_opener.h"
@@ -72,11 +71,10 @@ TMonthNames LocaleMonthNames() {
 
 }  // namespace
 
-TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue, TRegistryEditorOpener& opener,
-                                         QWidget* parent)
-    : QWidget(parent), m_dialogs(dialogs), m_queue(queue), m_opener(opener) {
+TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TRegistryEditorOpener& opener, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_opener(opener) {
     setObjectName(QStringLiteral("SearchRegistryPage"));
-    m_run = std::make_unique<TRegSearchRun>(queue);
+    m_run = std::make_unique<TRegSearchRun>();
     const TMonthNames months = LocaleMonthNames();
     for (std::size_t i = 0; i < m_models.size(); ++i) {
         m_models[i] = std::make_unique<TRegResultsModel>();
@@ -89,7 +87,7 @@ TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue, T
     layout->addWidget(BuildSearchBox());
     layout->addWidget(BuildResults(months), 1);
 
-    connect(m_run.get(), &TRegSearchRun::recordsArrived, this, &TSearchRegistryPage::OnRecords);
+    connect(m_run.get(), &TRegSearchRun::hitsArrived, this, &TSearchRegistryPage::OnHits);
     connect(m_run.get(), &TRegSearchRun::visiting, this, &TSearchRegistryPage::statusText);
     connect(m_run.get(), &TRegSearchRun::registryNotes, this,
             [this](const QString& notes) { m_lastNotes = notes; });
@@ -387,11 +385,11 @@ void TSearchRegistryPage::SearchClicked() {
     // A value-name run reads the box as it goes, so it stays editable; the others fix their text.
     SetBusyLook(true, request.Mode == TRegSearchMode::ValueName);
     emit searchRunning(true);
-    m_run->Start(Prefix().toStdString(), static_cast<THive>(hive), request, LocaleMonthNames());
+    m_run->Start(Prefix().toStdString(), static_cast<THive>(hive), request);
 }
 
-void TSearchRegistryPage::OnRecords(int hive, const std::vector<std::string>& batch) {
-    Model(hive).AppendRecords(batch);
+void TSearchRegistryPage::OnHits(int hive, const TRegHits& batch) {
+    Model(hive).AppendHits(batch);
 }
 
 void TSearchRegistryPage::OnFinished(int hive, bool, const QString& error, const QString& lastVisited) {

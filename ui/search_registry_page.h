@@ -8,9 +8,9 @@
 
 #include <memory>
 
+#include "registry/hit_sort.h"
 #include "registry/key_time.h"
 #include "registry/page_state.h"
-#include "registry/record_sort.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -27,7 +27,6 @@ class QTreeView;
 namespace corvid {
 
 class Dialogs;
-class TOwnerQueue;
 class TRegistryEditorOpener;
 class TRegResultsModel;
 class TRegSearchRun;
@@ -36,8 +35,7 @@ class TSearchRegistryPage : public QWidget {
     Q_OBJECT
   public:
     // `opener` opens a result's key in the Registry Editor.
-    TSearchRegistryPage(Dialogs& dialogs, TOwnerQueue& queue, TRegistryEditorOpener& opener,
-                        QWidget* parent = nullptr);
+    TSearchRegistryPage(Dialogs& dialogs, TRegistryEditorOpener& opener, QWidget* parent = nullptr);
     ~TSearchRegistryPage() override;
 
     TRegSearchRun& Run() { return *m_run; }
@@ -76,7 +74,7 @@ class TSearchRegistryPage : public QWidget {
     void TabChanged(int tab);
     void ShowSaveButtons();
     void SetBusyLook(bool busy, bool boxEditable);
-    void OnRecords(int hive, const std::vector<std::string>& batch);
+    void OnHits(int hive, const TRegHits& batch);
     void OnFinished(int hive, bool cancelled, const QString& error, const QString& lastVisited);
     void SortView(int hive, int column);
 
@@ -85,7 +83,6 @@ class TSearchRegistryPage : public QWidget {
     int ActiveHive() const;
 
     Dialogs& m_dialogs;
-    TOwnerQueue& m_queue;
     TRegistryEditorOpener& m_opener;
     std::unique_ptr<TRegSearchRun> m_run;
     std::array<std::unique_ptr<TRegResultsModel>, 5> m_models;

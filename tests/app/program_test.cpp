@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/registry/reg_fixture.h"
 #include "tests/support/temp_tree.h"
 
 extern char** environ;
@@ -24,14 +25,19 @@ struct TRun {
     std::string Output;  // standard output and error together
 };
 
-// Runs the program with `args` and `env` (no shell), and collects what it writes.
-TRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// Runs the program with `args` and `env` (no shell), and collects what it writes; with `output`, its
+// standard output goes to that file instead.
+TRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                const char* output = nullptr) {
     TRun run;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    if (output != nullptr)
+        posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     std::vector<char*> argv{const_cast<char*>(CORVID_PROGRAM)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -69,6 +75,85 @@ TEST(Program, WithoutADisplaySaysSoInsteadOfOpeningTheWindow) {
     const TRun run = RunProgram({}, {});
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Output.find("no display to open the window on"), std::string::npos) << run.Output;
+}
+
+std::string Joined(const std::vector<std::string>& args) {
+    std::string line = "corvid-seek";
+    for (const std::string& arg : args) line += " [" + arg + "]";
+    return line;
+}
+
+// Output that cannot be written is a failure, told in one line: the results of every command and
+// every help.
+TEST(Program, AFailedWriteToStandardOutputIsToldInOneLine) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    corvid::test::TempTree tree;
+    tree.File("a/one.txt", "same");
+    tree.File("a/two.txt", "same");
+    const std::string prefix = corvid::test::WritePrefix(tree);
+    struct Case {
+        std::vector<std::string> Args;
+        const char* Speaker;
+    };
+    const Case cases[] = {
+        {{"--help"}, "corvid-seek: "},
+        {{"-h"}, "corvid-seek: "},
+        {{"find", "--help"}, "corvid-seek find: "},
+        {{"dups", "-h"}, "corvid-seek dups: "},
+        {{"reg", "--help"}, "corvid-seek reg: "},
+        {{"find", tree.Path("a")}, "corvid-seek find: "},
+        {{"dups", tree.Path("a")}, "corvid-seek dups: "},
+        {{"reg", "--prefix", prefix, "--hive", "HKLM", ""}, "corvid-seek reg: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.Args));
+        const TRun run = RunProgram(c.Args, {}, "/dev/full");
+        EXPECT_EQ(run.Status, 1);
+        const std::string told = std::string(c.Speaker) + "cannot write to standard output: ";
+        const std::size_t at = run.Output.find(told);
+        ASSERT_NE(at, std::string::npos) << run.Output;
+        EXPECT_EQ(run.Output.find('\n', at), run.Output.size() - 1) << run.Output;
+    }
+}
+
+// What a start without a command does with its arguments. Without a display, a start that reaches
+// the window says "no display" (status 1); one refused before opens nothing and says why (status 2).
+TEST(Program, AnUnknownOptionOpensNoWindow) {
+    struct Case {
+        std::vector<std::string> Args;
+        int Status;
+        const char* Says;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, 2, "corvid-seek: unknown option --bogus (see 'corvid-seek --help')\n"},
+        {{"-x"}, 2, "corvid-seek: unknown option -x (see 'corvid-seek --help')\n"},
+        {{"--help=me"}, 2, "corvid-seek: option --help takes no value (see 'corvid-seek --help')\n"},
+        {{"/", "--bo\ngus"}, 2, "corvid-seek: unknown option --bo\\ngus (see 'corvid-seek --help')\n"},
+        {{"fnd", "x"}, 2, "corvid-seek: unknown command 'fnd' (see 'corvid-seek --help')\n"},
+        // A folder named like a command, or beginning with "-", still opens the window.
+        {{"./find"}, 1, "no display to open the window on"},
+        {{"--", "-folder"}, 1, "no display to open the window on"},
+        {{"-"}, 1, "no display to open the window on"},
+        // A first place that cannot even be looked at (its name too long) is no crash.
+        {{std::string(5000, 'n'), "x"}, 1, "no display to open the window on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Joined(c.Args));
+        const TRun run = RunProgram(c.Args, {});
+        EXPECT_EQ(run.Status, c.Status);
+        if (c.Status == 2)
+            EXPECT_EQ(run.Output, c.Says);
+        else
+            EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+    }
+}
+
+TEST(Program, HelpListsTheCommands) {
+    const TRun run = RunProgram({"--help"}, {});
+    EXPECT_EQ(run.Status, 0);
+    for (const char* line : {"\n  find    find files", "\n  dups    find identical files",
+                             "\n  reg     search the registry", "\n  -h, --help  "})
+        EXPECT_NE(run.Output.find(line), std::string::npos) << line;
 }
 
 // Every symbol of the module resolves, and it has its entry.

@@ -91,6 +91,7 @@ const TCommandCase kCommands[] = {
                      {"--hive", "HKLM", "--bogus"},
                      {"--hive", "HKLM", "a", "b"},
                      {"--hive", "HKLM", "--value", "--data", "x"},
+                     {"--hive", "HKLM", "--data", "--value", "x"},
                      {"--hive", "HKLM", "--value"},
                      {"--hive", "HKLM", "--data", ""},
                      {"--hive", "HKLM", "--value", "--delimiter", "x"},
@@ -100,7 +101,7 @@ const TCommandCase kCommands[] = {
                      {"--hive", "HKLM", "--whole=yes"},
                      {"--hive", "HKLM", "--prefix="}},
         .HelpOptions = {"--prefix", "--hive", "--value", "--data", "--delimiter", "--whole", "--case",
-                        "--from", "--to", "-0", "HKCR", "HKEY_CURRENT_CONFIG"},
+                        "--case-sensitive", "--from", "--to", "-0", "HKCR", "HKEY_CURRENT_CONFIG"},
     },
 };
 

@@ -235,7 +235,7 @@ TEST(HostileInput, AFailedWriteToStandardOutputIsToldInOneLine) {
         EXPECT_EQ(status, 1);
         const std::string text = err.str();
         const std::size_t told =
-            text.find("corvid-seek " + std::string(name) + ": cannot write the results: ");
+            text.find("corvid-seek " + std::string(name) + ": cannot write to standard output: ");
         ASSERT_NE(told, std::string::npos) << text;
         EXPECT_EQ(text.find('\n', told), text.size() - 1) << text;
     }

@@ -65,6 +65,11 @@ TEST(RegCommand, ParsesTheRequest) {
     EXPECT_EQ(c.Request.PeriodStart, EncodeDate(2011, 6, 1) + EncodeTime(12, 30, 15));
     EXPECT_GT(c.Request.PeriodEnd, EncodeDate(9999, 1, 1));
     EXPECT_EQ(ChooseRun(c.Request), TRegRun::KeyNamesInPeriod);
+    // find's name for letter case is taken too.
+    c = {};
+    ASSERT_TRUE(ParseRegArguments({"--hive", "HKLM", "--case-sensitive", "x"}, c, error)) << error;
+    EXPECT_TRUE(c.Request.CaseSensitive);
+    EXPECT_FALSE(c.Request.UsePeriod);
 }
 
 TEST(RegCommand, PrintsRecordsInWalkOrder) {
@@ -125,6 +130,18 @@ TEST(RegCommand, PrintsRecordsInWalkOrder) {
     test::ScopedEnv wine("WINEPREFIX");
     setenv("WINEPREFIX", prefix.c_str(), 1);
     EXPECT_EQ(Lines(RunReg({"--hive", "HKCC", ""}).out).size(), 2u);
+}
+
+// The record of a value of a key named "#" as Wine makes them: "####" follows the whole key path.
+TEST(RegCommand, AKeyNamedHashIsPrintedWhole) {
+    test::ScopedZone zone("UTC0");
+    test::TempTree tree;
+    const std::string prefix = test::WritePrefix(tree, test::DeviceClassesReg(), "", "");
+    const std::string key = std::string(test::kDeviceClassKey) + "\\#";
+    Result r = RunReg({"--prefix", prefix, "--hive", "HKLM", "--value", "symboliclink"});
+    EXPECT_EQ(Lines(r.out), Strings{"14 Nov 2023 22:13:20@@" + key + "####SymbolicLink"});
+    r = RunReg({"--prefix", prefix, "--hive", "HKLM", "--whole", "#"});
+    EXPECT_EQ(Lines(r.out), Strings{"14 Nov 2023 22:13:20@@" + key});
 }
 
 TEST(RegCommand, MissingOrDamagedPrefixes) {

@@ -3,6 +3,7 @@
 
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTest>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +25,20 @@ class FakeLauncher : public TProcessLauncher {
     bool DetachedStarts = true;
     std::vector<Call> Calls;  // guarded by Mutex: a page starts Wine from a thread of its own
     mutable std::mutex Mutex;
+
+    // The calls once `count` programs were started (a page starts them from a thread of its own);
+    // fewer when they have not come within five seconds.
+    std::vector<Call> CallsOnceStarted(std::size_t count) {
+        // A short list is the caller's failure to report: it compares the calls it expected.
+        (void)QTest::qWaitFor(
+            [&] {
+                std::lock_guard lock(Mutex);
+                return Calls.size() >= count;
+            },
+            5000);
+        std::lock_guard lock(Mutex);
+        return Calls;
+    }
 
     QString FindProgram(const QString& name) const override { return name == "wine" ? Wine : QString(); }
     TProcessOutcome Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& env,

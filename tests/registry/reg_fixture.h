@@ -96,6 +96,24 @@ inline std::string DefaultUserReg() {
     return s;
 }
 
+// The shape Wine gives every prefix under DeviceClasses: an interface key "##?#ROOT#..." and below
+// it a key named "#" that holds the interface's "SymbolicLink". Written 2023-11-14 22:13:20 UTC.
+inline constexpr const char* kDeviceClassKey =
+    "HKEY_LOCAL_MACHINE\\System\\ControlSet001\\Control\\DeviceClasses\\"
+    "{1ca05180-a699-450a-9a0c-de4fbe3ddd89}\\##?#ROOT#WINE#0000#{1ca05180-a699-450a-9a0c-de4fbe3ddd89}";
+inline std::string DeviceClassesReg() {
+    const long long t = UtcSeconds(2023, 11, 14, 22, 13, 20);
+    const std::string iface =
+        "System\\\\ControlSet001\\\\Control\\\\DeviceClasses\\\\{1ca05180-a699-450a-9a0c-de4fbe3ddd89}"
+        "\\\\##?#ROOT#WINE#0000#{1ca05180-a699-450a-9a0c-de4fbe3ddd89}";
+    std::string s = RegHeader("REGISTRY\\\\Machine");
+    s += KeyLine(iface, t);
+    s += "\"DeviceInstance\"=\"ROOT\\\\WINE\\\\0000\"\n";
+    s += KeyLine(iface + "\\\\#", t);
+    s += "\"SymbolicLink\"=\"\\\\\\\\?\\\\ROOT#WINE#0000#{1ca05180-a699-450a-9a0c-de4fbe3ddd89}\"\n";
+    return s;
+}
+
 // Writes the three files into `tree` (under "prefix/") and returns the prefix folder.
 inline std::string WritePrefix(TempTree& tree, const std::string& system = MachineReg(),
                                const std::string& user = UserReg(),

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "registry/result_record.h"
 #include "tests/registry/reg_fixture.h"
 #include "tests/registry/scoped_zone.h"
 
@@ -23,9 +22,9 @@ class RegistryWalk : public ::testing::Test {
         TRegCancel cancel;
         return RunRegistrySearch(*m_registry, hive, request, cancel, hooks);
     }
-    static Strings Paths(const Strings& records) {
+    static Strings Paths(const TRegHits& hits) {
         Strings paths;
-        for (const std::string& r : records) paths.emplace_back(SplitRecord(r).KeyName);
+        for (std::size_t i = 0; i < hits.Size(); ++i) paths.emplace_back(hits[i].KeyPath);
         return paths;
     }
 
@@ -66,9 +65,9 @@ const Strings kMachineInWalkOrder = {
 
 TEST_F(RegistryWalk, EveryKeyOnceInPreOrderWithoutTheRoot) {
     TRegWalkResult r = Search(THive::LocalMachine, {});
-    EXPECT_EQ(Paths(r.Records), kMachineInWalkOrder);
+    EXPECT_EQ(Paths(r.Hits), kMachineInWalkOrder);
     EXPECT_EQ(r.KeysExamined, kMachineInWalkOrder.size());
-    EXPECT_EQ(r.RecordCount, r.Records.size());
+    EXPECT_EQ(r.HitCount, r.Hits.Size());
     EXPECT_FALSE(r.Cancelled);
     EXPECT_TRUE(r.Error.empty());
 
@@ -89,32 +88,30 @@ TEST_F(RegistryWalk, EveryKeyOnceInPreOrderWithoutTheRoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(HiveName(c.Hive)));
-        Strings paths = Paths(Search(c.Hive, {}).Records);
+        Strings paths = Paths(Search(c.Hive, {}).Hits);
         if (c.Hive == THive::Users) paths.resize(std::min<std::size_t>(paths.size(), 4));
         EXPECT_EQ(paths, c.Paths);
     }
 }
 
-TEST_F(RegistryWalk, RecordsCarryTheKeysLocalTime) {
+TEST_F(RegistryWalk, HitsCarryTheKeysTime) {
     TRegWalkResult r = Search(THive::LocalMachine, {});
-    ASSERT_GE(r.Records.size(), 12u);
+    ASSERT_GE(r.Hits.Size(), 12u);
     // Implied keys take the time of their first stored descendant.
-    EXPECT_EQ(r.Records[0], "01 Jan 2011 00:00:00@@HKEY_LOCAL_MACHINE\\Software");
-    EXPECT_EQ(r.Records[10],
-              "31 Dec 2011 23:59:59@@HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-    EXPECT_EQ(
-        r.Records[11],
-        "01 Jan 2012 00:00:00@@HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
+    EXPECT_EQ(r.Hits[0].Time, UnixSecondsToRegTime(test::UtcSeconds(2011, 1, 1)));
+    EXPECT_EQ(HitTimeText(r.Hits[0]), "01 Jan 2011 00:00:00");
+    EXPECT_EQ(HitTimeText(r.Hits[10]), "31 Dec 2011 23:59:59");
+    EXPECT_EQ(r.Hits[10].KeyPath, "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    EXPECT_EQ(HitTimeText(r.Hits[11]), "01 Jan 2012 00:00:00");
+    EXPECT_EQ(r.Hits[11].Kind, TRegHitKind::Key);
 
+    // The text follows the zone and the month names it is shown with, not those of the search.
     test::ScopedZone cet("CET-1CEST,M3.5.0,M10.5.0/3");
-    TRegWalkOptions german;
-    german.Months = {"Jan.", "Feb.", "M\u00e4rz", "Apr.", "Mai",  "Juni",
-                     "Juli", "Aug.", "Sep.",      "Okt.", "Nov.", "Dez."};
-    TRegCancel cancel;
-    TRegWalkResult g = RunRegistrySearch(*m_registry, THive::LocalMachine, {}, cancel, {}, german);
-    EXPECT_EQ(g.Records[0], "01 Jan. 2011 01:00:00@@HKEY_LOCAL_MACHINE\\Software");
+    const TMonthNames german = {"Jan.", "Feb.", "M\u00e4rz", "Apr.", "Mai",  "Juni",
+                                "Juli", "Aug.", "Sep.",      "Okt.", "Nov.", "Dez."};
+    EXPECT_EQ(HitTimeText(r.Hits[0], german), "01 Jan. 2011 01:00:00");
     // A key written in June shows summer time, whenever the search runs.
-    EXPECT_EQ(SplitRecord(g.Records[6]).Time, "15 Juni 2010 10:00:00");
+    EXPECT_EQ(HitTimeText(r.Hits[6], german), "15 Juni 2010 10:00:00");
 }
 
 TEST_F(RegistryWalk, CancelFiveLevelsDeepEndsTheWholeRun) {
@@ -130,47 +127,59 @@ TEST_F(RegistryWalk, CancelFiveLevelsDeepEndsTheWholeRun) {
         if (cancel.Requested()) ++yieldsAfterCancel;
         if (visiting == deep) cancel.Cancel();
     };
-    Strings delivered;
-    hooks.OnRecords = [&](Strings&& batch) { delivered.insert(delivered.end(), batch.begin(), batch.end()); };
+    TRegHits delivered;
+    hooks.OnHits = [&](TRegHits&& batch) { delivered.Append(batch); };
     TRegWalkResult r = RunRegistrySearch(*m_registry, THive::LocalMachine, {}, cancel, hooks);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(Paths(delivered), Strings(kMachineInWalkOrder.begin(), kMachineInWalkOrder.begin() + 6));
-    EXPECT_EQ(r.RecordCount, 6u);
+    EXPECT_EQ(r.HitCount, 6u);
     EXPECT_EQ(yieldsAfterCancel, 0u);  // no enclosing visit goes on to another subkey
     EXPECT_TRUE(cancel.Requested());
 
-    // The next run starts afresh.
+    // The request stays until its owner clears it: a Cancel made before a run (while the registry
+    // loads) ends that run at its first key.
+    TRegWalkResult early = RunRegistrySearch(*m_registry, THive::LocalMachine, {}, cancel, {});
+    EXPECT_TRUE(early.Cancelled);
+    EXPECT_EQ(early.Hits.Size(), 0u);
+    cancel.Clear();
     TRegWalkResult again = RunRegistrySearch(*m_registry, THive::LocalMachine, {}, cancel, {});
     EXPECT_FALSE(again.Cancelled);
-    EXPECT_EQ(again.Records.size(), kMachineInWalkOrder.size());
+    EXPECT_EQ(again.Hits.Size(), kMachineInWalkOrder.size());
 }
 
-TEST_F(RegistryWalk, WorkerThreadHandsRecordsOverInOrderedBatches) {
+TEST_F(RegistryWalk, WorkerThreadHandsHitsOverInOrderedBatches) {
     TRegWalkOptions options;
     options.BatchSize = 5;
-    Strings delivered;
+    std::vector<TRegHits> batches;
     std::vector<std::size_t> sizes;
     TRegWalkHooks hooks;
-    hooks.OnRecords = [&](Strings&& batch) {
-        sizes.push_back(batch.size());
-        delivered.insert(delivered.end(), batch.begin(), batch.end());
+    hooks.OnHits = [&](TRegHits&& batch) {
+        sizes.push_back(batch.Size());
+        batches.push_back(std::move(batch));
     };
     TRegCancel cancel;
     TRegWalkResult r;
-    std::thread worker(
-        [&] { r = RunRegistrySearch(*m_registry, THive::LocalMachine, {}, cancel, hooks, options); });
-    worker.join();
-    EXPECT_TRUE(r.Records.empty());  // handed over, not kept
+    {
+        // A registry of its own, gone before the batches are read: they hold their own texts.
+        TRegistryLoader loader;
+        std::shared_ptr<const TRegistry> registry = loader.Load(m_tree.Path("prefix"));
+        std::thread worker(
+            [&] { r = RunRegistrySearch(*registry, THive::LocalMachine, {}, cancel, hooks, options); });
+        worker.join();
+    }
+    EXPECT_TRUE(r.Hits.Empty());  // handed over, not kept
+    TRegHits delivered;
+    for (const TRegHits& batch : batches) delivered.Append(batch);
     EXPECT_EQ(Paths(delivered), kMachineInWalkOrder);
     for (std::size_t s : sizes) EXPECT_LE(s, 5u);
-    EXPECT_EQ(r.RecordCount, delivered.size());
+    EXPECT_EQ(r.HitCount, delivered.Size());
 }
 
-TEST_F(RegistryWalk, AFailureEndsTheRunWithTheRecordsFoundSoFar) {
+TEST_F(RegistryWalk, AFailureEndsTheRunWithTheHitsFoundSoFar) {
     int examined = 0;
     TRegWalkHooks hooks;
-    Strings delivered;
-    hooks.OnRecords = [&](Strings&& batch) { delivered.insert(delivered.end(), batch.begin(), batch.end()); };
+    TRegHits delivered;
+    hooks.OnHits = [&](TRegHits&& batch) { delivered.Append(batch); };
     hooks.OnYield = [&] {
         if (++examined == 8) throw std::runtime_error("the value vanished while it was read");
     };
@@ -192,11 +201,15 @@ TEST_F(RegistryWalk, LiveTextEmptiedDuringAValueRunListsEveryFurtherKey) {
     };
     TRegCancel cancel;
     TRegWalkResult r = RunRegistrySearch(*m_registry, THive::ClassesRoot, request, cancel, hooks, {}, &live);
-    ASSERT_EQ(r.Records.size(), 2u);
-    EXPECT_EQ(SplitRecord(r.Records[0]).KeyName, "HKEY_CLASSES_ROOT\\.txt");
-    EXPECT_EQ(SplitRecord(r.Records[0]).Extra, "Content Type");
-    EXPECT_EQ(r.Records[1].find("####"), std::string::npos);
-    EXPECT_EQ(SplitRecord(r.Records[1]).KeyName, "HKEY_CLASSES_ROOT\\txtfile\\shell\\open\\command");
+    ASSERT_EQ(r.Hits.Size(), 2u);
+    EXPECT_EQ(r.Hits[0].KeyPath, "HKEY_CLASSES_ROOT\\.txt");
+    EXPECT_EQ(r.Hits[0].Kind, TRegHitKind::ValueName);
+    EXPECT_EQ(r.Hits[0].ValueName, "Content Type");
+    EXPECT_EQ(r.Hits[0].ValueType, kRegSz);
+    // A hit of the key itself, with no value.
+    EXPECT_EQ(r.Hits[1].Kind, TRegHitKind::Key);
+    EXPECT_EQ(HitExtra(r.Hits[1]), "");
+    EXPECT_EQ(r.Hits[1].KeyPath, "HKEY_CLASSES_ROOT\\txtfile\\shell\\open\\command");
 }
 
 TEST(RegistryWalkEdges, GuardsEmptyHivesAndHashKeys) {
@@ -207,17 +220,18 @@ TEST(RegistryWalkEdges, GuardsEmptyHivesAndHashKeys) {
     auto r = loader.Load(test::WritePrefix(tree, system, "", ""));
     TRegCancel cancel;
     TRegWalkResult hits = RunRegistrySearch(*r, THive::LocalMachine, {}, cancel, {});
-    ASSERT_EQ(hits.Records.size(), 2u);
+    ASSERT_EQ(hits.Hits.Size(), 2u);
     // The zero time (no seconds on the line) is 1 January 1601.
-    EXPECT_EQ(hits.Records[0], "01 Jan 1601 00:00:00@@HKEY_LOCAL_MACHINE\\Odd####Name");
-    EXPECT_EQ(SplitRecord(hits.Records[1]).KeyName, "HKEY_LOCAL_MACHINE\\Odd");
+    EXPECT_EQ(HitTimeText(hits.Hits[0]), "01 Jan 1601 00:00:00");
+    EXPECT_EQ(hits.Hits[0].KeyPath, "HKEY_LOCAL_MACHINE\\Odd####Name");
+    EXPECT_EQ(hits.Hits[1].KeyPath, "HKEY_LOCAL_MACHINE\\Odd####Name\\Child");
 
     // Hives whose files are missing or hold nothing list nothing, and say where they looked.
     std::string visited;
     TRegWalkHooks hooks;
     hooks.OnVisit = [&](std::string_view p) { visited = p; };
     TRegWalkResult empty = RunRegistrySearch(*r, THive::CurrentUser, {}, cancel, hooks);
-    EXPECT_TRUE(empty.Records.empty());
+    EXPECT_TRUE(empty.Hits.Empty());
     EXPECT_EQ(visited, "HKEY_CURRENT_USER");
     EXPECT_EQ(empty.LastVisitedPath, "HKEY_CURRENT_USER");
 }

@@ -7,11 +7,14 @@
 #include <sstream>
 
 #include "platform/registry/reg_file.h"
+#include "registry/hit_sort.h"
 #include "registry/key_time.h"
 #include "registry/page_state.h"
-#include "registry/record_sort.h"
-#include "registry/result_record.h"
+#include "registry/reg_hits.h"
+#include "registry/registry_walk.h"
 #include "registry/results_model.h"
+#include "registry/save_file.h"
+#include "tests/registry/reg_fixture.h"
 #include "tests/registry/scoped_zone.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
@@ -24,6 +27,33 @@ using Strings = std::vector<std::string>;
 std::uint64_t Utc(int y, int mo, int d, int h, int mi, int s) {
     return UnixSecondsToRegTime(static_cast<std::int64_t>((EncodeDate(y, mo, d) - 25569) * 86400) + h * 3600 +
                                 mi * 60 + s);
+}
+
+// A hit of a key (no extra), of a value name or of string data (the extra is the name or the data).
+TRegHit Hit(std::uint64_t time, std::string_view key, TRegHitKind kind = TRegHitKind::Key,
+            std::string_view extra = {}) {
+    TRegHit hit{.Time = time, .KeyPath = key, .Kind = kind};
+    if (kind == TRegHitKind::ValueName) {
+        hit.ValueName = extra;
+        hit.ValueType = kRegDword;
+    } else if (kind == TRegHitKind::Data) {
+        hit.ValueName = "S";
+        hit.ValueType = kRegSz;
+        hit.Data = extra;
+    }
+    return hit;
+}
+
+TRegHits List(std::initializer_list<TRegHit> hits) {
+    TRegHits list;
+    for (const TRegHit& h : hits) list.Add(h);
+    return list;
+}
+
+Strings KeyPaths(const TRegHits& hits) {
+    Strings paths;
+    for (std::size_t i = 0; i < hits.Size(); ++i) paths.emplace_back(hits[i].KeyPath);
+    return paths;
 }
 
 TEST(KeyTime, LocalTimeUsesTheRulesOfTheKeysOwnDate) {
@@ -79,52 +109,113 @@ TEST(KeyTime, MonthNamesOfTheLocaleAndTextsThatAreNoTimes) {
     }
 }
 
-TEST(ResultRecord, SplitsIntoTheThreeColumns) {
+TEST(RegHit, ColumnsAndSavedLinesComeFromTheValues) {
+    test::ScopedZone zone("UTC0");
+    const std::uint64_t t = Utc(2011, 12, 14, 13, 15, 0);
     struct Case {
-        std::string Record;
-        const char* Time;
-        const char* Key;
+        const char* Name;
+        TRegHit Hit;
         const char* Extra;
+        const char* Line;
     };
     const Case cases[] = {
-        {.Record = MakeRecord("14 Dec 2011 13:15:00", "HKEY_CURRENT_USER\\Software\\Classes"),
-         .Time = "14 Dec 2011 13:15:00",
-         .Key = "HKEY_CURRENT_USER\\Software\\Classes",
-         .Extra = ""},
-        {.Record = MakeRecord("t", "HKCU\\Run", "Path"), .Time = "t", .Key = "HKCU\\Run", .Extra = "Path"},
-        {.Record = MakeRecord("t", "HKCU\\Run", ""), .Time = "t", .Key = "HKCU\\Run", .Extra = ""},
-        // A key name holding "####" is cut there; the rest shows in the third column.
-        {.Record = MakeRecord("t", "HKCU\\Odd####Name"), .Time = "t", .Key = "HKCU\\Odd", .Extra = "Name"},
-        {.Record = MakeRecord("t", "HKCU\\Odd####Name", "Value"),
-         .Time = "t",
-         .Key = "HKCU\\Odd",
-         .Extra = "Name####Value"},
-        // "@@" in a key name stays in the Key Name: the time never holds it.
-        {.Record = MakeRecord("t", "HKCU\\a@@b", "x####y"),
-         .Time = "t",
-         .Key = "HKCU\\a@@b",
-         .Extra = "x####y"},
-        {.Record = "no separators", .Time = "no separators", .Key = "", .Extra = ""},
+        {.Name = "a key",
+         .Hit = Hit(t, "HKEY_CURRENT_USER\\Software\\Classes"),
+         .Extra = "",
+         .Line = "14 Dec 2011 13:15:00HKEY_CURRENT_USER\\Software\\Classes"},
+        {.Name = "a value name",
+         .Hit = Hit(t, "HKCU\\Run", TRegHitKind::ValueName, "Path"),
+         .Extra = "Path",
+         .Line = "14 Dec 2011 13:15:00HKCU\\RunPath"},
+        {.Name = "the default value's empty name",
+         .Hit = Hit(t, "HKCU\\Run", TRegHitKind::ValueName, ""),
+         .Extra = "",
+         .Line = "14 Dec 2011 13:15:00HKCU\\Run"},
+        {.Name = "string data, CR LF and all",
+         .Hit = Hit(t, "HKLM\\K", TRegHitKind::Data, "line1\r\nline2\r\n"),
+         .Extra = "line1\r\nline2\r\n",
+         .Line = "14 Dec 2011 13:15:00HKLM\\Kline1\r\nline2\r\n"},
+        // Separators of the command line's records inside names stay where they are.
+        {.Name = "a key holding ####",
+         .Hit = Hit(t, "HKCU\\Odd####Name"),
+         .Extra = "",
+         .Line = "14 Dec 2011 13:15:00HKCU\\Odd####Name"},
+        {.Name = "a value of a key holding ####",
+         .Hit = Hit(t, "HKCU\\Odd####Name", TRegHitKind::ValueName, "Value"),
+         .Extra = "Value",
+         .Line = "14 Dec 2011 13:15:00HKCU\\Odd####NameValue"},
+        {.Name = "@@ in a key, #### in a value name",
+         .Hit = Hit(t, "HKCU\\a@@b", TRegHitKind::ValueName, "x####y"),
+         .Extra = "x####y",
+         .Line = "14 Dec 2011 13:15:00HKCU\\a@@bx####y"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Record);
-        TRecordColumns cols = SplitRecord(c.Record);
-        EXPECT_EQ(cols.Time, c.Time);
-        EXPECT_EQ(cols.KeyName, c.Key);
-        EXPECT_EQ(cols.Extra, c.Extra);
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(HitTimeText(c.Hit), "14 Dec 2011 13:15:00");
+        EXPECT_EQ(HitExtra(c.Hit), c.Extra);
+        EXPECT_EQ(HitSaveLine(c.Hit), c.Line);
     }
 }
 
-TEST(ResultRecord, SavedLinesRunTheColumnsTogetherWithCrLf) {
+TEST(RegHits, KeepCopiesOfTheirTextsAndShareAKeysPath) {
+    std::string key = "HKLM\\Software\\Run";
+    std::string data = "a\r\nb\r\n";
+    const std::string big(300000, 'x');  // longer than a block: a block of its own
+    TRegHits hits;
+    hits.Add(Hit(1, key));
+    hits.Add(Hit(2, key, TRegHitKind::ValueName, "Path"));
+    hits.Add(Hit(2, key, TRegHitKind::Data, data));
+    hits.Add(Hit(2, key, TRegHitKind::Data, data));
+    hits.Add(Hit(3, "HKLM\\Other", TRegHitKind::Data, big));
+    key.assign(key.size(), '?');  // the list holds its own copies
+    data.assign(data.size(), '?');
+    ASSERT_EQ(hits.Size(), 5u);
+    EXPECT_EQ(hits[0].KeyPath, "HKLM\\Software\\Run");
+    EXPECT_EQ(hits[0].Kind, TRegHitKind::Key);
+    EXPECT_EQ(hits[0].ValueType, kRegNone);
+    EXPECT_EQ(hits[1].Kind, TRegHitKind::ValueName);
+    EXPECT_EQ(hits[1].ValueName, "Path");
+    EXPECT_EQ(hits[1].ValueType, kRegDword);
+    EXPECT_EQ(hits[1].Time, 2u);
+    EXPECT_EQ(hits[2].Data, "a\r\nb\r\n");
+    EXPECT_EQ(hits[4].Data, big);
+    // One key's hits share its path, and its string data.
+    EXPECT_EQ(hits[1].KeyPath.data(), hits[0].KeyPath.data());
+    EXPECT_EQ(hits[3].Data.data(), hits[2].Data.data());
+
+    // Views stay where they are however much the list grows.
+    const char* first = hits[0].KeyPath.data();
+    for (int i = 0; i < 20000; ++i) hits.Add(Hit(4, "HKLM\\Key" + std::to_string(i)));
+    EXPECT_EQ(hits[0].KeyPath.data(), first);
+    EXPECT_EQ(hits[0].KeyPath, "HKLM\\Software\\Run");
+    EXPECT_EQ(hits[20004].KeyPath, "HKLM\\Key19999");
+
+    // Appended copies keep the sharing, a moved-from list is empty and can be filled again.
+    TRegHits copy;
+    copy.Append(hits);
+    copy.Append(copy);
+    ASSERT_EQ(copy.Size(), 2 * hits.Size());
+    EXPECT_EQ(copy[1].KeyPath.data(), copy[0].KeyPath.data());
+    EXPECT_EQ(copy[20005].KeyPath, "HKLM\\Software\\Run");
+    EXPECT_EQ(copy[20009].Data, big);
+    TRegHits moved = std::move(hits);
+    EXPECT_EQ(moved.Size(), 20005u);
+    EXPECT_TRUE(hits.Empty());  // NOLINT(bugprone-use-after-move): a moved-from list is empty
+    hits.Add(Hit(5, "HKCU\\again"));
+    EXPECT_EQ(KeyPaths(hits), Strings{"HKCU\\again"});
+    EXPECT_EQ(moved[0].KeyPath, "HKLM\\Software\\Run");
+
+    moved.Reorder({4, 0, 1, 2, 3});
+    moved.Clear();
+    EXPECT_TRUE(moved.Empty());
+}
+
+TEST(SaveFile, LinesEndInCrLf) {
+    test::ScopedZone zone("UTC0");
     test::TempTree tree;
-    Strings cu = {MakeRecord("14 Dec 2011 13:15:00", "HKEY_CURRENT_USER\\Software\\Classes"),
-                  MakeRecord("t", "HKEY_CURRENT_USER\\Run", "Path")};
-    Strings lm = {MakeRecord("u", "HKEY_LOCAL_MACHINE\\Odd####Name"),
-                  MakeRecord("v", "HKEY_LOCAL_MACHINE\\K", "line1\r\nline2\r\n")};
-    Strings lines = SaveLines({nullptr, &cu, &lm, nullptr, nullptr});
-    EXPECT_EQ(lines, (Strings{"14 Dec 2011 13:15:00HKEY_CURRENT_USER\\Software\\Classes",
-                              "tHKEY_CURRENT_USER\\RunPath", "uHKEY_LOCAL_MACHINE\\OddName",
-                              "vHKEY_LOCAL_MACHINE\\Kline1\r\nline2\r\n"}));
+    const Strings lines = {
+        HitSaveLine(Hit(Utc(2011, 12, 14, 13, 15, 0), "HKEY_CURRENT_USER\\Software\\Classes")),
+        HitSaveLine(Hit(0, "HKEY_LOCAL_MACHINE\\K", TRegHitKind::Data, "line1\r\nline2\r\n"))};
     std::string error;
     std::string path = tree.Path("saved.txt");
     ASSERT_TRUE(WriteSaveFile(path, lines, error)) << error;
@@ -132,8 +223,8 @@ TEST(ResultRecord, SavedLinesRunTheColumnsTogetherWithCrLf) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(),
-              "14 Dec 2011 13:15:00HKEY_CURRENT_USER\\Software\\Classes\r\ntHKEY_CURRENT_USER\\RunPath\r\n"
-              "uHKEY_LOCAL_MACHINE\\OddName\r\nvHKEY_LOCAL_MACHINE\\Kline1\r\nline2\r\n\r\n");
+              "14 Dec 2011 13:15:00HKEY_CURRENT_USER\\Software\\Classes\r\n"
+              "01 Jan 1601 00:00:00HKEY_LOCAL_MACHINE\\Kline1\r\nline2\r\n\r\n");
     EXPECT_TRUE(WriteSaveFile(path, {}, error));  // an empty list writes an empty file
     EXPECT_EQ(std::ifstream(path).peek(), EOF);
     EXPECT_FALSE(WriteSaveFile(tree.Path("no/such/folder/x.txt"), lines, error));
@@ -159,17 +250,15 @@ TEST(SaveFile, AFullFileSystemKeepsTheOldFile) {
     EXPECT_EQ(text.str(), "old\r\n");
 }
 
-TEST(RecordSort, TimeReversedFirstThenTextsIgnoringAsciiCase) {
-    const Strings records = {
-        MakeRecord("02 Jan 2012 00:00:00", "HKCU\\b", "x"),
-        MakeRecord("31 Dec 2011 23:59:59", "HKCU\\C", "Y"),
-        MakeRecord("02 Jan 2012 00:00:00", "HKCU\\a", "z"),
-        MakeRecord("15 Mar 2010 10:00:00", "HKCU\\B2", "w"),
-    };
-    auto keys = [](const Strings& rs) {
-        Strings k;
-        for (const std::string& r : rs) k.emplace_back(SplitRecord(r).KeyName);
-        return k;
+TEST(HitSort, TimeReversedFirstThenTextsIgnoringAsciiCase) {
+    const std::uint64_t newest = Utc(2012, 1, 2, 0, 0, 0);
+    const std::uint64_t middle = Utc(2011, 12, 31, 23, 59, 59);
+    const std::uint64_t oldest = Utc(2010, 3, 15, 10, 0, 0);
+    const auto records = [&] {
+        return List({Hit(newest, "HKCU\\b", TRegHitKind::ValueName, "x"),
+                     Hit(middle, "HKCU\\C", TRegHitKind::ValueName, "Y"),
+                     Hit(newest, "HKCU\\a", TRegHitKind::ValueName, "z"),
+                     Hit(oldest, "HKCU\\B2", TRegHitKind::ValueName, "w")});
     };
     TRegSortState state;  // column 0 at start: a first click on Time reverses at once
     struct Step {
@@ -190,13 +279,20 @@ TEST(RecordSort, TimeReversedFirstThenTextsIgnoringAsciiCase) {
         state.Click(s.Click);
         EXPECT_EQ(state.Column, s.Column);
         EXPECT_EQ(state.Reversed, s.Reversed);
-        Strings sorted = records;
-        SortRecords(sorted, state.Column, state.Reversed);
-        EXPECT_EQ(keys(sorted), s.Keys);
+        TRegHits sorted = records();
+        SortHits(sorted, state.Column, state.Reversed);
+        EXPECT_EQ(KeyPaths(sorted), s.Keys);
     }
     EXPECT_LT(CompareIgnoringAsciiCase("apple", "Banana"), 0);
     EXPECT_EQ(CompareIgnoringAsciiCase("ABC", "abc"), 0);
     EXPECT_GT(CompareIgnoringAsciiCase("abcd", "ABC"), 0);
+
+    // Times are compared as times: within one shown second, and past the last second a text can
+    // show, the later write is the newer.
+    TRegHits close = List({Hit(middle, "HKCU\\early"), Hit(middle + 5000000, "HKCU\\late"),
+                           Hit(UINT64_MAX - 1, "HKCU\\far"), Hit(UINT64_MAX, "HKCU\\farthest")});
+    SortHits(close, 0, false);
+    EXPECT_EQ(KeyPaths(close), (Strings{"HKCU\\farthest", "HKCU\\far", "HKCU\\late", "HKCU\\early"}));
 }
 
 class ResultsModel : public ::testing::Test {
@@ -211,51 +307,97 @@ class ResultsModel : public ::testing::Test {
     }
 };
 
-TEST_F(ResultsModel, RowsComeFromTheRecordsInBatches) {
+TEST_F(ResultsModel, RowsComeFromTheHitsInBatches) {
+    test::ScopedZone zone("UTC0");
     TRegResultsModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Time");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Key Name");
     EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "stringovi");
 
-    model.AppendRecords({MakeRecord("02 Jan 2012 00:00:00", "HKCU\\b\u00e9", "x"),
-                         MakeRecord("31 Dec 2011 23:59:59", "HKCU\\Odd####Name")});
-    model.AppendRecords({MakeRecord("15 Mar 2010 10:00:00", "HKCU\\a")});
-    model.AppendRecords({});
+    model.AppendHits(List({Hit(Utc(2012, 1, 2, 0, 0, 0), "HKCU\\b\u00e9", TRegHitKind::ValueName, "x"),
+                           Hit(Utc(2011, 12, 31, 23, 59, 59), "HKCU\\Odd####Name")}));
+    model.AppendHits(List({Hit(Utc(2010, 3, 15, 10, 0, 0), "HKCU\\a")}));
+    model.AppendHits(TRegHits());
     ASSERT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.columnCount(), 3);
     EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "02 Jan 2012 00:00:00");
     EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QString::fromUtf8("HKCU\\b\u00e9"));
     EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), "x");
-    EXPECT_EQ(model.KeyName(1), "HKCU\\Odd");
-    EXPECT_EQ(model.data(model.index(1, 2), Qt::DisplayRole).toString(), "Name");
+    EXPECT_EQ(model.KeyName(1), "HKCU\\Odd####Name");
+    EXPECT_EQ(model.data(model.index(1, 2), Qt::DisplayRole).toString(), "");
     EXPECT_EQ(model.KeyName(3), "");
+
+    // The month names of the user's language.
+    TMonthNames german = EnglishMonthNames();
+    german[0] = "Jan.";
+    model.SetMonthNames(german);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "02 Jan. 2012 00:00:00");
+    model.SetMonthNames(EnglishMonthNames());
 
     QPersistentModelIndex current = model.index(2, 1);
     model.Sort(0, true);  // oldest first
     EXPECT_EQ(model.KeyName(0), "HKCU\\a");
-    EXPECT_EQ(current.row(), 0);  // the current row follows its record
-    EXPECT_EQ(model.SaveLines(), (Strings{"15 Mar 2010 10:00:00HKCU\\a", "31 Dec 2011 23:59:59HKCU\\OddName",
-                                          "02 Jan 2012 00:00:00HKCU\\b\u00e9x"}));
+    EXPECT_EQ(current.row(), 0);  // the current row follows its hit
+    EXPECT_EQ(model.SaveLines(),
+              (Strings{"15 Mar 2010 10:00:00HKCU\\a", "31 Dec 2011 23:59:59HKCU\\Odd####Name",
+                       "02 Jan 2012 00:00:00HKCU\\b\u00e9x"}));
 
-    // A refused search hides the rows; the records stay behind them until the next run.
+    // A refused search hides the rows; the hits stay behind them until the next run.
     model.HideRows();
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_EQ(model.Records().size(), 3u);
+    EXPECT_EQ(model.Hits().Size(), 3u);
     EXPECT_TRUE(model.SaveLines().empty());
     model.Clear();
-    EXPECT_TRUE(model.Records().empty());
-    model.AppendRecords({MakeRecord("t", "HKCU\\new")});
+    EXPECT_TRUE(model.Hits().Empty());
+    model.AppendHits(List({Hit(0, "HKCU\\new")}));
     EXPECT_EQ(model.rowCount(), 1);
 
     // Save All: the views in tab order, each as it shows its rows.
     TRegResultsModel machine;
-    machine.AppendRecords({MakeRecord("u", "HKLM\\a", "v")});
+    machine.AppendHits(List({Hit(0, "HKLM\\a", TRegHitKind::Data, "v")}));
     TRegResultsModel hidden;
-    hidden.AppendRecords({MakeRecord("w", "HKU\\b")});
+    hidden.AppendHits(List({Hit(0, "HKU\\b")}));
     hidden.HideRows();
     EXPECT_EQ(SaveLinesOfViews({nullptr, &model, &machine, &hidden, nullptr}),
-              (Strings{"tHKCU\\new", "uHKLM\\av"}));
+              (Strings{"01 Jan 1601 00:00:00HKCU\\new", "01 Jan 1601 00:00:00HKLM\\av"}));
+}
+
+// Wine puts a key named "#" below every device interface: its hits show and open that key, not
+// its parent, and the value name stays whole in the third column.
+TEST_F(ResultsModel, AKeyNamedHashShowsAndOpensWhole) {
+    test::ScopedZone zone("UTC0");
+    test::TempTree tree;
+    TRegistryLoader loader;
+    auto registry = loader.Load(test::WritePrefix(tree, test::DeviceClassesReg(), "", ""));
+    const QString key = QString::fromUtf8(test::kDeviceClassKey) + QStringLiteral("\\#");
+    struct Case {
+        const char* Name;
+        TRegSearchRequest Request;
+        QString Extra;
+    };
+    const Case cases[] = {
+        {.Name = "value name",
+         .Request = {.Mode = TRegSearchMode::ValueName, .Text = "symboliclink"},
+         .Extra = "SymbolicLink"},
+        {.Name = "key name", .Request = {.Text = "#", .MatchWholeString = true}, .Extra = ""},
+        {.Name = "string data",
+         .Request = {.Mode = TRegSearchMode::StringData, .Text = "\\?\\ROOT#WINE"},
+         .Extra = "\\\\?\\ROOT#WINE#0000#{1ca05180-a699-450a-9a0c-de4fbe3ddd89}\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRegCancel cancel;
+        TRegWalkResult found = RunRegistrySearch(*registry, THive::LocalMachine, c.Request, cancel, {});
+        TRegResultsModel model;
+        model.AppendHits(found.Hits);
+        ASSERT_EQ(model.rowCount(), 1);
+        EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "14 Nov 2023 22:13:20");
+        EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), key);
+        EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), c.Extra);
+        EXPECT_EQ(model.KeyName(0), key);  // what a double-click opens and a bookmark stores
+        EXPECT_EQ(QString::fromStdString(model.SaveLines()[0]), "14 Nov 2023 22:13:20" + key + c.Extra);
+    }
 }
 
 TEST(PageState, SaveButtonsSaveAllAndCancelFollowTheRules) {

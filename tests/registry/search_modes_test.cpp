@@ -2,7 +2,6 @@
 
 #include "registry/page_state.h"
 #include "registry/registry_walk.h"
-#include "registry/result_record.h"
 #include "tests/registry/reg_fixture.h"
 #include "tests/registry/scoped_zone.h"
 
@@ -17,19 +16,33 @@ class SearchModes : public ::testing::Test {
   protected:
     void SetUp() override { m_registry = m_loader.Load(test::WritePrefix(m_tree)); }
 
-    // "path" for a record without extra, "path####extra" with one (the hive name left out).
-    Strings Hits(THive hive, const TRegSearchRequest& request, std::string* caption = nullptr) {
+    TRegWalkResult Run(THive hive, const TRegSearchRequest& request) {
         TRegCancel cancel;
-        TRegWalkResult r = RunRegistrySearch(*m_registry, hive, request, cancel, {});
+        return RunRegistrySearch(*m_registry, hive, request, cancel, {});
+    }
+    // "path" for a hit of a key, "path####extra" for a hit of a value (the hive name left out).
+    Strings Hits(THive hive, const TRegSearchRequest& request, std::string* caption = nullptr) {
+        TRegWalkResult r = Run(hive, request);
         if (caption) *caption = r.CaptionName;
         Strings hits;
         std::string hiveName = std::string(HiveName(hive)) + "\\";
-        for (const std::string& record : r.Records) {
-            std::string rest = record.substr(record.find("@@") + 2);
-            EXPECT_EQ(rest.rfind(hiveName, 0), 0u) << rest;
-            hits.push_back(rest.substr(hiveName.size()));
+        for (std::size_t i = 0; i < r.Hits.Size(); ++i) {
+            const TRegHit hit = r.Hits[i];
+            std::string path(hit.KeyPath);
+            EXPECT_EQ(path.rfind(hiveName, 0), 0u) << path;
+            EXPECT_EQ(hit.Kind == TRegHitKind::Key, request.Mode == TRegSearchMode::KeyName) << path;
+            hits.push_back(path.substr(hiveName.size()));
+            if (hit.Kind != TRegHitKind::Key) hits.back() += "####" + std::string(HitExtra(hit));
         }
         return hits;
+    }
+    // "name:type" of the value each hit names.
+    Strings Values(THive hive, const TRegSearchRequest& request) {
+        TRegWalkResult r = Run(hive, request);
+        Strings values;
+        for (std::size_t i = 0; i < r.Hits.Size(); ++i)
+            values.push_back(std::string(r.Hits[i].ValueName) + ":" + std::to_string(r.Hits[i].ValueType));
+        return values;
     }
 
     test::ScopedZone m_zone{"UTC0"};
@@ -324,6 +337,39 @@ TEST_F(SearchModes, StringData) {
     expand.Mode = TRegSearchMode::StringData;
     expand.Text = "%SystemRoot%";
     EXPECT_EQ(Hits(THive::ClassesRoot, expand).size(), 1u);
+}
+
+TEST_F(SearchModes, HitsNameTheValueThatMatched) {
+    const std::string sz = ":" + std::to_string(kRegSz), expandSz = ":" + std::to_string(kRegExpandSz);
+    struct Case {
+        const char* Name;
+        TRegSearchRequest Request;
+        Strings Values;
+    };
+    const Case cases[] = {
+        {.Name = "value names",
+         .Request = {.Mode = TRegSearchMode::ValueName, .Text = "path"},
+         .Values = {"Path" + sz, "InstallPath" + sz}},
+        {.Name = "data: the first string holding the text",
+         .Request = {.Mode = TRegSearchMode::StringData, .Text = "WORLD"},
+         .Values = {"Data1" + sz}},
+        {.Name = "data: the first string of the default value",
+         .Request = {.Mode = TRegSearchMode::StringData, .Text = "default"},
+         .Values = {sz}},
+        {.Name = "data, exact case: the second string",
+         .Request = {.Mode = TRegSearchMode::StringData, .Text = "hello", .CaseSensitive = true},
+         .Values = {"Data2" + expandSz}},
+        {.Name = "data spanning two strings: no one value",
+         .Request = {.Mode = TRegSearchMode::StringData, .Text = "World\r\nhello"},
+         .Values = {":" + std::to_string(kRegNone)}},
+        {.Name = "whole data: each equal string",
+         .Request = {.Mode = TRegSearchMode::StringData, .Text = "hello world", .MatchWholeString = true},
+         .Values = {"Data1" + sz, "Data2" + expandSz}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Values(THive::CurrentUser, c.Request), c.Values);
+    }
 }
 
 TEST_F(SearchModes, PeriodBoundsBothIncluded) {

@@ -33,7 +33,7 @@ class PageAndCommandTest : public testing::Test {
   protected:
     PageAndCommandTest() {
         test::UseSettingsFolder(tree.Dir("config"));
-        page = std::make_unique<TFindFilesPage>(dialogs, files, history, queue);
+        page = std::make_unique<TFindFilesPage>(dialogs, files, history);
         // A tree with depth, hidden entries, several files per folder and names that sort other
         // than they are listed.
         for (const char* rel :

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/desktop/owner_queue_qt.h"
+#include "registry/reg_hits.h"
 #include "registry/results_model.h"
 #include "registry/search_request.h"
 #include "registry/search_run.h"
@@ -39,7 +40,7 @@ class SearchRegistryPageTest : public testing::Test {
         test::UseSettingsFolder(tree.Dir("config"));
         launcher = std::make_shared<test::FakeLauncher>();
         opener = std::make_unique<TRegistryEditorOpener>(dialogs, queue, launcher);
-        page = std::make_unique<TSearchRegistryPage>(dialogs, queue, *opener);
+        page = std::make_unique<TSearchRegistryPage>(dialogs, *opener);
         page->SetPrefix(QString::fromStdString(test::WritePrefix(tree)));
         page->show();
     }
@@ -127,10 +128,30 @@ TEST_F(SearchRegistryPageTest, EmptyValueAndDataSearchesAreRefused) {
 TEST_F(SearchRegistryPageTest, ValueNamesAndDataCarryTheirExtra) {
     QTest::mouseClick(Find<QRadioButton>("suiRadioButton2"), Qt::LeftButton);
     Search(kUser, QStringLiteral("path"));
-    const auto& records = page->Model(kUser).Records();
-    ASSERT_EQ(records.size(), 2u);  // Path and InstallPath of one key: two records
-    EXPECT_NE(records[0].find("####Path"), std::string::npos);
-    EXPECT_NE(records[1].find("####InstallPath"), std::string::npos);
+    const TRegHits& hits = page->Model(kUser).Hits();
+    ASSERT_EQ(hits.Size(), 2u);  // Path and InstallPath of one key: two hits
+    EXPECT_EQ(hits[0].ValueName, "Path");
+    EXPECT_EQ(hits[1].ValueName, "InstallPath");
+    EXPECT_EQ(page->Model(kUser).data(page->Model(kUser).index(1, 2), Qt::DisplayRole).toString(),
+              "InstallPath");
+}
+
+// The "#" key Wine puts below every device interface: a double-click opens that key, not its parent.
+TEST_F(SearchRegistryPageTest, DoubleClickOnAHitOfAKeyNamedHashOpensThatKey) {
+    test::TempTree other;
+    page->SetPrefix(QString::fromStdString(test::WritePrefix(other, test::DeviceClassesReg(), "", "")));
+    QTest::mouseClick(Find<QRadioButton>("suiRadioButton2"), Qt::LeftButton);
+    Search(kMachine, QStringLiteral("SymbolicLink"));
+    ASSERT_EQ(page->Model(kMachine).rowCount(), 1);
+    const QString key = QString::fromUtf8(test::kDeviceClassKey) + QStringLiteral("\\#");
+    const QModelIndex hit = page->Model(kMachine).index(0, 1);
+    EXPECT_EQ(hit.data().toString(), key);
+    page->View(kMachine)->setCurrentIndex(hit);
+    EXPECT_EQ(page->BookmarkKey(), key);
+    emit page->View(kMachine)->doubleClicked(hit);
+    const auto calls = launcher->CallsOnceStarted(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].Arguments.contains(key)) << calls[0].Arguments.join(' ').toStdString();
 }
 
 TEST_F(SearchRegistryPageTest, SavingOneHiveOrAllWritesTheirLines) {
@@ -169,15 +190,10 @@ TEST_F(SearchRegistryPageTest, DoubleClickOpensTheKeyAndRightClickAsksForABookma
     EXPECT_EQ(bookmark[0][0].toString(), key);
 
     emit view->doubleClicked(first);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            std::lock_guard lock(launcher->Mutex);
-            return launcher->Calls.size() == 2;
-        },
-        5000));
-    std::lock_guard lock(launcher->Mutex);
-    EXPECT_TRUE(launcher->Calls[0].Arguments.contains(key));
-    EXPECT_EQ(launcher->Calls[1].Arguments, QStringList{"regedit"});
+    const auto calls = launcher->CallsOnceStarted(2);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].Arguments.contains(key));
+    EXPECT_EQ(calls[1].Arguments, QStringList{"regedit"});
 }
 
 TEST_F(SearchRegistryPageTest, AMissingPrefixEndsWithItsReasonOnTheStatusLine) {

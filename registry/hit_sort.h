@@ -1,16 +1,15 @@
 #pragma once
 // The order of a hive's result list after a click on a column header.
-//   Time:        the times the texts show, newest first; reversed, oldest first.
+//   Time:        the keys' last-write times, newest first; reversed, oldest first.
 //   Key Name,
 //   third column: the texts compared by character code with A to Z folded, ascending; reversed,
 //                 descending.
-// Rows that compare equal keep their order. A Time text that cannot be read counts as the
-// oldest time.
+// Rows that compare equal keep their order.
 
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "registry/key_time.h"
+#include "registry/reg_hits.h"
 
 namespace corvid {
 
@@ -33,11 +32,9 @@ struct TRegSortState {
 // -1, 0 or 1.
 int CompareIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-// The new order: position i takes the record that stood at order[i].
-std::vector<std::size_t> RecordOrder(const std::vector<std::string>& records, int column, bool reversed,
-                                     const TMonthNames& months = EnglishMonthNames());
+// The new order: position i takes the hit that stood at order[i].
+std::vector<std::size_t> HitOrder(const TRegHits& hits, int column, bool reversed);
 
-void SortRecords(std::vector<std::string>& records, int column, bool reversed,
-                 const TMonthNames& months = EnglishMonthNames());
+void SortHits(TRegHits& hits, int column, bool reversed);
 
 }  // namespace corvid

@@ -1,0 +1,182 @@
+#include "cli/reg_options.h"
+
+#include "cli/search_options.h"
+
+namespace corvid {
+namespace {
+
+using TRegOption = TOption<TRegCommand>;
+
+// A bound of --from or --to: a date, with a time or without (the start of the day for --from, its
+// last second for --to).
+bool ParseBound(const std::string& text, bool end, double& value) {
+    if (!ParseDateBound(text, value) || value < 1) return false;  // a time alone has no day
+    if (end && text.find(':') == std::string::npos) value += EncodeTime(23, 59, 59);
+    return true;
+}
+
+TRegOption ModeOption(std::string_view name, std::string_view excluded, std::string_view help,
+                      TRegSearchMode mode) {
+    return {{.Long = name, .Group = TOptionGroup::What, .Help = help},
+            [mode, excluded](TRegCommand& c, const std::string&, std::string& error) {
+                if (c.Request.Mode != TRegSearchMode::KeyName && c.Request.Mode != mode) {
+                    error = "and --" + std::string(excluded) + " exclude each other";
+                    return false;
+                }
+                c.Request.Mode = mode;
+                return true;
+            }};
+}
+
+TRegOption SwitchOption(std::string_view name, std::vector<std::string_view> aliases, std::string_view help,
+                        bool TRegSearchRequest::*flag) {
+    return {{.Long = name, .Aliases = std::move(aliases), .Group = TOptionGroup::What, .Help = help},
+            [flag](TRegCommand& c, const std::string&, std::string&) {
+                c.Request.*flag = true;
+                return true;
+            }};
+}
+
+TRegOption BoundOption(std::string_view name, std::string_view help, bool end) {
+    return {{.Long = name, .Value = "DATETIME", .Group = TOptionGroup::What, .Help = help},
+            [end](TRegCommand& c, const std::string& v, std::string& error) {
+                double& bound = end ? c.Request.PeriodEnd : c.Request.PeriodStart;
+                if (!ParseBound(v, end, bound)) {
+                    error = "wants YYYY-MM-DD or YYYY-MM-DD HH:MM[:SS], not '" + v + "'";
+                    return false;
+                }
+                c.Request.UsePeriod = true;
+                return true;
+            }};
+}
+
+bool TakeText(TRegCommand& c, const std::string& text, std::string& error) {
+    if (c.TextGiven) {
+        error =
+            "one search text only ('" + c.Request.Text + "' and '" + text + "'); quote a text with spaces";
+        return false;
+    }
+    c.Request.Text = text;
+    c.TextGiven = true;
+    return true;
+}
+
+// What the options cannot tell one at a time.
+bool CheckRequest(const TRegCommand& c, std::string& error) {
+    if (!c.HiveGiven) {
+        error = "--hive is missing (HKCR, HKCU, HKLM, HKU or HKCC)";
+        return false;
+    }
+    if (c.Request.Mode != TRegSearchMode::KeyName && (c.Request.UseDelimiter || c.Request.UsePeriod)) {
+        error = "--delimiter, --from and --to apply to key-name searches only";
+        return false;
+    }
+    if (std::optional<std::string> refusal = RefusalMessage(c.Request)) {
+        error = *refusal;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const TOptionTable<TRegCommand>& RegOptionTable() {
+    static const TOptionTable<TRegCommand> table(
+        {
+            {{.Long = "prefix",
+              .Value = "DIR",
+              .Group = TOptionGroup::Where,
+              .Help = "the Wine prefix (default: $WINEPREFIX, else ~/.wine)"},
+             [](TRegCommand& c, const std::string& v, std::string& error) {
+                 if (v.empty()) {
+                     error = "wants a folder";
+                     return false;
+                 }
+                 c.Prefix = v;
+                 return true;
+             }},
+            {{.Long = "hive",
+              .Value = "NAME",
+              .Group = TOptionGroup::Where,
+              .Help = "HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, "
+                      "HKEY_CURRENT_CONFIG, or HKCR, HKCU, HKLM, HKU, HKCC (any case)"},
+             [](TRegCommand& c, const std::string& v, std::string& error) {
+                 const std::optional<THive> hive = ParseHiveName(v);
+                 if (!hive) {
+                     error =
+                         "wants HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, "
+                         "HKEY_CURRENT_CONFIG or HKCR, HKCU, HKLM, HKU, HKCC, not '" +
+                         v + "'";
+                     return false;
+                 }
+                 c.Hive = *hive;
+                 c.HiveGiven = true;
+                 return true;
+             }},
+            ModeOption("value", "data", "value names containing TEXT (one record per matching value)",
+                       TRegSearchMode::ValueName),
+            ModeOption("data", "value",
+                       "string data (REG_SZ, REG_EXPAND_SZ) containing TEXT; the extra is all of the key's "
+                       "string data, each string followed by CR LF",
+                       TRegSearchMode::StringData),
+            SwitchOption("delimiter", {},
+                         "key names: TEXT is several terms separated by \";\", each tested by itself",
+                         &TRegSearchRequest::UseDelimiter),
+            SwitchOption(
+                "whole", {},
+                "the whole name (or string) must equal TEXT; a TEXT beginning with a hive's name "
+                "stands for its last part (\"HKCU\\Software\\Classes\" finds every key named Classes)",
+                &TRegSearchRequest::MatchWholeString),
+            SwitchOption("case", {"case-sensitive"}, "letter case must match",
+                         &TRegSearchRequest::CaseSensitive),
+            BoundOption("from",
+                        "key names: only keys last written at or after DATETIME (a date alone: the start of "
+                        "the day)",
+                        false),
+            BoundOption("to",
+                        "key names: only keys last written at or before DATETIME (a date alone: its last "
+                        "second)",
+                        true),
+            NulOption<TRegCommand>(
+                "end each record with a NUL byte and print it exactly; otherwise each record is one "
+                "line, with CR and LF inside it written as \\r and \\n"),
+            HelpOption<TRegCommand>(),
+        },
+        {.Name = "TEXT", .Apply = TakeText});
+    return table;
+}
+
+TCommandSyntax RegSyntax() {
+    return {
+        .Command = "reg",
+        .Usage = {"[OPTIONS] --hive NAME [TEXT]"},
+        .About =
+            R"(Searches one hive of a Wine prefix's registry (read from its system.reg, user.reg and userdef.reg)
+and prints each result record as it is found, in walk order:
+  <dd MMM yyyy HH:mm:ss>@@<key path>[####<value name or the key's string data>]
+The time is the key's last-write time in local time. The summary line goes to standard error.
+)",
+        .Sections = {{.Heading = "Where:", .Group = TOptionGroup::Where},
+                     {.Heading = "What (default: key names; an empty TEXT then lists every key; DATETIME is\n"
+                                 "YYYY-MM-DD [HH:MM[:SS]] in local time):",
+                      .Group = TOptionGroup::What},
+                     {.Heading = "Output:", .Group = TOptionGroup::Output}},
+        .Epilogue =
+            R"(Exit status: 0 when the search completed (also when nothing was found), 1 on failure (no prefix,
+an unreadable registry), 2 on bad usage.
+)",
+        .Options = RegOptionTable().Options(),
+    };
+}
+
+bool ParseRegArguments(const std::vector<std::string>& args, TRegCommand& command, std::string& error) {
+    if (!RegOptionTable().Parse(args, command, error)) return false;
+    if (command.Help) return true;
+    if (!CheckRequest(command, error)) {
+        error = OneLine(error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace corvid

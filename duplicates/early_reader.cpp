@@ -123,7 +123,7 @@ void TEarlyReader::Worker() {
             if (!sum && m_stopping) {
                 item->State = TState::Queued;  // abandoned, not unreadable: Read reads it again
             } else {
-                item->Sum = std::move(sum);
+                item->Sum = sum;
                 item->State = TState::Done;
             }
         }

@@ -183,7 +183,7 @@ struct TUcaScan {
     std::vector<TUcaAction> Actions;
 };
 
-QByteArray XmlUnescaped(QByteArray text) {
+QByteArray XmlUnescaped(const QByteArray& text) {
     QXmlStreamReader reader(QByteArrayLiteral("<x>") + text + QByteArrayLiteral("</x>"));
     reader.readNextStartElement();
     return reader.readElementText().trimmed().toUtf8();
@@ -699,7 +699,7 @@ void RemoveThunarAction(const TDesktopIntegrationSetup& setup, TDesktopIntegrati
 // program path holds "%": such a program is started through a launcher of ours, whose own path has
 // none. The program the application entry starts is returned; a launcher no longer needed goes.
 QString InstallLauncher(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
-    const QString launcher = LauncherPath(setup.Folders);
+    QString launcher = LauncherPath(setup.Folders);
     const bool ours = Exists(launcher) && IsOurs(launcher);
     if (!setup.ProgramPath.contains(QLatin1Char('%'))) {
         if (ours) ::unlink(Native(launcher).c_str());

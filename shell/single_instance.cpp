@@ -143,7 +143,7 @@ void RemoveForeignLock(const QString& lockPath) {
 }
 
 QString HomeFolder() {
-    const QString home = qEnvironmentVariable("HOME");
+    QString home = qEnvironmentVariable("HOME");
     if (QDir::isAbsolutePath(home)) return home;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
         return QFile::decodeName(pw->pw_dir);

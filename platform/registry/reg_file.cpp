@@ -54,7 +54,10 @@ void AdviseHugePages(const void* p, std::size_t bytes) {
     const auto begin = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t start = (begin + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t end = (begin + bytes) & ~(kHuge - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    // The aligned start as an offset into the buffer, so the pointer keeps its provenance.
+    if (end > start)
+        ::madvise(const_cast<char*>(static_cast<const char*>(p)) + (start - begin), end - start,
+                  MADV_HUGEPAGE);
 #else
     (void)p;
     (void)bytes;

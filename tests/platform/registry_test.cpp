@@ -25,6 +25,19 @@ std::string KeyName(TKeyRef k) {
     return k ? std::string(k.File->Name(k.Id)) : std::string("<none>");
 }
 
+// Takes the lock a running server holds on `lock`: an open-file-description lock, seen by F_GETLK
+// from this process too, like a server's. The descriptor, or -1.
+int HoldServerLock(const std::string& lock) {
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
 TEST(Registry, HivesAreMappedAsWineMapsThem) {
     TempTree tree;
     std::string prefix = test::WritePrefix(tree);
@@ -191,14 +204,8 @@ TEST(Registry, RunningServerIsSeenByItsLock) {
     std::string lock = tree.File("tmpdir/" + std::string(name) + "/lock");
     EXPECT_FALSE(WineServerRunning(prefix));  // a lock file left by a server that ended
 
-    int fd = ::open(lock.c_str(), O_RDWR);
+    const int fd = HoldServerLock(lock);
     ASSERT_GE(fd, 0);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    // An open-file-description lock: seen by F_GETLK from this process too, like a server's lock.
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
     EXPECT_TRUE(WineServerRunning(prefix));
     ::close(fd);
     EXPECT_FALSE(WineServerRunning(prefix));
@@ -256,13 +263,8 @@ TEST(Registry, AServerFolderOfAnotherUserIsNotTrusted) {
         tree.File("prefix/wineserver", tree.Path("tmpdir") + "\n");
         const std::string server = WineServerFolders(prefix).front();
         const std::string lock = tree.File(server.substr(tree.Root().size()) + "/lock");
-        const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        const int fd = HoldServerLock(lock);
         ASSERT_GE(fd, 0);
-        struct flock fl {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        fl.l_len = 1;
-        ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
         EXPECT_TRUE(WineServerRunning(prefix));
         const std::string foreign = base ? tree.Path("tmpdir") : server;
         ASSERT_EQ(::chown(foreign.c_str(), nobody, nobody), 0);

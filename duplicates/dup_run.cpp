@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "duplicates/dup_collect.h"
 #include "duplicates/dup_row.h"
+#include "duplicates/dup_texts.h"
 #include "platform/file_attributes.h"
 #include "platform/owner_queue.h"
 #include "results/result_list_model.h"
@@ -27,7 +29,6 @@ TDupRun::TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TC
 
     m_engine.OnSearchBegin = [this](TFindFile&) {
         m_model.Clear();
-        m_groups.clear();
         m_clock.start();
         m_drainTimer.start();
         emit searchBegan();
@@ -37,11 +38,13 @@ TDupRun::TDupRun(TResultListModel& model, TOwnerQueue& queue, std::shared_ptr<TC
                     // The walk reports a folder's files together: they share one copy of its path.
                     TResultRow row = MakeDupRow(info, folder);
                     folder = row.Folder;
-                    // Row n of the list is the n-th match: the early reader counts them alike.
-                    if (m_early) {
-                        const bool candidate = (info.Attr & kAttrDirectory) == 0 && info.FileSize > 0;
-                        m_early->Add(info.Folder, info.Name, info.FileSize, candidate,
-                                     ListedAsPlainFile(info.Attr));
+                    if (IsDupCandidate(info, m_hideZeroSize)) {
+                        const auto record = static_cast<std::uint32_t>(m_records.Count());
+                        AddDupRecord(m_records, info);
+                        // An empty file costs nothing to read: no worker is woken for it.
+                        if (m_early && info.FileSize > 0)
+                            m_early->Add(record, info.Folder, info.Name, info.FileSize,
+                                         ListedAsPlainFile(info.Attr));
                     }
                     return row;
                 });
@@ -69,6 +72,7 @@ void TDupRun::Start(bool ignoreJunctions, bool hideZeroSize) {
     m_cancel.Stop = false;
     m_visits.Clear();
     m_inbox.Clear();
+    m_records = TDupRecords();
     if (!m_reader) {
         // Readers on every core but the walk's (at least one): on a warm cache reading is bound
         // by system calls, as the walk is.
@@ -91,8 +95,7 @@ void TDupRun::Drain() {
 
 void TDupRun::StartComparing() {
     m_comparing = true;
-    TResultRows rows = m_model.Rows();
-    TDetectionOptions options;
+    TDupOptions options;
     options.HideZeroSize = m_hideZeroSize;
     // A second reader thread keeps the disk busy while a file is hashed (about 1.4 times faster);
     // only the program's own reader is known to be safe on several threads.
@@ -101,25 +104,29 @@ void TDupRun::StartComparing() {
     TOwnerQueue* queue = &m_queue;
     std::shared_ptr<TChecksumReader> reader = m_reader;
     if (!reader) reader = m_early;
-    // Rows are read off the window's thread; progress and the result come back through the queue.
+    // The records are read off the window's thread; progress and the result come back through the
+    // queue.
     auto shared = m_progress;
     {
         std::lock_guard lock(shared->Mutex);
         shared->Paths.clear();
     }
     m_progressTimer.start();
-    m_compareThread = std::thread(
-        [rows = std::move(rows), options, alive, queue, reader, shared, cancel = &m_cancel]() mutable {
-            auto progress = [shared](const TComparingStep& step) {
+    // This run joins the thread before the records and the cancel go.
+    m_compareThread =
+        std::thread([records = &m_records, options, alive, queue, reader, shared, cancel = &m_cancel] {
+            auto progress = [shared, records](const TComparingStep& step) {
+                QString path = QString::fromStdString(records->Path(step.Record));
+                QString caption = ComparingCaption(records->Size(step.Record));
                 std::lock_guard lock(shared->Mutex);
                 shared->Gauge = ComparingGauge(step.Index, step.Count);
-                shared->Caption = ComparingCaption(step.Bytes);
-                shared->Paths << step.Path;
+                shared->Caption = std::move(caption);
+                shared->Paths << std::move(path);
             };
-            auto detection = std::make_shared<TDetection>(
-                DetectDuplicates(std::move(rows), *reader, options, *cancel, progress));
-            queue->Post([alive, detection] {
-                if (auto a = alive.lock(); a && *a) (*a)->FinishComparing(std::move(*detection));
+            auto groups =
+                std::make_shared<TDupGroups>(FindDuplicates(*records, *reader, options, *cancel, progress));
+            queue->Post([alive, groups] {
+                if (auto a = alive.lock(); a && *a) (*a)->FinishComparing(*groups);
             });
         });
 }
@@ -137,17 +144,20 @@ void TDupRun::DrainProgress() {
     if (!paths.isEmpty()) emit comparing(gauge, caption, paths);
 }
 
-void TDupRun::FinishComparing(TDetection detection) {
+void TDupRun::FinishComparing(const TDupGroups& groups) {
     if (m_compareThread.joinable()) m_compareThread.join();
     m_progressTimer.stop();
     DrainProgress();
     m_comparing = false;
     m_early.reset();  // its paths cost as much as the rows: gone with the search
-    m_groups = detection.Groups;
-    std::vector<QString> shades = GroupShades(detection.Rows, detection.Groups);
-    const bool cancelled = detection.Cancelled;
-    m_model.SetRows(std::move(detection.Rows));
-    m_model.SetShades(std::move(shades));
+    TResultRows rows = GroupRows(m_records, groups.Files);
+    m_records = TDupRecords();  // and so do the records, once the groups' rows are made
+    std::vector<std::uint32_t> ids;
+    ids.reserve(groups.Files.size());
+    for (const TDupFile& file : groups.Files) ids.push_back(file.Group);
+    m_model.SetRows(std::move(rows));
+    m_model.SetGroups(std::move(ids));
+    const bool cancelled = groups.Cancelled;
     const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
     emit searchFinished(FinishedStatusLine(m_visits.FolderCount(), m_model.rowCount(), seconds, false),
                         DupResultLine(static_cast<std::size_t>(m_model.rowCount()), cancelled), cancelled);

@@ -1,7 +1,9 @@
 #pragma once
-// A duplicate search as the window sees it: the engine collects the candidate rows on its worker
-// (handed to the list in batches, in walk order), then the detection reads the candidates on a
-// thread of its own while the window shows its progress; the window can cancel either stage.
+// A duplicate search as the window sees it: the engine walks on its worker, each match goes to the
+// list as a row (in batches, in walk order) and each candidate into the records, where an early
+// reader begins reading them; then the pipeline (dup_pipeline.h) runs on a thread of its own while
+// the window shows its progress, and the list is replaced by the groups. The window can cancel the
+// walk or the comparison.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -10,7 +12,8 @@
 #include <mutex>
 #include <thread>
 
-#include "duplicates/detection.h"
+#include "duplicates/dup_pipeline.h"
+#include "duplicates/dup_records.h"
 #include "duplicates/early_reader.h"
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
@@ -36,14 +39,13 @@ class TDupRun : public QObject {
     bool Comparing() const { return m_comparing; }
     bool Busy() const { return Collecting() || Comparing(); }
     int FolderCount() const { return m_visits.FolderCount(); }
-    // The groups of the rows shown (parallel to the list's rows after a search).
-    const std::vector<std::uint32_t>& Groups() const { return m_groups; }
 
     // Starts a search with the criteria already filled in Engine().Criteria().
     void Start(bool ignoreJunctions, bool hideZeroSize);
-    // Stop while collecting: the rows collected so far still go through the detection.
+    // Stop while collecting: the files collected so far still go through the pipeline.
     void Stop() { m_engine.Abort(); }
-    // " Cancel" while comparing: the file being read is finished, the passes after it still run.
+    // " Cancel" while comparing: the file being read is finished; the groups confirmed so far are
+    // listed.
     void CancelComparison();
 
   signals:
@@ -54,20 +56,20 @@ class TDupRun : public QObject {
     // The comparison's progress, sampled every 50 ms: the gauge and caption of the latest file, and
     // the paths read since the last report (oldest first).
     void comparing(int gauge, const QString& caption, const QStringList& paths);
-    // After the detection: the list holds the groups, shaded.
+    // After the pipeline: the list holds the groups, shaded by their ids.
     void searchFinished(const QString& statusLine, const QString& resultLine, bool cancelled);
 
   private:
     void Drain();
     void DrainProgress();
     void StartComparing();
-    void FinishComparing(TDetection detection);
+    void FinishComparing(const TDupGroups& groups);
 
     TResultListModel& m_model;
     TOwnerQueue& m_queue;
     std::shared_ptr<TChecksumReader> m_reader;  // a test's reader; none: the program's own
     // The program's own reader, one per search: reads the candidates while the walk still collects,
-    // and is the detection's reader of that search.
+    // and is the pipeline's reader of that search.
     std::shared_ptr<TEarlyReader> m_early;
     TFolderVisits m_visits;
     QTimer m_drainTimer;
@@ -77,7 +79,6 @@ class TDupRun : public QObject {
     bool m_comparing = false;
     TCompareCancel m_cancel;
     std::thread m_compareThread;
-    std::vector<std::uint32_t> m_groups;
     // Lets tasks posted by the comparing thread find out that this run is gone.
     std::shared_ptr<TDupRun*> m_alive;
 
@@ -91,6 +92,9 @@ class TDupRun : public QObject {
     std::shared_ptr<Progress> m_progress = std::make_shared<Progress>();
 
     TRowInbox m_inbox;  // shared with the engine's worker
+    // The candidates of the search: written by the engine's worker while it walks, then read by the
+    // comparing thread, then by this one to make the groups' rows.
+    TDupRecords m_records;
 
     // Last, so it is destroyed first: destroying a busy engine waits for its worker, which still
     // uses the members above.

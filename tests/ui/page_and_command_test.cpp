@@ -132,7 +132,7 @@ TEST_F(PageAndCommandTest, TheDuplicatePageFindsTheGroupsOfTheCommand) {
     dups.FindClicked();
     ASSERT_TRUE(finished.wait(20000));
     std::map<std::uint32_t, std::set<std::string>> byGroup;
-    const std::vector<std::uint32_t>& numbers = dups.Run().Groups();
+    const std::vector<std::uint32_t>& numbers = dups.Model().Groups();
     ASSERT_EQ(numbers.size(), dups.Model().Rows().size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const TResultRow& row = dups.Model().Rows()[i];

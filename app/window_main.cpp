@@ -21,8 +21,11 @@ extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) 
     const QStringList arguments = QApplication::arguments().mid(1);
     // One window per user: a later start (a folder from the file manager, a double-clicked saved list)
     // hands its arguments to the running window and ends.
-    corvid::TSingleInstance instance(corvid::SingleInstanceFolder(), QStringLiteral("corvid-seek"));
+    const corvid::TRuntimeFolder runtime = corvid::SingleInstanceFolder(QStringLiteral("corvid-seek"));
+    corvid::TSingleInstance instance(runtime.Path, QStringLiteral("corvid-seek"));
     if (instance.Start(arguments) == corvid::TSingleInstance::TRole::Forwarded) return 0;
+    for (const QString& note : {runtime.Note, instance.Note()})
+        if (!note.isEmpty()) std::cerr << "corvid-seek: " << note.toStdString() << "\n";
     corvid::TQtDialogs dialogs;
     // Moving to the trash goes wrong without it (the file lands in the current folder).
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "shell/file_writer.h"
 
 namespace corvid {
@@ -160,7 +161,8 @@ QByteArray Content(TFileKind kind, const QString& program) {
 
 bool IsOurs(const QString& path) {
     std::string bytes;
-    return ReadSmallFile(Native(path), kMarkSearchBytes, bytes) && bytes.find(kOwnMark) != std::string::npos;
+    return ReadRegularFile(Native(path), kMarkSearchBytes, bytes).Ok() &&
+           bytes.find(kOwnMark) != std::string::npos;
 }
 
 bool Exists(const QString& path) {
@@ -181,7 +183,7 @@ struct TUcaScan {
     std::vector<TUcaAction> Actions;
 };
 
-QByteArray XmlUnescaped(QByteArray text) {
+QByteArray XmlUnescaped(const QByteArray& text) {
     QXmlStreamReader reader(QByteArrayLiteral("<x>") + text + QByteArrayLiteral("</x>"));
     reader.readNextStartElement();
     return reader.readElementText().trimmed().toUtf8();
@@ -608,6 +610,18 @@ TUcaEdit UcaWithoutOurAction(const QByteArray& uca) {
     return edit;
 }
 
+QString LauncherPath(const TXdgFolders& folders) {
+    return folders.DataHome + QStringLiteral("/corvid-seek/corvid-seek");
+}
+
+QByteArray LauncherScript(const QString& programPath) {
+    return Lines({
+        QStringLiteral("#!/bin/sh"),
+        QStringLiteral("# %1").arg(kMarkText),
+        QStringLiteral("exec %1 \"$@\"").arg(ShellQuoted(programPath)),
+    });
+}
+
 QStringList IntegrationFilePaths(const TXdgFolders& folders) {
     QStringList paths;
     for (const TOwnFile& file : kOwnFiles) paths << FullPath(folders, file);
@@ -623,6 +637,12 @@ void Record(const QString& path, const TWriteOutcome& outcome, TDesktopIntegrati
     if (outcome.Result == TWriteResult::Failed) report.Errors << QString::fromStdString(outcome.Error);
 }
 
+// A uca.xml read whole; one larger than we ever expect is left alone rather than cut.
+bool ReadWholeUca(const QString& path, std::string& bytes) {
+    const TReadResult read = ReadRegularFile(Native(path), kMaxUcaBytes, bytes);
+    return read.Ok() && !read.Truncated;
+}
+
 // Thunar reads the user's uca.xml instead of the system's: a new one starts as a copy of the
 // system's, so the actions Thunar comes with stay. Without Thunar nothing is written, so that a
 // later installed Thunar is not left without its own actions.
@@ -632,8 +652,7 @@ void InstallThunarAction(const TDesktopIntegrationSetup& setup, TDesktopTools& t
     QByteArray base;
     if (Exists(path)) {
         std::string bytes;
-        bool longer = false;
-        if (!ReadSmallFile(Native(path), kMaxUcaBytes, bytes, &longer) || longer) {
+        if (!ReadWholeUca(path, bytes)) {
             report.Errors
                 << QStringLiteral("Thunar's \"%1\" could not be read: our action was not added.").arg(path);
             return;
@@ -642,10 +661,8 @@ void InstallThunarAction(const TDesktopIntegrationSetup& setup, TDesktopTools& t
     } else {
         for (const QString& dir : setup.Folders.ConfigDirs) {
             std::string bytes;
-            bool longer = false;
-            if (ReadSmallFile(Native(dir + QStringLiteral("/Thunar/uca.xml")), kMaxUcaBytes, bytes,
-                              &longer) &&
-                !longer && ScanUca(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).Ok) {
+            if (ReadWholeUca(dir + QStringLiteral("/Thunar/uca.xml"), bytes) &&
+                ScanUca(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).Ok) {
                 base = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
                 break;
             }
@@ -665,8 +682,7 @@ void RemoveThunarAction(const TDesktopIntegrationSetup& setup, TDesktopIntegrati
     const QString path = UcaPath(setup.Folders);
     if (!Exists(path)) return;
     std::string bytes;
-    bool longer = false;
-    if (!ReadSmallFile(Native(path), kMaxUcaBytes, bytes, &longer) || longer) {
+    if (!ReadWholeUca(path, bytes)) {
         report.Errors
             << QStringLiteral("Thunar's \"%1\" could not be read: our action is still in it.").arg(path);
         return;
@@ -677,6 +693,33 @@ void RemoveThunarAction(const TDesktopIntegrationSetup& setup, TDesktopIntegrati
         return;
     }
     Record(path, WriteFileKeepingMode(Native(path), edit.Bytes.toStdString(), 0644), report);
+}
+
+// GLib looks a desktop entry's program up before it expands "%%", so it refuses an entry whose
+// program path holds "%": such a program is started through a launcher of ours, whose own path has
+// none. The program the application entry starts is returned; a launcher no longer needed goes.
+QString InstallLauncher(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
+    QString launcher = LauncherPath(setup.Folders);
+    const bool ours = Exists(launcher) && IsOurs(launcher);
+    if (!setup.ProgramPath.contains(QLatin1Char('%'))) {
+        if (ours) ::unlink(Native(launcher).c_str());
+        return setup.ProgramPath;
+    }
+    if (launcher.contains(QLatin1Char('%'))) {
+        report.Errors << QStringLiteral(
+                             "The program's path and the data folder \"%1\" both hold \"%\", which the "
+                             "desktop's launchers cannot start.")
+                             .arg(setup.Folders.DataHome);
+        return setup.ProgramPath;
+    }
+    if (Exists(launcher) && !ours) {
+        report.Errors << QStringLiteral("\"%1\" is not Corvid Seek's: left as it is.").arg(launcher);
+        return setup.ProgramPath;
+    }
+    Record(launcher,
+           WriteFileIfChanged(Native(launcher), LauncherScript(setup.ProgramPath).toStdString(), 0755),
+           report);
+    return launcher;
 }
 
 bool FoldersKnown(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
@@ -697,6 +740,7 @@ TDesktopIntegrationReport InstallDesktopIntegration(const TDesktopIntegrationSet
         return report;
     }
     bool mimeChanged = false, applicationChanged = false;
+    const QString entryProgram = InstallLauncher(setup, report);
     for (const TOwnFile& file : kOwnFiles) {
         const QString path = FullPath(setup.Folders, file);
         // A file of that name that is not ours (the user's own script, say) stays as it is.
@@ -704,8 +748,9 @@ TDesktopIntegrationReport InstallDesktopIntegration(const TDesktopIntegrationSet
             report.Errors << QStringLiteral("\"%1\" is not Corvid Seek's: left as it is.").arg(path);
             continue;
         }
+        const QString program = file.Kind == TFileKind::Application ? entryProgram : setup.ProgramPath;
         const TWriteOutcome outcome =
-            WriteFileIfChanged(Native(path), Content(file.Kind, setup.ProgramPath).toStdString(), file.Mode);
+            WriteFileIfChanged(Native(path), Content(file.Kind, program).toStdString(), file.Mode);
         Record(path, outcome, report);
         if (outcome.Result == TWriteResult::Written) {
             mimeChanged |= file.Kind == TFileKind::MimePackage;
@@ -741,6 +786,14 @@ TDesktopIntegrationReport UninstallDesktopIntegration(const TDesktopIntegrationS
         report.Removed << path;
         mimeRemoved |= file.Kind == TFileKind::MimePackage;
         applicationRemoved |= file.Kind == TFileKind::Application;
+    }
+    if (const QString launcher = LauncherPath(setup.Folders); Exists(launcher) && IsOurs(launcher)) {
+        if (::unlink(Native(launcher).c_str()) == 0) {
+            report.Removed << launcher;
+            ::rmdir(Native(QFileInfo(launcher).path()).c_str());  // only when nothing else is in it
+        } else {
+            report.Errors << QStringLiteral("\"%1\" could not be removed.").arg(launcher);
+        }
     }
     RemoveThunarAction(setup, report);
     if (mimeRemoved) RunTool(tools, kMimeTool, setup.Folders.DataHome + QStringLiteral("/mime"), report);

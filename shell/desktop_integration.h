@@ -75,6 +75,10 @@ inline constexpr const char* kThunarActionId = "corvid-seek-search-files";
 
 // The full paths of the files we own (Thunar's shared uca.xml is not one of them).
 QStringList IntegrationFilePaths(const TXdgFolders& folders);
+// Where the launcher goes that the application entry starts when the program's path holds "%" (GLib
+// cannot load an entry naming such a path), and what it holds: it runs the program with its arguments.
+QString LauncherPath(const TXdgFolders& folders);
+QByteArray LauncherScript(const QString& programPath);
 
 QByteArray MimePackageXml();
 QByteArray ApplicationEntry(const QString& programPath);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <fstream>
 #include <iterator>
@@ -400,6 +401,50 @@ TEST_F(DesktopIntegrationTest, EveryLauncherHandsThePathOverIntact) {
         EXPECT_EQ(report.Errors.size(), 1) << bad.toStdString();
         EXPECT_TRUE(report.Written.isEmpty());
     }
+}
+
+// GLib looks the program of a desktop entry up before it expands "%%", so it refused the entry of a
+// program installed under a path with "%": the entry starts a launcher of ours instead, which GLib
+// loads and which hands every argument on unchanged.
+TEST_F(DesktopIntegrationTest, AProgramPathWithAPercentSignStillLaunches) {
+    const std::string args = tree.Path("args");
+    const std::string program =
+        tree.File("opt/100% sure/corvid-seek", "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" + args + "'\n");
+    chmod(program.c_str(), 0755);
+    const TDesktopIntegrationReport report = InstallDesktopIntegration(Setup(Q(program)));
+    EXPECT_TRUE(report.Ok()) << report.Errors;
+    const std::string entry = Data("applications/corvid-seek.desktop");
+    const QString started =
+        FirstExecArgument(LinesStartingWith(Read(entry), QStringLiteral("Exec=")).value(0));
+    EXPECT_FALSE(started.contains(QLatin1Char('%'))) << started;
+    EXPECT_EQ(State(started.toStdString()).mode, 0755u);
+
+    ASSERT_EQ(
+        QProcess::execute(started, {QStringLiteral("/data/My Music"), QStringLiteral("50%"), QString()}), 0);
+    EXPECT_EQ(Read(args), "[/data/My Music]\n[50%]\n[]\n");
+
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (!gio.isEmpty()) {
+        unlink(args.c_str());
+        QProcess launch;
+        launch.setProcessChannelMode(QProcess::MergedChannels);
+        launch.start(gio, {QStringLiteral("launch"), Q(entry), Q(tree.Dir("folder"))});
+        ASSERT_TRUE(launch.waitForFinished(10000));
+        EXPECT_EQ(launch.exitCode(), 0) << launch.readAll().toStdString();
+        // The program runs after gio has handed it over.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return State(args).exists && !Read(args).empty(); }, 10000));
+        EXPECT_EQ(Read(args), "[" + tree.Path("folder") + "]\n");
+    }
+
+    // A program that moved to a plain path needs the launcher no more; uninstall takes it too.
+    ASSERT_TRUE(InstallDesktopIntegration(Setup(kProgram)).Ok());
+    EXPECT_FALSE(State(started.toStdString()).exists);
+    ASSERT_TRUE(InstallDesktopIntegration(Setup(Q(program))).Ok());
+    const TDesktopIntegrationReport uninstall = UninstallDesktopIntegration(Setup(Q(program)));
+    EXPECT_TRUE(uninstall.Removed.contains(started)) << uninstall.Removed;
+    EXPECT_FALSE(State(started.toStdString()).exists);
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed (libglib2.0-bin): GLib's own launcher was not tried";
 }
 
 TEST_F(DesktopIntegrationTest, TheScriptsPassWhatTheyAreGivenAsOneArgumentAndRunNothing) {

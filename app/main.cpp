@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
+#include "app/window_module.h"
 #include "cli/output_sink.h"
-#include "commands.h"
-#include "window_module.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);

@@ -2,7 +2,7 @@
 // and texts: the manual page, the shell completions, and the desktop entry and MIME package of a
 // system package (the same ones the program writes per user when nothing is installed).
 //
-//   corvid_install_files FOLDER APPLICATION_ID VERSION DATE PROGRAM_PATH
+//   corvid_install_files FOLDER APPLICATION_ID VERSION DATE
 
 #include <fstream>
 #include <iostream>
@@ -32,8 +32,8 @@ std::string Bytes(const QByteArray& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::cerr << "usage: corvid_install_files FOLDER APPLICATION_ID VERSION DATE PROGRAM_PATH\n";
+    if (argc != 5) {
+        std::cerr << "usage: corvid_install_files FOLDER APPLICATION_ID VERSION DATE\n";
         return 2;
     }
     const std::string folder = argv[1];
@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const corvid::TCommandLine line = corvid::DescribeCommandLine();
-    const QString program = QString::fromLocal8Bit(argv[5]);
+    // The installed program is started by its name, found on the PATH: the files stay right wherever
+    // the install's prefix is chosen, at configure time or at install time.
+    const QString program = QStringLiteral("corvid-seek");
     const std::vector<std::pair<std::string, std::string>> files = {
         {"corvid-seek.1", corvid::ManualPage(line, {.Version = argv[3], .Date = argv[4]})},
         {"corvid-seek.bash", corvid::BashCompletion(line)},

@@ -1,5 +1,6 @@
 # Where an install puts the program's files, below the prefix (/usr for the Debian package, see
-# tools/package.sh). The standard folders come from GNUInstallDirs; the window's module is the
+# tools/package.sh; a prefix given to `cmake --install` works as well: every path the installed files
+# hold is relative or looked up). The standard folders come from GNUInstallDirs; the window's module is the
 # program's own, not a library for others, so it goes to a folder of the program's name.
 include(GNUInstallDirs)
 

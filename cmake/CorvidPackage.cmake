@@ -50,7 +50,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvid-seek)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Tarnwick)
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# Whatever prefix the build folder has for `cmake --install`: nothing installed depends on it.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find files, duplicate files and keys of a Wine registry")
 # The summary is the first line; CPack indents the rest as Debian's description wants it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

@@ -6,23 +6,46 @@
 namespace corvid {
 namespace {
 
-enum class TCompletion { Nothing, Files, Folders };
+// How each shell completes a value or an argument of one kind.
+struct TCompletion {
+    std::string_view Bash;          // the command that completes the word ("": nothing does)
+    std::string_view Zsh;           // the action of an _arguments specification
+    std::string_view FishValue;     // the flags of an option's `complete` line
+    std::string_view FishArgument;  // the flags of the line for the other arguments ("": files)
+};
+constexpr TCompletion kNothing = {.Bash = "", .Zsh = " ", .FishValue = " -x", .FishArgument = " -f"};
+constexpr TCompletion kFiles = {
+    .Bash = "_filedir", .Zsh = "_files", .FishValue = " -r -F", .FishArgument = ""};
+constexpr TCompletion kFolders = {.Bash = "_filedir -d",
+                                  .Zsh = "_files -/",
+                                  .FishValue = " -x -a '(__fish_complete_directories)'",
+                                  .FishArgument = " -f -a '(__fish_complete_directories)'"};
 
 // What a value or an argument is completed as, by the name help gives it.
-TCompletion CompletionOf(std::string_view name) {
+const TCompletion& CompletionOf(std::string_view name) {
     static constexpr struct {
         std::string_view Name;
-        TCompletion Kind;
+        const TCompletion& Kind;
     } kKinds[] = {
-        {"FILE", TCompletion::Files},
-        {"DIR", TCompletion::Folders},
-        {"LOCATION", TCompletion::Folders},
+        {"FILE", kFiles},
+        {"DIR", kFolders},
+        {"LOCATION", kFolders},
         // The window's argument: a folder, or a saved list to reopen.
-        {"FOLDER", TCompletion::Files},
+        {"FOLDER", kFiles},
     };
     for (const auto& kind : kKinds)
         if (kind.Name == name) return kind.Kind;
-    return TCompletion::Nothing;
+    return kNothing;
+}
+
+// `text` with a backslash before each of `specials`.
+std::string Backslashed(std::string_view text, std::string_view specials) {
+    std::string out;
+    for (const char c : text) {
+        if (specials.find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 // An option's help shortened for a completion menu: up to its first aside or second clause.
@@ -63,34 +86,20 @@ std::vector<std::string> CommandNames(const TCommandLine& line) {
 
 // ---- bash
 
+// The options whose value is the word at the cursor, grouped by how it is completed.
 std::string BashValueCases(const TCommandSyntax& syntax) {
-    std::vector<std::string> nothing, files, folders;
-    for (const TOptionInfo& option : syntax.Options) {
-        if (option.Value.empty()) continue;
-        const TCompletion kind = CompletionOf(option.Value);
-        std::vector<std::string>& list = kind == TCompletion::Files     ? files
-                                         : kind == TCompletion::Folders ? folders
-                                                                        : nothing;
-        for (const std::string& word : OptionWords(option)) list.push_back(word);
-    }
     std::string cases;
-    if (!nothing.empty()) cases += "                    " + Joined(nothing, " | ") + ") return ;;\n";
-    if (!files.empty()) cases += "                    " + Joined(files, " | ") + ") _filedir; return ;;\n";
-    if (!folders.empty())
-        cases += "                    " + Joined(folders, " | ") + ") _filedir -d; return ;;\n";
-    return cases;
-}
-
-std::string BashOperands(TCompletion kind) {
-    switch (kind) {
-        case TCompletion::Files:
-            return "            _filedir\n";
-        case TCompletion::Folders:
-            return "            _filedir -d\n";
-        case TCompletion::Nothing:
-            break;
+    for (const TCompletion* kind : {&kNothing, &kFiles, &kFolders}) {
+        std::vector<std::string> words;
+        for (const TOptionInfo& option : syntax.Options)
+            if (!option.Value.empty() && &CompletionOf(option.Value) == kind)
+                for (const std::string& word : OptionWords(option)) words.push_back(word);
+        if (words.empty()) continue;
+        cases += "                    " + Joined(words, " | ") + ") ";
+        if (!kind->Bash.empty()) cases += std::string(kind->Bash) + "; ";
+        cases += "return ;;\n";
     }
-    return "";
+    return cases;
 }
 
 // The branch of one command (or, with `first`, of the program itself): the value of the option
@@ -108,41 +117,25 @@ std::string BashBranch(const TCommandDescription& command, const std::string& fi
               " -- \"$cur\"))\n";
     branch += "                    return\n                fi\n            fi\n";
     branch += first;
-    branch += BashOperands(CompletionOf(command.Operand));
+    if (const std::string_view operands = CompletionOf(command.Operand).Bash; !operands.empty())
+        branch += "            " + std::string(operands) + "\n";
     return branch;
 }
 
 // ---- zsh
 
-// `text` for the inside of an _arguments description: brackets and backslashes escaped.
+// `text` for the inside of an _arguments description.
 std::string ZshDescription(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\' || c == '[' || c == ']') out += '\\';
-        out += c;
-    }
-    return out;
+    return Backslashed(text, "\\[]");
 }
 
+// `text` for a message or a name before a colon.
 std::string ZshMessage(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\\' || c == ':') out += '\\';
-        out += c;
-    }
-    return out;
+    return Backslashed(text, "\\:");
 }
 
-std::string ZshAction(TCompletion kind) {
-    switch (kind) {
-        case TCompletion::Files:
-            return "_files";
-        case TCompletion::Folders:
-            return "_files -/";
-        case TCompletion::Nothing:
-            break;
-    }
-    return " ";
+std::string ZshAction(std::string_view name) {
+    return std::string(CompletionOf(name).Zsh);
 }
 
 // The _arguments specifications of a command's options and other arguments, one per line. Every
@@ -155,8 +148,7 @@ std::vector<std::string> ZshSpecs(const TCommandDescription& command) {
             spec += word;
             if (!option.Value.empty()) spec += word.starts_with("--") ? "=" : "+";
             spec += "[" + ZshDescription(Summary(option.Help)) + "]";
-            if (!option.Value.empty())
-                spec += ":" + ZshMessage(option.Value) + ":" + ZshAction(CompletionOf(option.Value));
+            if (!option.Value.empty()) spec += ":" + ZshMessage(option.Value) + ":" + ZshAction(option.Value);
             specs.push_back(ShellQuoted(spec));
         }
     }
@@ -166,12 +158,7 @@ std::vector<std::string> ZshSpecs(const TCommandDescription& command) {
 // ---- fish
 
 std::string FishQuoted(std::string_view text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\\' || c == '\'') out += '\\';
-        out += c;
-    }
-    return out + "'";
+    return "'" + Backslashed(text, "\\'") + "'";
 }
 
 std::string FishOption(const std::string& condition, const TOptionInfo& option) {
@@ -179,19 +166,7 @@ std::string FishOption(const std::string& condition, const TOptionInfo& option) 
     if (option.Short != 0) line += " -s " + std::string(1, option.Short);
     if (!option.Long.empty()) line += " -l " + std::string(option.Long);
     for (const std::string_view alias : option.Aliases) line += " -l " + std::string(alias);
-    if (!option.Value.empty()) {
-        switch (CompletionOf(option.Value)) {
-            case TCompletion::Files:
-                line += " -r -F";
-                break;
-            case TCompletion::Folders:
-                line += " -x -a '(__fish_complete_directories)'";
-                break;
-            case TCompletion::Nothing:
-                line += " -x";
-                break;
-        }
-    }
+    if (!option.Value.empty()) line += CompletionOf(option.Value).FishValue;
     return line + " -d " + FishQuoted(Summary(option.Help)) + "\n";
 }
 
@@ -256,7 +231,7 @@ _corvid-seek() {
             _describe -t commands command commands && ret=0
 )";
     script += "            _wanted files expl " + ShellQuoted(ZshMessage(line.Program.Operand)) + " " +
-              ZshAction(CompletionOf(line.Program.Operand)) + " && ret=0\n";
+              ZshAction(line.Program.Operand) + " && ret=0\n";
     script += R"(            ;;
         argument)
             curcontext=${curcontext%:*:*}:corvid-seek-$line[1]:
@@ -267,14 +242,13 @@ _corvid-seek() {
             "                " + std::string(command.Name) + ")\n                    _arguments -S \\\n";
         for (const std::string& spec : ZshSpecs(command))
             script += "                        " + spec + " \\\n";
-        script +=
-            "                        " +
-            ShellQuoted("*:" + ZshMessage(command.Operand) + ":" + ZshAction(CompletionOf(command.Operand))) +
-            " && ret=0\n                    ;;\n";
+        script += "                        " +
+                  ShellQuoted("*:" + ZshMessage(command.Operand) + ":" + ZshAction(command.Operand)) +
+                  " && ret=0\n                    ;;\n";
     }
     script += "                *)\n                    _wanted files expl " +
-              ShellQuoted(ZshMessage(line.Program.Operand)) + " " +
-              ZshAction(CompletionOf(line.Program.Operand)) + " && ret=0\n                    ;;\n";
+              ShellQuoted(ZshMessage(line.Program.Operand)) + " " + ZshAction(line.Program.Operand) +
+              " && ret=0\n                    ;;\n";
     script += R"(            esac
             ;;
     esac
@@ -311,11 +285,8 @@ function __corvid_seek_no_command
         script += "\n";
         for (const TOptionInfo& option : command.Syntax.Options) script += FishOption(condition, option);
         // Files are fish's own default; anything else turns them off.
-        const TCompletion operands = CompletionOf(command.Operand);
-        if (operands == TCompletion::Folders)
-            script += "complete -c corvid-seek -n " + condition + " -f -a '(__fish_complete_directories)'\n";
-        else if (operands == TCompletion::Nothing)
-            script += "complete -c corvid-seek -n " + condition + " -f\n";
+        if (const std::string_view flags = CompletionOf(command.Operand).FishArgument; !flags.empty())
+            script += "complete -c corvid-seek -n " + condition + std::string(flags) + "\n";
     }
     return script;
 }

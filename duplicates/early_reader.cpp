@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/path_open.h"
@@ -63,15 +64,16 @@ void TEarlyReader::Stop() {
     m_queued.notify_all();
 }
 
-void TEarlyReader::Add(const std::string& folder, const std::string& name, std::int64_t size, bool candidate,
-                       bool listedAsFile) {
+void TEarlyReader::Add(std::uint32_t record, const std::string& folder, std::string_view name,
+                       std::int64_t size, bool listedAsFile) {
+    if (!m_records.empty() && record <= m_records.back()) return;
+    m_records.push_back(record);
     TItem& item = m_items.emplace_back();
     item.Path.reserve(folder.size() + name.size());
     item.Path.append(folder).append(name);
     item.NameAt = folder.size();
     item.Size = size >= 0 ? static_cast<std::uint64_t>(size) : 0;
     item.ListedAsFile = listedAsFile;
-    if (!candidate) return;
     // No worker sees an item before it is handed over, so its state is set here without the lock.
     auto [lone, first] = m_loneOfSize.try_emplace(size, &item);
     if (first) return;
@@ -111,7 +113,7 @@ void TEarlyReader::Worker() {
         while (!m_queue.empty() && taken.size() < kTake) {
             TItem* item = m_queue.front();
             m_queue.pop_front();
-            if (item->State != TState::Queued) continue;  // the detection took it itself
+            if (item->State != TState::Queued) continue;  // the pipeline took it itself
             item->State = TState::Reading;
             taken.emplace_back(item, std::nullopt);
         }
@@ -132,7 +134,7 @@ void TEarlyReader::Worker() {
             if (!sum && m_stopping) {
                 item->State = TState::Queued;  // abandoned, not unreadable: Read reads it again
             } else {
-                item->Sum = std::move(sum);
+                item->Sum = sum;
                 item->State = TState::Done;
             }
         }
@@ -140,13 +142,20 @@ void TEarlyReader::Worker() {
     }
 }
 
+TEarlyReader::TItem* TEarlyReader::Find(std::uint32_t record) {
+    const auto at = std::lower_bound(m_records.begin(), m_records.end(), record);
+    if (at == m_records.end() || *at != record) return nullptr;
+    return &m_items[static_cast<std::size_t>(at - m_records.begin())];
+}
+
 std::optional<TFileChecksum> TEarlyReader::Read(const TReadRequest& file, const TReadProgress& progress) {
     std::unique_lock lock(m_mutex);
-    if (file.Row >= m_items.size() || m_items[file.Row].Path != file.Path) {
+    TItem* found = Find(file.Record);
+    if (!found || found->Path != file.Path) {
         lock.unlock();
         return FileCrc32(file.Path, progress, file.Size);
     }
-    TItem& item = m_items[file.Row];
+    TItem& item = *found;
     while (item.State == TState::Reading) {
         ++m_waitingReaders;
         m_read.wait_for(lock, std::chrono::milliseconds(100));

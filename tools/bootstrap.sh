@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache pkg-config   # build
   clang-format                              # the format check of the tests
+  clang-tidy cppcheck                       # the static checks of CI (tools/lint.sh)
   libgtest-dev libgmock-dev                 # tests
   qt6-base-dev qt6-qpa-plugins              # the window (and the offscreen platform for its tests)
   libdeflate-dev libxxhash-dev              # duplicate detection: CRC-32 and a 128-bit confirmation hash

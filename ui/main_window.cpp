@@ -134,7 +134,7 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
     m_pages->setObjectName(QStringLiteral("suiPageControl1"));
     m_findPage = new TFindFilesPage(m_dialogs, m_files, *m_history);
     m_pages->addWidget(m_findPage);
-    m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history, *m_queue);
+    m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history);
     m_pages->addWidget(m_dupPage);
     m_regPage = new TSearchRegistryPage(m_dialogs, *m_opener);
     m_pages->addWidget(m_regPage);

@@ -56,10 +56,6 @@ std::string CommandList() {
 
 }  // namespace
 
-std::span<const TCommand> Commands() {
-    return kCommands;
-}
-
 TCommandSyntax ProgramSyntax() {
     // The list of commands outlives the syntax that points into it.
     static const std::string commands = CommandList();

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +23,6 @@ struct TCommand {
     // The name its table gives the arguments that are no options ("LOCATION", "TEXT").
     std::string_view (*Operand)();
 };
-
-// Every command, in the order the program's help lists them.
-std::span<const TCommand> Commands();
 
 // The command whose name `argument` is exactly ("./find" is a folder), or nullptr.
 const TCommand* FindCommand(std::string_view argument);

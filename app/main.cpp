@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> line = corvid::WindowCommandLine(argc > 0 ? argv[0] : "corvid-seek", window);
     std::vector<char*> windowArgv;
+    windowArgv.reserve(line.size() + 1);
     for (std::string& argument : line) windowArgv.push_back(argument.data());
     windowArgv.push_back(nullptr);
     return RunWindowModule(static_cast<int>(line.size()), windowArgv.data());

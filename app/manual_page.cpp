@@ -87,7 +87,7 @@ std::string HeadingLine(std::string_view heading) {
 
 std::string RoffOptionNames(const TOptionInfo& option) {
     std::string names;
-    auto add = [&names](std::string name) {
+    auto add = [&names](const std::string& name) {
         if (!names.empty()) names += ", ";
         names += Bold(name);
     };

@@ -18,7 +18,7 @@ bool IsSet(const char* name) {
 }  // namespace
 
 std::filesystem::path WindowModulePath(const std::filesystem::path& programFolder) {
-    const std::filesystem::path beside = programFolder / kWindowModuleName;
+    std::filesystem::path beside = programFolder / kWindowModuleName;
     std::error_code error;
     if (std::filesystem::exists(beside, error)) return beside;
     // The build puts the install's module folder here, relative to the program's (no absolute

@@ -181,7 +181,7 @@ struct TUcaScan {
     std::vector<TUcaAction> Actions;
 };
 
-QByteArray XmlUnescaped(QByteArray text) {
+QByteArray XmlUnescaped(const QByteArray& text) {
     QXmlStreamReader reader(QByteArrayLiteral("<x>") + text + QByteArrayLiteral("</x>"));
     reader.readNextStartElement();
     return reader.readElementText().trimmed().toUtf8();

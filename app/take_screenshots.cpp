@@ -93,12 +93,15 @@ bool WritePrefix(const QString& prefix) {
            Write(prefix + QStringLiteral("/userdef.reg"), userdef);
 }
 
-// Runs `start` and waits until `sender` says its search stopped (at most a minute).
+// Shows page `index`, runs `start`, waits until `page` says its search stopped (at most a minute) and
+// saves the window as it looks then.
 template <class T>
-bool SearchAndWait(T* sender, const std::function<void()>& start) {
+bool Shoot(corvid::TMainForm& window, int index, T* page, const std::function<void()>& start,
+           const QString& path) {
+    window.ShowPage(index);
     QEventLoop loop;
     bool finished = false;
-    QObject::connect(sender, &T::searchRunning, &loop, [&](bool running) {
+    QObject::connect(page, &T::searchRunning, &loop, [&](bool running) {
         if (running) return;
         finished = true;
         loop.quit();
@@ -106,10 +109,10 @@ bool SearchAndWait(T* sender, const std::function<void()>& start) {
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     start();
     if (!finished) loop.exec();
-    return finished;
-}
-
-bool Save(QWidget& window, const QString& path) {
+    if (!finished) {
+        std::cerr << "corvid_screenshots: the search on page " << index << " did not end\n";
+        return false;
+    }
     QApplication::processEvents();
     if (window.grab().save(path)) return true;
     std::cerr << "corvid_screenshots: cannot write " << path.toStdString() << "\n";
@@ -141,26 +144,21 @@ int main(int argc, char** argv) {
     window.show();
 
     corvid::TFindFilesPage& find = window.FindPage();
-    window.ShowPage(0);
     find.SetLocation(files + QStringLiteral("/Documents"), true);
-    if (!SearchAndWait(&find, [&] { find.FindClicked(); }) ||
-        !Save(window, out + QStringLiteral("/find-files.png")))
-        return 1;
-
     corvid::TFindDuplicatesPage& duplicates = window.DuplicatePage();
-    window.ShowPage(1);
     duplicates.SetLocation(files + QStringLiteral("/Pictures"), true);
-    if (!SearchAndWait(&duplicates, [&] { duplicates.FindClicked(); }) ||
-        !Save(window, out + QStringLiteral("/find-duplicates.png")))
-        return 1;
-
     corvid::TSearchRegistryPage& registry = window.RegistryPage();
-    window.ShowPage(2);
     registry.SetPrefix(prefix);
     registry.findChild<QTabWidget*>(QStringLiteral("suiPageControl2"))->setCurrentIndex(2);  // HKLM
     registry.findChild<QLineEdit*>(QStringLiteral("Edit1user"))->setText(QStringLiteral("run"));
-    if (!SearchAndWait(&registry, [&] { registry.SearchClicked(); }) ||
-        !Save(window, out + QStringLiteral("/search-registry.png")))
-        return 1;
-    return 0;
+    const bool shot =
+        Shoot(
+            window, 0, &find, [&] { find.FindClicked(); }, out + QStringLiteral("/find-files.png")) &&
+        Shoot(
+            window, 1, &duplicates, [&] { duplicates.FindClicked(); },
+            out + QStringLiteral("/find-duplicates.png")) &&
+        Shoot(
+            window, 2, &registry, [&] { registry.SearchClicked(); },
+            out + QStringLiteral("/search-registry.png"));
+    return shot ? 0 : 1;
 }

@@ -33,31 +33,48 @@ void FoldInto(std::string_view text, std::u32string& out) {
 
 // Backtracking to the last "*" only: a later star can absorb whatever an earlier one would have
 // taken, so the search never needs to revisit older stars (linear space, quadratic time at worst).
-bool MatchFolded(std::u32string_view t, std::u32string_view p) {
+// `fold` turns a character of the text into the pattern's folded form.
+template <class TChar, class TFold>
+bool MatchFolded(std::basic_string_view<TChar> t, std::basic_string_view<TChar> p, TFold fold) {
+    constexpr auto kNone = std::basic_string_view<TChar>::npos;
     std::size_t ti = 0, pi = 0;
-    std::size_t starP = std::u32string_view::npos, starT = 0;
+    std::size_t starP = kNone, starT = 0;
     for (;;) {
         if (ti == t.size()) {
             for (; pi < p.size(); ++pi)
-                if (p[pi] != U'*' && p[pi] != U'?') return false;
+                if (p[pi] != TChar('*') && p[pi] != TChar('?')) return false;
             return true;
         }
-        if (pi < p.size() && p[pi] == U'*') {
-            while (pi < p.size() && (p[pi] == U'*' || p[pi] == U'?')) ++pi;
+        if (pi < p.size() && p[pi] == TChar('*')) {
+            while (pi < p.size() && (p[pi] == TChar('*') || p[pi] == TChar('?'))) ++pi;
             if (pi == p.size()) return true;
             starP = pi;
             starT = ti;
             continue;
         }
-        if (pi < p.size() && (p[pi] == U'?' || p[pi] == t[ti])) {
+        if (pi < p.size() && (p[pi] == TChar('?') || p[pi] == fold(t[ti]))) {
             ++ti;
             ++pi;
             continue;
         }
-        if (starP == std::u32string_view::npos) return false;
+        if (starP == kNone) return false;
         ti = ++starT;
         pi = starP;
     }
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+char32_t Same(char32_t c) {
+    return c;
 }
 
 thread_local std::u32string tlsText;
@@ -68,18 +85,26 @@ bool WildcardMatchText(std::string_view text, std::string_view pattern) {
     std::u32string p;
     FoldInto(pattern, p);
     FoldInto(text, tlsText);
-    return MatchFolded(tlsText, p);
+    return MatchFolded<char32_t>(tlsText, p, Same);
 }
 
 TNameMask::TNameMask(std::string_view mask) : m_text(mask) {
     m_all = mask == "*.*" || mask == "*";
     FoldInto(mask, m_folded);
+    if (IsAscii(mask)) {
+        m_asciiFolded.reserve(mask.size());
+        for (char c : mask) m_asciiFolded += FoldAscii(c);
+        m_ascii = true;
+    }
 }
 
 bool TNameMask::Matches(std::string_view name) const {
     if (m_all) return true;
+    // Most names and masks are ASCII: matched as bytes, folded on the way, without decoding (a name
+    // search of an index runs this a million times).
+    if (m_ascii && IsAscii(name)) return MatchFolded<char>(name, m_asciiFolded, FoldAscii);
     FoldInto(name, tlsText);
-    return MatchFolded(tlsText, m_folded);
+    return MatchFolded<char32_t>(tlsText, m_folded, Same);
 }
 
 }  // namespace corvid

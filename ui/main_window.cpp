@@ -26,7 +26,7 @@
 #include "registry/wine_prefix.h"
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
-#include "shell/data_folder.h"
+#include "platform/data_folder.h"
 #include "shell/help_pages.h"
 #include "shell/search_history.h"
 #include "shell/start_argument.h"

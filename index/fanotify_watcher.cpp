@@ -12,8 +12,8 @@
 namespace corvid {
 namespace {
 
-constexpr std::uint64_t kEvents = FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_ATTRIB |
-                                  FAN_CLOSE_WRITE | FAN_ONDIR;
+constexpr std::uint64_t kEvents =
+    FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_ATTRIB | FAN_CLOSE_WRITE | FAN_ONDIR;
 
 std::string Reason(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -40,12 +40,13 @@ bool TFanotifyWatcher::MarkFileSystemOf(const std::string& folder, std::string& 
     TFsid fsid;
     std::memcpy(&fsid, &fs.f_fsid, sizeof fsid);
     if (m_mounts.count(fsid)) return true;
-    TUniqueFd mount(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    TUniqueFd mount(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!mount.IsOpen()) {
         error = Reason(("cannot open " + folder).c_str());
         return false;
     }
-    if (fanotify_mark(m_fd.Get(), FAN_MARK_ADD | FAN_MARK_FILESYSTEM, kEvents, AT_FDCWD, folder.c_str()) != 0) {
+    if (fanotify_mark(m_fd.Get(), FAN_MARK_ADD | FAN_MARK_FILESYSTEM, kEvents, AT_FDCWD, folder.c_str()) !=
+        0) {
         error = Reason(("cannot watch the file system of " + folder).c_str());
         return false;
     }
@@ -71,13 +72,15 @@ TWatchEvents TFanotifyWatcher::Read() {
                 continue;
             }
             // The information records after the metadata: the folder's handle with the entry's name.
-            for (std::uint32_t info = meta.metadata_len; info + sizeof(fanotify_event_info_header) <= meta.event_len;) {
+            for (std::uint32_t info = meta.metadata_len;
+                 info + sizeof(fanotify_event_info_header) <= meta.event_len;) {
                 fanotify_event_info_header header;
                 std::memcpy(&header, record + info, sizeof header);
                 if (header.len < sizeof header || info + header.len > meta.event_len) break;
                 const char* body = record + info;
                 info += header.len;
-                if (header.info_type != FAN_EVENT_INFO_TYPE_DFID_NAME && header.info_type != FAN_EVENT_INFO_TYPE_DFID)
+                if (header.info_type != FAN_EVENT_INFO_TYPE_DFID_NAME &&
+                    header.info_type != FAN_EVENT_INFO_TYPE_DFID)
                     continue;
                 fanotify_event_info_fid fid;
                 if (header.len < sizeof fid + sizeof(file_handle)) continue;
@@ -92,8 +95,8 @@ TWatchEvents TFanotifyWatcher::Read() {
                 if (sizeof fid + sizeof head + head.handle_bytes > header.len) continue;
                 std::vector<char> handle(sizeof head + head.handle_bytes);
                 std::memcpy(handle.data(), body + sizeof fid, handle.size());
-                TUniqueFd folder(open_by_handle_at(mount->second.Get(), reinterpret_cast<file_handle*>(handle.data()),
-                                                   O_PATH | O_CLOEXEC));
+                TUniqueFd folder(open_by_handle_at(
+                    mount->second.Get(), reinterpret_cast<file_handle*>(handle.data()), O_PATH | O_CLOEXEC));
                 if (!folder.IsOpen()) continue;  // gone since
                 char path[4096];
                 const std::string link = "/proc/self/fd/" + std::to_string(folder.Get());

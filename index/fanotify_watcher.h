@@ -32,7 +32,8 @@ class TFanotifyWatcher {
   private:
     using TFsid = std::uint64_t;  // the file system's id, its two words as one
     TUniqueFd m_fd;
-    std::map<TFsid, TUniqueFd> m_mounts;  // a folder on each marked file system, to open handles with
+    std::map<TFsid, TUniqueFd>
+        m_mounts;  // a folder on each marked file system (not O_PATH: handles are opened against it)
 };
 
 }  // namespace corvid

@@ -17,7 +17,8 @@ TFolderReader TFolderReader::Current() {
 }
 
 bool TFolderReader::Skipped(dev_t device, long long magic) const {
-    return m_skippedDevices.count(device) != 0 || IsPseudoFileSystemMagic(magic) || IsNetworkFileSystemMagic(magic);
+    return m_skippedDevices.count(device) != 0 || IsPseudoFileSystemMagic(magic) ||
+           IsNetworkFileSystemMagic(magic);
 }
 
 TListedFolder TFolderReader::Read(const std::string& folder, std::uint64_t parentDevice) const {
@@ -30,7 +31,8 @@ TListedFolder TFolderReader::Read(const std::string& folder, std::uint64_t paren
     out.Device = static_cast<std::uint64_t>(listing.Device());
     out.Modified = ToNanoseconds(listing.Modified());
     // Only a folder on another device than its parent can be the top of another file system.
-    if (parentDevice != 0 && out.Device != parentDevice && Skipped(listing.Device(), listing.FileSystemMagic()))
+    if (parentDevice != 0 && out.Device != parentDevice &&
+        Skipped(listing.Device(), listing.FileSystemMagic()))
         return out;
     out.Listed = true;
     out.Entries.reserve(listing.Count());
@@ -46,7 +48,8 @@ TListedFolder TFolderReader::Read(const std::string& folder, std::uint64_t paren
         entry.NameLength = static_cast<std::uint8_t>(data.Name.size());
         entry.Attr = static_cast<std::uint16_t>(data.Attr);
         // A folder that became something else between the listing and its stat is not walked into.
-        const bool walk = listing.Kind(i) == TEntryKind::Folder && !listing.IsLink(i) && (data.Attr & kAttrDirectory);
+        const bool walk =
+            listing.Kind(i) == TEntryKind::Folder && !listing.IsLink(i) && (data.Attr & kAttrDirectory);
         entry.Folder = walk ? kWalkInto : kNoFolder;
         out.Names.append(data.Name);
         out.Entries.push_back(entry);

@@ -78,8 +78,8 @@ class TWalkQueue {
 
 }  // namespace
 
-std::vector<std::uint32_t> ListFolders(TNameIndex& index, const std::vector<std::uint32_t>& folders, const TFolderReader& reader,
-                        const TIndexWalkOptions& options) {
+std::vector<std::uint32_t> ListFolders(TNameIndex& index, const std::vector<std::uint32_t>& folders,
+                                       const TFolderReader& reader, const TIndexWalkOptions& options) {
     unsigned threads = options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
     if (threads == 0) threads = 1;
     TWalkQueue queue;
@@ -154,9 +154,9 @@ TNameIndex BuildIndex(const std::vector<std::string>& roots, const TIndexWalkOpt
     std::vector<std::uint32_t> folders;
     for (const std::string& root : roots) folders.push_back(index.AddRoot(root));
     ListFolders(index, folders, TFolderReader::Current(), options);
-    index.SetUpdated(std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count());
+    index.SetUpdated(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
     return index.Compacted();
 }
 

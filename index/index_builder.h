@@ -27,8 +27,8 @@ struct TIndexWalkOptions {
 
 // Lists `folders` of `index` again, and every folder new below them, recursively. A folder found gone
 // leaves the index with all it held. Returns the folders that are new.
-std::vector<std::uint32_t> ListFolders(TNameIndex& index, const std::vector<std::uint32_t>& folders, const TFolderReader& reader,
-                        const TIndexWalkOptions& options = {});
+std::vector<std::uint32_t> ListFolders(TNameIndex& index, const std::vector<std::uint32_t>& folders,
+                                       const TFolderReader& reader, const TIndexWalkOptions& options = {});
 
 // Builds an index of `roots` (full paths ending in "/") from scratch, compacted.
 TNameIndex BuildIndex(const std::vector<std::string>& roots, const TIndexWalkOptions& options = {});

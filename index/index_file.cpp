@@ -110,8 +110,8 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
     std::memcpy(&header, bytes.data(), kHeaderSize);
     if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0) return Damaged("not an index file");
     if (header.Version != kIndexFileVersion)
-        return Failed(TIndexLoadStatus::OtherVersion,
-                      "the index file was written by another version (" + std::to_string(header.Version) + ")");
+        return Failed(TIndexLoadStatus::OtherVersion, "the index file was written by another version (" +
+                                                          std::to_string(header.Version) + ")");
     if (header.HeaderSize != kHeaderSize || header.FileSize != bytes.size()) return Damaged("its size");
     // Every size is checked against the file before it is multiplied or added, so nothing wraps.
     const std::uint64_t size = bytes.size();
@@ -145,11 +145,12 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
     for (std::size_t r = 0; r < roots.size(); ++r) {
         if (!ValidRoot(roots[r])) return Damaged("a root");
         for (std::size_t s = 0; s < r; ++s)
-            if (roots[r].starts_with(roots[s]) || roots[s].starts_with(roots[r])) return Damaged("roots inside roots");
+            if (roots[r].starts_with(roots[s]) || roots[s].starts_with(roots[r]))
+                return Damaged("roots inside roots");
     }
     // The mapping starts on a page, and each section on 8 bytes: the records can be read in place.
-    const std::span<const TIndexFolder> folders(reinterpret_cast<const TIndexFolder*>(bytes.data() + foldersAt),
-                                                header.FolderCount);
+    const std::span<const TIndexFolder> folders(
+        reinterpret_cast<const TIndexFolder*>(bytes.data() + foldersAt), header.FolderCount);
     const std::span<const TIndexEntry> entries(reinterpret_cast<const TIndexEntry*>(bytes.data() + entriesAt),
                                                header.EntryCount);
     const std::string_view names = bytes.substr(namesAt, header.NameBytes);
@@ -158,7 +159,8 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
 
     TIndexLoad load;
     load.Status = TIndexLoadStatus::Loaded;
-    load.Index = TNameIndex::FromMapping(std::move(keep), std::move(roots), folders, entries, names, header.Updated);
+    load.Index =
+        TNameIndex::FromMapping(std::move(keep), std::move(roots), folders, entries, names, header.Updated);
     return load;
 }
 

@@ -17,10 +17,10 @@ inline constexpr std::uint32_t kIndexFileVersion = 1;
 
 enum class TIndexLoadStatus {
     Loaded,
-    Missing,        // no file there
-    Unreadable,     // it could not be opened or mapped
-    OtherVersion,   // written by another version of the program
-    Damaged,        // anything else wrong with it
+    Missing,       // no file there
+    Unreadable,    // it could not be opened or mapped
+    OtherVersion,  // written by another version of the program
+    Damaged,       // anything else wrong with it
 };
 
 struct TIndexLoad {

@@ -93,7 +93,8 @@ void TIndexKeeper::WatchNew(const std::vector<std::uint32_t>& folders) {
     if (!m_inotify || folders.empty()) return;
     std::vector<std::string> paths;
     for (const std::uint32_t folder : folders)
-        if (!(m_index.Folders()[folder].Flags & (kFolderGone | kFolderUnlisted))) paths.push_back(m_index.FolderPath(folder));
+        if (!(m_index.Folders()[folder].Flags & (kFolderGone | kFolderUnlisted)))
+            paths.push_back(m_index.FolderPath(folder));
     m_inotify->Watch(paths);
 }
 
@@ -104,7 +105,8 @@ bool TIndexKeeper::Step(std::chrono::milliseconds timeout) {
         CatchUp();
         return true;
     }
-    const auto untilDue = std::chrono::duration_cast<std::chrono::milliseconds>(due - now) + std::chrono::milliseconds(1);
+    const auto untilDue =
+        std::chrono::duration_cast<std::chrono::milliseconds>(due - now) + std::chrono::milliseconds(1);
     pollfd fd{Fd(), POLLIN, 0};
     const int wait = static_cast<int>(std::min(timeout, untilDue).count());
     if (fd.fd < 0) {
@@ -131,8 +133,8 @@ bool TIndexKeeper::Step(std::chrono::milliseconds timeout) {
 std::string TIndexKeeper::Mode() const {
     if (m_fanotify) return "fanotify on the file systems of " + std::to_string(m_markedRoots) + " root(s)";
     if (m_inotify)
-        return "inotify: " + std::to_string(m_inotify->Watched()) + " of " + std::to_string(m_options.WatchBudget) +
-               " watches";
+        return "inotify: " + std::to_string(m_inotify->Watched()) + " of " +
+               std::to_string(m_options.WatchBudget) + " watches";
     return "catch-up only";
 }
 

@@ -21,10 +21,10 @@
 namespace corvid {
 
 struct TKeeperOptions {
-    std::size_t WatchBudget = 0;              // inotify watches at most; 0: TInotifyWatcher::DefaultBudget()
-    std::chrono::seconds Rescan{60};          // between two catch-ups
-    std::chrono::milliseconds Settle{50};     // events gathered after the first, so a burst is one update
-    bool UseFanotify = true;                  // tried first; inotify when it cannot be had
+    std::size_t WatchBudget = 0;           // inotify watches at most; 0: TInotifyWatcher::DefaultBudget()
+    std::chrono::seconds Rescan{60};       // between two catch-ups
+    std::chrono::milliseconds Settle{50};  // events gathered after the first, so a burst is one update
+    bool UseFanotify = true;               // tried first; inotify when it cannot be had
     unsigned Threads = 0;
 };
 

@@ -41,8 +41,8 @@ TFindData EntryData(const TNameIndex& index, const TIndexEntry& entry) {
 }
 
 // The folders of one target in walk order, with their levels (the target's own is 1).
-void CollectFolders(const TNameIndex& index, std::uint32_t top, const TTargetPath& target, std::uint32_t excluded,
-                    std::vector<bool>& visited, std::vector<TVisit>& out) {
+void CollectFolders(const TNameIndex& index, std::uint32_t top, const TTargetPath& target,
+                    std::uint32_t excluded, std::vector<bool>& visited, std::vector<TVisit>& out) {
     std::vector<TVisit> stack{{top, 1}};
     while (!stack.empty()) {
         const TVisit visit = stack.back();
@@ -90,8 +90,10 @@ class TTargetSearch {
                     if (!mask.Matches(m_index.Name(entry))) continue;
                     const TFindData data = EntryData(m_index, entry);
                     if (!m_criteria.MatchesBeforeContent(filtered ? folderPath() : kNoPath, data)) continue;
-                    if (phrase && !m_criteria.Content.Matches(folderPath() + std::string(data.Name))) continue;
-                    hits.push_back({visit.Folder, m_index.Folders()[visit.Folder].First + static_cast<std::uint32_t>(i)});
+                    if (phrase && !m_criteria.Content.Matches(folderPath() + std::string(data.Name)))
+                        continue;
+                    hits.push_back({visit.Folder,
+                                    m_index.Folders()[visit.Folder].First + static_cast<std::uint32_t>(i)});
                 }
             }
         }
@@ -129,7 +131,8 @@ std::vector<std::string> UncoveredTargets(const TNameIndex& index, const TSearch
     std::vector<std::string> uncovered;
     for (const TTargetPath& target : criteria.Files.GetTargetPaths()) {
         const std::uint32_t folder = index.FindFolder(target.Folder);
-        if (folder == kNoFolder || (index.Folders()[folder].Flags & kFolderUnlisted)) uncovered.push_back(target.Folder);
+        if (folder == kNoFolder || (index.Folders()[folder].Flags & kFolderUnlisted))
+            uncovered.push_back(target.Folder);
     }
     return uncovered;
 }
@@ -140,7 +143,8 @@ TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteri
     const std::uint32_t excluded = criteria.Attributes.UnsetMask & kFolderExclusionBits;
     unsigned threads = options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
     // A phrase makes the search wait on the disk: as many threads as reading files wants.
-    if (!criteria.Content.Phrase().empty()) threads = std::max(threads, ContentReaderCount(options.ReaderThreads));
+    if (!criteria.Content.Phrase().empty())
+        threads = std::max(threads, ContentReaderCount(options.ReaderThreads));
     threads = std::max(threads, 1u);
     std::vector<bool> visited(index.Folders().size(), false);
 
@@ -157,15 +161,18 @@ TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteri
         std::atomic<std::size_t> next{0};
         const auto work = [&] {
             for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks.size();)
-                search.Run(std::span(visits).subspan(chunks[c].Begin, chunks[c].End - chunks[c].Begin), found[c]);
+                search.Run(std::span(visits).subspan(chunks[c].Begin, chunks[c].End - chunks[c].Begin),
+                           found[c]);
         };
-        const unsigned helpers = static_cast<unsigned>(std::min<std::size_t>(threads, chunks.size())) - (chunks.empty() ? 0 : 1);
+        const unsigned helpers =
+            static_cast<unsigned>(std::min<std::size_t>(threads, chunks.size())) - (chunks.empty() ? 0 : 1);
         std::vector<std::thread> pool;
         pool.reserve(helpers);
         for (unsigned t = 0; t < helpers; ++t) pool.emplace_back(work);
         work();
         for (std::thread& thread : pool) thread.join();
-        for (std::vector<TIndexHit>& part : found) result.Hits.insert(result.Hits.end(), part.begin(), part.end());
+        for (std::vector<TIndexHit>& part : found)
+            result.Hits.insert(result.Hits.end(), part.begin(), part.end());
         if (search.Cancelled()) {
             result.Cancelled = true;
             break;

@@ -18,7 +18,7 @@ struct TIndexEntry {
     std::int64_t Modified = 0;
     std::int64_t Created = 0;
     std::int64_t Accessed = 0;
-    std::uint32_t NameOffset = 0;   // into the names
+    std::uint32_t NameOffset = 0;      // into the names
     std::uint32_t Folder = kNoFolder;  // its folder record when it is a folder of the index
     std::uint16_t Attr = 0;            // the attribute bits (platform/file_attributes.h); all below 0x10000
     std::uint8_t NameLength = 0;       // a name on Linux has at most 255 bytes
@@ -29,7 +29,7 @@ static_assert(sizeof(TIndexEntry) == 48);
 
 // One folder of the index: where its entries lie, and what its listing saw.
 struct TIndexFolder {
-    std::int64_t ListedModified = 0;  // the folder's own modification time when it was listed
+    std::int64_t ListedModified = 0;   // the folder's own modification time when it was listed
     std::uint32_t Parent = kNoFolder;  // kNoFolder for a root
     std::uint32_t Entry = 0;           // its entry in the parent's block; for a root, the root's number
     std::uint32_t First = 0;           // its block of entries

@@ -11,7 +11,8 @@ namespace corvid {
 namespace {
 
 std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -36,7 +37,8 @@ std::vector<std::uint32_t> TIndexUpdater::CatchUp(const TIndexWalkOptions& optio
                     changed[k] = record.Parent == kNoFolder && !(record.Flags & kFolderUnlisted) ? 2 : 0;
                     continue;
                 }
-                const std::int64_t modified = st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
+                const std::int64_t modified =
+                    st.st_mtim.tv_sec * std::int64_t{1000000000} + st.st_mtim.tv_nsec;
                 if (modified != record.ListedModified) changed[k] = 1;
             }
         }
@@ -67,7 +69,8 @@ std::vector<std::uint32_t> TIndexUpdater::Refresh(const std::vector<std::string>
             path.resize(path.rfind('/') + 1);
             folder = m_index.FindFolder(path);
         }
-        if (folder != kNoFolder && std::find(list.begin(), list.end(), folder) == list.end()) list.push_back(folder);
+        if (folder != kNoFolder && std::find(list.begin(), list.end(), folder) == list.end())
+            list.push_back(folder);
     }
     return ListFolders(m_index, list, m_reader, options);
 }

@@ -25,7 +25,8 @@ class TIndexUpdater {
     // Lists again the folders at these paths (full, ending in "/"). A path the index does not have yet
     // lists the nearest folder above it that it has; one outside every root is passed over. Returns the
     // folders new to the index.
-    std::vector<std::uint32_t> Refresh(const std::vector<std::string>& folders, const TIndexWalkOptions& options = {});
+    std::vector<std::uint32_t> Refresh(const std::vector<std::string>& folders,
+                                       const TIndexWalkOptions& options = {});
 
     // Lays the index out anew when changes have left more garbage than there are live entries.
     // Folder numbers change then: true when it did.

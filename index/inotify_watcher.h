@@ -14,8 +14,8 @@ namespace corvid {
 
 // What a read of the events names.
 struct TWatchEvents {
-    std::vector<std::string> Folders;     // folders whose entries changed (full paths ending in "/")
-    bool Overflow = false;                // events were lost: catch up
+    std::vector<std::string> Folders;  // folders whose entries changed (full paths ending in "/")
+    bool Overflow = false;             // events were lost: catch up
 };
 
 class TInotifyWatcher {

@@ -10,12 +10,48 @@ namespace corvid {
 
 TNameIndex::TNameIndex() = default;
 TNameIndex::~TNameIndex() = default;
-TNameIndex::TNameIndex(TNameIndex&&) noexcept = default;
-TNameIndex& TNameIndex::operator=(TNameIndex&&) noexcept = default;
+TNameIndex::TNameIndex(TNameIndex&& other) noexcept {
+    *this = std::move(other);
+}
+
+TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
+    if (this == &other) return *this;
+    m_file = std::move(other.m_file);
+    m_owned = other.m_owned;
+    m_ownEntries = std::move(other.m_ownEntries);
+    m_ownFolders = std::move(other.m_ownFolders);
+    m_ownNames = std::move(other.m_ownNames);
+    if (m_owned) {
+        // A short string keeps its bytes inside the object: the views follow the moved buffers.
+        m_entries = m_ownEntries;
+        m_folders = m_ownFolders;
+        m_names = m_ownNames;
+    } else {
+        m_entries = other.m_entries;
+        m_folders = other.m_folders;
+        m_names = other.m_names;
+    }
+    m_roots = std::move(other.m_roots);
+    m_rootFolders = std::move(other.m_rootFolders);
+    m_liveEntries = other.m_liveEntries;
+    m_updated = other.m_updated;
+    m_generation = other.m_generation;
+    m_walkOrder = std::move(other.m_walkOrder);
+    m_walkOrderGeneration = other.m_walkOrderGeneration;
+    // What is left behind is an empty index.
+    other.m_owned = true;
+    other.m_entries = {};
+    other.m_folders = {};
+    other.m_names = {};
+    other.m_liveEntries = 0;
+    other.m_walkOrderGeneration = ~std::uint64_t{0};
+    return *this;
+}
 
 TNameIndex TNameIndex::FromMapping(std::shared_ptr<const TMappedFile> file, std::vector<std::string> roots,
-                                   std::span<const TIndexFolder> folders, std::span<const TIndexEntry> entries,
-                                   std::string_view names, std::int64_t updated) {
+                                   std::span<const TIndexFolder> folders,
+                                   std::span<const TIndexEntry> entries, std::string_view names,
+                                   std::int64_t updated) {
     TNameIndex index;
     index.m_file = std::move(file);
     index.m_owned = false;
@@ -147,7 +183,8 @@ bool TNameIndex::RemoveRoot(const std::string& path) {
     MarkGone(m_rootFolders[root]);
     m_roots.erase(it);
     m_rootFolders.erase(m_rootFolders.begin() + static_cast<std::ptrdiff_t>(root));
-    for (std::size_t r = root; r < m_roots.size(); ++r) m_ownFolders[m_rootFolders[r]].Entry = static_cast<std::uint32_t>(r);
+    for (std::size_t r = root; r < m_roots.size(); ++r)
+        m_ownFolders[m_rootFolders[r]].Entry = static_cast<std::uint32_t>(r);
     Changed();
     return true;
 }
@@ -169,7 +206,8 @@ void TNameIndex::MarkGone(std::uint32_t folder) {
 std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, const TListedFolder& listing) {
     MakeOwned();
     // Offsets have 32 bits; the owner compacts long before garbage reaches that (GarbageBytes).
-    if (m_ownNames.size() + listing.Names.size() > 0xFFFFFFFFu || m_ownEntries.size() + listing.Entries.size() >= kWalkInto)
+    if (m_ownNames.size() + listing.Names.size() > 0xFFFFFFFFu ||
+        m_ownEntries.size() + listing.Entries.size() >= kWalkInto)
         throw std::length_error("the index outgrew its offsets");
     std::vector<std::uint32_t> fresh;
     // The new names go after the old ones, which stay where they are.
@@ -189,7 +227,8 @@ std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, cons
         entry.NameOffset += nameBase;
         const auto index = static_cast<std::uint32_t>(m_ownEntries.size());
         if (entry.Folder == kWalkInto) {
-            const std::string_view name = listing.Names.substr(listing.Entries[k].NameOffset, entry.NameLength);
+            const std::string_view name =
+                listing.Names.substr(listing.Entries[k].NameOffset, entry.NameLength);
             const auto found = kept.find(name);
             if (found != kept.end() && !(m_ownFolders[found->second].Flags & kFolderGone)) {
                 entry.Folder = found->second;
@@ -198,8 +237,8 @@ std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, cons
                 kept.erase(found);
             } else {
                 entry.Folder = static_cast<std::uint32_t>(m_ownFolders.size());
-                m_ownFolders.push_back(TIndexFolder{
-                    .Parent = folder, .Entry = index, .First = index, .Flags = kFolderUnlisted});
+                m_ownFolders.push_back(
+                    TIndexFolder{.Parent = folder, .Entry = index, .First = index, .Flags = kFolderUnlisted});
                 fresh.push_back(entry.Folder);
             }
         } else {
@@ -269,8 +308,9 @@ TNameIndex TNameIndex::Compacted() const {
         record.First = static_cast<std::uint32_t>(out.m_ownEntries.size());
         out.m_ownFolders.push_back(record);
         for (TIndexEntry entry : Block(f)) {
+            const std::string_view name = Name(entry);
             entry.NameOffset = static_cast<std::uint32_t>(out.m_ownNames.size());
-            out.m_ownNames.append(Name(entry));
+            out.m_ownNames.append(name);
             if (entry.Folder != kNoFolder) entry.Folder = renumbered[entry.Folder];
             out.m_ownEntries.push_back(entry);
         }
@@ -279,7 +319,8 @@ TNameIndex TNameIndex::Compacted() const {
     for (std::uint32_t f = 0; f < out.m_ownFolders.size(); ++f) {
         const TIndexFolder& record = out.m_ownFolders[f];
         for (std::uint32_t i = record.First; i < record.First + record.Count; ++i)
-            if (out.m_ownEntries[i].Folder != kNoFolder) out.m_ownFolders[out.m_ownEntries[i].Folder].Entry = i;
+            if (out.m_ownEntries[i].Folder != kNoFolder)
+                out.m_ownFolders[out.m_ownEntries[i].Folder].Entry = i;
     }
     out.m_rootFolders.reserve(m_rootFolders.size());
     for (const std::uint32_t root : m_rootFolders) out.m_rootFolders.push_back(renumbered[root]);

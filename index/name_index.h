@@ -52,7 +52,9 @@ class TNameIndex {
     std::span<const TIndexEntry> Entries() const { return m_entries; }
     std::span<const TIndexFolder> Folders() const { return m_folders; }
     std::string_view Names() const { return m_names; }
-    std::string_view Name(const TIndexEntry& entry) const { return m_names.substr(entry.NameOffset, entry.NameLength); }
+    std::string_view Name(const TIndexEntry& entry) const {
+        return m_names.substr(entry.NameOffset, entry.NameLength);
+    }
     // The entries of a folder's block.
     std::span<const TIndexEntry> Block(std::uint32_t folder) const {
         return m_entries.subspan(m_folders[folder].First, m_folders[folder].Count);

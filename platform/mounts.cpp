@@ -37,8 +37,9 @@ constexpr std::array<std::string_view, 14> kBlockTypes = {"ext2",    "ext3", "ex
                                                           "fuseblk", "jfs",  "reiserfs", "zfs"};
 
 constexpr std::array<std::string_view, 16> kNetworkTypes = {
-    "nfs",    "nfs4",      "cifs",       "smb3",         "smbfs",     "9p",         "afs",          "ceph",
-    "lustre", "glusterfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.davfs2", "davfs", "fuse.gvfsd-fuse"};
+    "nfs",       "nfs4",        "cifs",   "smb3",           "smbfs",      "9p",
+    "afs",       "ceph",        "lustre", "glusterfs",      "fuse.sshfs", "fuse.rclone",
+    "fuse.s3fs", "fuse.davfs2", "davfs",  "fuse.gvfsd-fuse"};
 
 }  // namespace
 

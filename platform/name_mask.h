@@ -26,8 +26,8 @@ class TNameMask {
 
   private:
     std::string m_text;
-    std::u32string m_folded;     // the pattern, folded, as code points
-    std::string m_asciiFolded;   // the same as bytes, when the mask is ASCII
+    std::u32string m_folded;    // the pattern, folded, as code points
+    std::string m_asciiFolded;  // the same as bytes, when the mask is ASCII
     bool m_ascii = false;
     bool m_all = false;
 };

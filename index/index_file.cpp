@@ -106,6 +106,8 @@ std::string CheckStructure(const std::vector<std::string>& roots, std::span<cons
 
 TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedFile> keep) {
     if (bytes.size() < kHeaderSize) return Damaged("too short");
+    // The records are read where they lie: a mapping starts on a page, a copy must start on 8 bytes.
+    if (reinterpret_cast<std::uintptr_t>(bytes.data()) % 8 != 0) return Damaged("not aligned in memory");
     THeader header;
     std::memcpy(&header, bytes.data(), kHeaderSize);
     if (std::memcmp(header.Magic, kMagic, sizeof kMagic) != 0) return Damaged("not an index file");

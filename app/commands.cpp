@@ -7,6 +7,7 @@
 #include "cli/command_help.h"
 #include "cli/dups_command.h"
 #include "cli/find_command.h"
+#include "cli/index_command.h"
 #include "cli/option_table.h"
 #include "cli/reg_command.h"
 
@@ -17,6 +18,9 @@ constexpr TCommand kCommands[] = {
     {.Name = "find",
      .Summary = "find files by name, place, attributes, size, dates and contents",
      .Run = RunFindCommand},
+    {.Name = "index",
+     .Summary = "build, update or keep fresh the index of names that find --index answers from",
+     .Run = RunIndexCommand},
     {.Name = "dups",
      .Summary = "find identical files (equal size and contents) and print them in groups",
      .Run = RunDupsCommand},

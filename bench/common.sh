@@ -9,6 +9,24 @@ die() {
     exit 1
 }
 
+# install_peers COMMAND=PACKAGE...: installs the Debian packages of the commands that are missing when
+# run as root; otherwise stops with the apt-get line to run.
+install_peers() {
+    local pair missing=()
+    for pair in "$@"; do
+        command -v "${pair%%=*}" >/dev/null 2>&1 || missing+=("${pair#*=}")
+    done
+    ((${#missing[@]})) || return 0
+    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+        say "installing ${missing[*]}"
+        apt-get install -y --no-install-recommends "${missing[@]}" ||
+            { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
+    else
+        die "missing peers; install them with: sudo apt-get install ${missing[*]}"
+    fi
+}
+
 # cpu, mem, commit and build_type, tree_bytes for the report's header.
 machine_facts() {
     cpu="$(grep -m 1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"

@@ -3,36 +3,34 @@
 #include <charconv>
 
 namespace corvid {
+namespace {
+
+// --add DIR and --remove DIR: each may come more than once.
+TOption<TIndexCommand> FolderOption(std::string_view name, std::string_view help,
+                                    std::vector<std::string> TIndexCommand::*folders) {
+    return {{.Long = name, .Value = "DIR", .Group = TOptionGroup::What, .Help = help},
+            [folders](TIndexCommand& c, const std::string& v, std::string& error) {
+                if (v.empty()) {
+                    error = "wants a folder";
+                    return false;
+                }
+                (c.*folders).push_back(v);
+                return true;
+            }};
+}
+
+}  // namespace
 
 const TOptionTable<TIndexCommand>& IndexOptionTable() {
     static const TOptionTable<TIndexCommand> table(
         {
-            {{.Long = "add",
-              .Value = "DIR",
-              .Group = TOptionGroup::What,
-              .Help =
-                  "add the folder DIR and all below it to the index (\"/\" for all local disks); pseudo and "
-                  "network file systems below it are left out, DIR itself is always taken"},
-             [](TIndexCommand& c, const std::string& v, std::string& error) {
-                 if (v.empty()) {
-                     error = "wants a folder";
-                     return false;
-                 }
-                 c.Add.push_back(v);
-                 return true;
-             }},
-            {{.Long = "remove",
-              .Value = "DIR",
-              .Group = TOptionGroup::What,
-              .Help = "take the root folder DIR and all below it out of the index"},
-             [](TIndexCommand& c, const std::string& v, std::string& error) {
-                 if (v.empty()) {
-                     error = "wants a folder";
-                     return false;
-                 }
-                 c.Remove.push_back(v);
-                 return true;
-             }},
+            FolderOption(
+                "add",
+                "add the folder DIR and all below it to the index (\"/\" for all local disks); pseudo and "
+                "network file systems below it are left out, DIR itself is always taken",
+                &TIndexCommand::Add),
+            FolderOption("remove", "take the root folder DIR and all below it out of the index",
+                         &TIndexCommand::Remove),
             {{.Long = "status",
               .Group = TOptionGroup::What,
               .Help = "tell the index's roots, entries, size and age, and change nothing"},

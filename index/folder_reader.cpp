@@ -36,14 +36,15 @@ TListedFolder TFolderReader::Read(const std::string& folder, std::uint64_t paren
         return out;
     out.Listed = true;
     out.Entries.reserve(listing.Count());
+    out.Details.reserve(listing.Count());
     for (std::size_t i = 0; i < listing.Count(); ++i) {
         const TFindData data = listing.Stat(i);
         if (data.Name.size() > 255) continue;  // no Linux file system gives such a name
+        out.Details.push_back({.Size = data.Size,
+                               .Modified = ToNanoseconds(data.Modified),
+                               .Created = ToNanoseconds(data.Created),
+                               .Accessed = ToNanoseconds(data.Accessed)});
         TIndexEntry entry;
-        entry.Size = data.Size;
-        entry.Modified = ToNanoseconds(data.Modified);
-        entry.Created = ToNanoseconds(data.Created);
-        entry.Accessed = ToNanoseconds(data.Accessed);
         entry.NameOffset = static_cast<std::uint32_t>(out.Names.size());
         entry.NameLength = static_cast<std::uint8_t>(data.Name.size());
         entry.Attr = static_cast<std::uint16_t>(data.Attr);

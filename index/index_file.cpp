@@ -30,6 +30,8 @@ struct THeader {
     std::uint32_t Checksum;  // CRC-32 of everything after the header
     std::uint32_t Reserved;
 };
+// After the header: the roots (each ending in a NUL), the folder records, the entries, their details and
+// the names, each section starting on 8 bytes.
 static_assert(sizeof(THeader) == kHeaderSize);
 
 constexpr std::uint64_t Aligned(std::uint64_t n) {
@@ -125,10 +127,11 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
         if (padded) at = Aligned(at);
         return true;
     };
-    std::uint64_t rootsAt = 0, foldersAt = 0, entriesAt = 0, namesAt = 0;
+    std::uint64_t rootsAt = 0, foldersAt = 0, entriesAt = 0, detailsAt = 0, namesAt = 0;
     if (!section(header.RootBytes, 1, rootsAt, true) ||
         !section(header.FolderCount, sizeof(TIndexFolder), foldersAt, true) ||
         !section(header.EntryCount, sizeof(TIndexEntry), entriesAt, true) ||
+        !section(header.EntryCount, sizeof(TIndexDetails), detailsAt, true) ||
         !section(header.NameBytes, 1, namesAt, false) || at != size)
         return Damaged("its layout");
     if (header.FolderCount >= kWalkInto || header.EntryCount >= kWalkInto || header.NameBytes > 0xFFFFFFFFu)
@@ -155,14 +158,16 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
         reinterpret_cast<const TIndexFolder*>(bytes.data() + foldersAt), header.FolderCount);
     const std::span<const TIndexEntry> entries(reinterpret_cast<const TIndexEntry*>(bytes.data() + entriesAt),
                                                header.EntryCount);
+    const std::span<const TIndexDetails> details(
+        reinterpret_cast<const TIndexDetails*>(bytes.data() + detailsAt), header.EntryCount);
     const std::string_view names = bytes.substr(namesAt, header.NameBytes);
     if (std::string problem = CheckStructure(roots, folders, entries, names); !problem.empty())
         return Damaged(problem);
 
     TIndexLoad load;
     load.Status = TIndexLoadStatus::Loaded;
-    load.Index =
-        TNameIndex::FromMapping(std::move(keep), std::move(roots), folders, entries, names, header.Updated);
+    load.Index = TNameIndex::FromMapping(std::move(keep), std::move(roots), folders, entries, details, names,
+                                         header.Updated);
     return load;
 }
 
@@ -202,6 +207,8 @@ std::string IndexFileBytes(const TNameIndex& source) {
     bytes.append(reinterpret_cast<const char*>(index.Folders().data()), index.Folders().size_bytes());
     pad();
     bytes.append(reinterpret_cast<const char*>(index.Entries().data()), index.Entries().size_bytes());
+    pad();
+    bytes.append(reinterpret_cast<const char*>(index.Details().data()), index.Details().size_bytes());
     pad();
     bytes.append(index.Names());
     header.FileSize = bytes.size();

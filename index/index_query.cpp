@@ -28,35 +28,44 @@ struct TChunk {
     std::size_t End;
 };
 
-TFindData EntryData(const TNameIndex& index, const TIndexEntry& entry) {
+TFindData EntryData(const TNameIndex& index, std::uint32_t at) {
+    const TIndexEntry& entry = index.Entries()[at];
+    const TIndexDetails& details = index.Details()[at];
     TFindData data;
     data.Name = index.Name(entry);
     data.Attr = entry.Attr;
-    data.Size = entry.Size;
-    data.Modified = FromNanoseconds(entry.Modified);
-    data.Created = FromNanoseconds(entry.Created);
-    data.Accessed = FromNanoseconds(entry.Accessed);
+    data.Size = details.Size;
+    data.Modified = FromNanoseconds(details.Modified);
+    data.Created = FromNanoseconds(details.Created);
+    data.Accessed = FromNanoseconds(details.Accessed);
     data.HasStat = true;
     return data;
 }
 
-// The folders of one target in walk order, with their levels (the target's own is 1).
+// The folders of one target in walk order, with their levels (the target's own is 1). A subtree is one
+// run of the index's walk order: the run is read, and the subtrees the target leaves out are skipped,
+// without looking at any entry but the folders' own.
 void CollectFolders(const TNameIndex& index, std::uint32_t top, const TTargetPath& target,
                     std::uint32_t excluded, std::vector<bool>& visited, std::vector<TVisit>& out) {
-    std::vector<TVisit> stack{{top, 1}};
-    while (!stack.empty()) {
-        const TVisit visit = stack.back();
-        stack.pop_back();
+    const std::vector<std::uint32_t>& order = index.WalkOrder();
+    const std::vector<TNameIndex::TWalkPlace>& places = index.WalkPlaces();
+    const std::uint32_t topDepth = places[top].Depth;
+    const std::size_t end = places[top].Position + places[top].Subtree;
+    for (std::size_t k = places[top].Position; k < end;) {
+        const std::uint32_t folder = order[k];
+        const TNameIndex::TWalkPlace& place = places[folder];
+        const auto level = static_cast<std::uint16_t>(place.Depth - topDepth + 1);
+        const bool entered =
+            folder == top || (target.Subfolders && (target.MaxLevel == 0 || level <= target.MaxLevel) &&
+                              !(index.Entries()[index.Folders()[folder].Entry].Attr & excluded));
         // A folder that an earlier target reached is not walked again.
-        if (visited[visit.Folder]) continue;
-        visited[visit.Folder] = true;
-        out.push_back(visit);
-        if (!target.Subfolders || (target.MaxLevel != 0 && visit.Level >= target.MaxLevel)) continue;
-        const std::span<const TIndexEntry> block = index.Block(visit.Folder);
-        for (auto e = block.rbegin(); e != block.rend(); ++e) {
-            if (e->Folder == kNoFolder || (e->Attr & excluded)) continue;
-            stack.push_back({e->Folder, static_cast<std::uint16_t>(visit.Level + 1)});
+        if (!entered || visited[folder]) {
+            k += place.Subtree;
+            continue;
         }
+        visited[folder] = true;
+        out.push_back({folder, level});
+        ++k;
     }
 }
 
@@ -88,12 +97,12 @@ class TTargetSearch {
                 for (std::size_t i = 0; i < block.size(); ++i) {
                     const TIndexEntry& entry = block[i];
                     if (!mask.Matches(m_index.Name(entry))) continue;
-                    const TFindData data = EntryData(m_index, entry);
+                    const auto at = m_index.Folders()[visit.Folder].First + static_cast<std::uint32_t>(i);
+                    const TFindData data = EntryData(m_index, at);
                     if (!m_criteria.MatchesBeforeContent(filtered ? folderPath() : kNoPath, data)) continue;
                     if (phrase && !m_criteria.Content.Matches(folderPath() + std::string(data.Name)))
                         continue;
-                    hits.push_back({visit.Folder,
-                                    m_index.Folders()[visit.Folder].First + static_cast<std::uint32_t>(i)});
+                    hits.push_back({visit.Folder, at});
                 }
             }
         }
@@ -183,14 +192,15 @@ TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteri
 
 TFileDetails HitDetails(const TNameIndex& index, const TIndexHit& hit) {
     const TIndexEntry& entry = index.Entries()[hit.Entry];
+    const TIndexDetails& stat = index.Details()[hit.Entry];
     TFileDetails details;
     details.Folder = index.FolderPath(hit.Folder);
     details.Name = index.Name(entry);
     details.Attr = entry.Attr;
-    details.FileSize = entry.Size;
-    details.CreatedTime = FileTimeToLocalDateTime(FromNanoseconds(entry.Created));
-    details.ModifiedTime = FileTimeToLocalDateTime(FromNanoseconds(entry.Modified));
-    details.AccessedTime = FileTimeToLocalDateTime(FromNanoseconds(entry.Accessed));
+    details.FileSize = stat.Size;
+    details.CreatedTime = FileTimeToLocalDateTime(FromNanoseconds(stat.Created));
+    details.ModifiedTime = FileTimeToLocalDateTime(FromNanoseconds(stat.Modified));
+    details.AccessedTime = FileTimeToLocalDateTime(FromNanoseconds(stat.Accessed));
     return details;
 }
 

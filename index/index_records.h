@@ -2,6 +2,9 @@
 // The records of the kept index, laid out alike in memory and in the index file, so a file mapped into
 // memory is searched where it lies. Every entry belongs to the block of its folder: a folder's entries
 // lie next to each other, in the order its listing gave them, which is the order a walk reports them.
+// An entry is two records at the same place of two arrays: what a name search reads (12 bytes), and its
+// size and times (32 bytes), read only for the names that match. A search of a million names then reads
+// 13 MB of records instead of 53.
 
 #include <cstdint>
 
@@ -11,21 +14,25 @@ namespace corvid {
 
 inline constexpr std::uint32_t kNoFolder = 0xFFFFFFFF;
 
-// One name: a file, a folder, a link or a device. Times are UTC nanoseconds since 1970, as the kernel
-// gives them; "created" is the birth time where the file system keeps one, else the last status change.
+// One name: a file, a folder, a link or a device.
 struct TIndexEntry {
-    std::int64_t Size = 0;
-    std::int64_t Modified = 0;
-    std::int64_t Created = 0;
-    std::int64_t Accessed = 0;
     std::uint32_t NameOffset = 0;      // into the names
     std::uint32_t Folder = kNoFolder;  // its folder record when it is a folder of the index
     std::uint16_t Attr = 0;            // the attribute bits (platform/file_attributes.h); all below 0x10000
     std::uint8_t NameLength = 0;       // a name on Linux has at most 255 bytes
     std::uint8_t Reserved = 0;
-    std::uint32_t Reserved2 = 0;
 };
-static_assert(sizeof(TIndexEntry) == 48);
+static_assert(sizeof(TIndexEntry) == 12);
+
+// The size and times of the entry at the same place. Times are UTC nanoseconds since 1970, as the kernel
+// gives them; "created" is the birth time where the file system keeps one, else the last status change.
+struct TIndexDetails {
+    std::int64_t Size = 0;
+    std::int64_t Modified = 0;
+    std::int64_t Created = 0;
+    std::int64_t Accessed = 0;
+};
+static_assert(sizeof(TIndexDetails) == 32);
 
 // One folder of the index: where its entries lie, and what its listing saw.
 struct TIndexFolder {

@@ -19,15 +19,18 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     m_file = std::move(other.m_file);
     m_owned = other.m_owned;
     m_ownEntries = std::move(other.m_ownEntries);
+    m_ownDetails = std::move(other.m_ownDetails);
     m_ownFolders = std::move(other.m_ownFolders);
     m_ownNames = std::move(other.m_ownNames);
     if (m_owned) {
         // A short string keeps its bytes inside the object: the views follow the moved buffers.
         m_entries = m_ownEntries;
+        m_details = m_ownDetails;
         m_folders = m_ownFolders;
         m_names = m_ownNames;
     } else {
         m_entries = other.m_entries;
+        m_details = other.m_details;
         m_folders = other.m_folders;
         m_names = other.m_names;
     }
@@ -37,10 +40,12 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     m_updated = other.m_updated;
     m_generation = other.m_generation;
     m_walkOrder = std::move(other.m_walkOrder);
+    m_walkPlaces = std::move(other.m_walkPlaces);
     m_walkOrderGeneration = other.m_walkOrderGeneration;
     // What is left behind is an empty index.
     other.m_owned = true;
     other.m_entries = {};
+    other.m_details = {};
     other.m_folders = {};
     other.m_names = {};
     other.m_liveEntries = 0;
@@ -50,7 +55,8 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
 
 TNameIndex TNameIndex::FromMapping(std::shared_ptr<const TMappedFile> file, std::vector<std::string> roots,
                                    std::span<const TIndexFolder> folders,
-                                   std::span<const TIndexEntry> entries, std::string_view names,
+                                   std::span<const TIndexEntry> entries,
+                                   std::span<const TIndexDetails> details, std::string_view names,
                                    std::int64_t updated) {
     TNameIndex index;
     index.m_file = std::move(file);
@@ -58,6 +64,7 @@ TNameIndex TNameIndex::FromMapping(std::shared_ptr<const TMappedFile> file, std:
     index.m_roots = std::move(roots);
     index.m_folders = folders;
     index.m_entries = entries;
+    index.m_details = details;
     index.m_names = names;
     index.m_updated = updated;
     index.m_rootFolders.assign(index.m_roots.size(), kNoFolder);
@@ -79,9 +86,11 @@ std::size_t TNameIndex::MappedBytes() const {
 void TNameIndex::MakeOwned() {
     if (m_owned) return;
     m_ownEntries.assign(m_entries.begin(), m_entries.end());
+    m_ownDetails.assign(m_details.begin(), m_details.end());
     m_ownFolders.assign(m_folders.begin(), m_folders.end());
     m_ownNames.assign(m_names);
     m_entries = m_ownEntries;
+    m_details = m_ownDetails;
     m_folders = m_ownFolders;
     m_names = m_ownNames;
     m_file.reset();
@@ -91,6 +100,7 @@ void TNameIndex::MakeOwned() {
 void TNameIndex::Changed() {
     // The vectors may have moved: the views follow them.
     m_entries = m_ownEntries;
+    m_details = m_ownDetails;
     m_folders = m_ownFolders;
     m_names = m_ownNames;
     ++m_generation;
@@ -156,8 +166,27 @@ const std::vector<std::uint32_t>& TNameIndex::WalkOrder() const {
         for (auto e = block.rbegin(); e != block.rend(); ++e)
             if (e->Folder != kNoFolder) stack.push_back(e->Folder);
     }
+    m_walkPlaces.assign(m_folders.size(), TWalkPlace{});
+    for (std::size_t k = 0; k < m_walkOrder.size(); ++k) {
+        const std::uint32_t f = m_walkOrder[k];
+        m_walkPlaces[f].Position = static_cast<std::uint32_t>(k);
+        m_walkPlaces[f].Subtree = 1;
+        if (m_folders[f].Parent != kNoFolder)
+            m_walkPlaces[f].Depth = m_walkPlaces[m_folders[f].Parent].Depth + 1;
+    }
+    // A folder comes after its parent: added up from the end, each subtree is whole when it is passed on.
+    for (std::size_t k = m_walkOrder.size(); k-- > 0;) {
+        const std::uint32_t f = m_walkOrder[k];
+        if (m_folders[f].Parent != kNoFolder)
+            m_walkPlaces[m_folders[f].Parent].Subtree += m_walkPlaces[f].Subtree;
+    }
     m_walkOrderGeneration = m_generation;
     return m_walkOrder;
+}
+
+const std::vector<TNameIndex::TWalkPlace>& TNameIndex::WalkPlaces() const {
+    WalkOrder();
+    return m_walkPlaces;
 }
 
 std::uint32_t TNameIndex::AddRoot(const std::string& path) {
@@ -245,6 +274,7 @@ std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, cons
             entry.Folder = kNoFolder;
         }
         m_ownEntries.push_back(entry);
+        m_ownDetails.push_back(k < listing.Details.size() ? listing.Details[k] : TIndexDetails{});
     }
     for (const auto& [name, gone] : kept) MarkGone(gone);
 
@@ -285,6 +315,7 @@ void TNameIndex::RemoveFolder(std::uint32_t folder) {
     const std::uint32_t end = record.First + record.Count;
     for (std::uint32_t i = self + 1; i < end; ++i) {
         m_ownEntries[i - 1] = m_ownEntries[i];
+        m_ownDetails[i - 1] = m_ownDetails[i];
         if (m_ownEntries[i - 1].Folder != kNoFolder) m_ownFolders[m_ownEntries[i - 1].Folder].Entry = i - 1;
     }
     // The slot left at the end is garbage now.
@@ -302,11 +333,15 @@ TNameIndex TNameIndex::Compacted() const {
     for (std::size_t k = 0; k < order.size(); ++k) renumbered[order[k]] = static_cast<std::uint32_t>(k);
     out.m_ownFolders.reserve(order.size());
     out.m_ownEntries.reserve(m_liveEntries);
+    out.m_ownDetails.reserve(m_liveEntries);
     for (const std::uint32_t f : order) {
         TIndexFolder record = m_folders[f];
         if (record.Parent != kNoFolder) record.Parent = renumbered[record.Parent];
         record.First = static_cast<std::uint32_t>(out.m_ownEntries.size());
         out.m_ownFolders.push_back(record);
+        const std::span<const TIndexDetails> details =
+            m_details.subspan(m_folders[f].First, m_folders[f].Count);
+        out.m_ownDetails.insert(out.m_ownDetails.end(), details.begin(), details.end());
         for (TIndexEntry entry : Block(f)) {
             const std::string_view name = Name(entry);
             entry.NameOffset = static_cast<std::uint32_t>(out.m_ownNames.size());

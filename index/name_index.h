@@ -32,7 +32,8 @@ struct TListedFolder {
     bool Gone = false;    // the folder no longer exists
     std::int64_t Modified = 0;
     std::uint64_t Device = 0;
-    std::vector<TIndexEntry> Entries;  // NameOffset and NameLength into Names
+    std::vector<TIndexEntry> Entries;    // NameOffset and NameLength into Names
+    std::vector<TIndexDetails> Details;  // one for each entry
     std::string Names;
 };
 
@@ -47,9 +48,12 @@ class TNameIndex {
     // (index_file.cpp checks them first).
     static TNameIndex FromMapping(std::shared_ptr<const TMappedFile> file, std::vector<std::string> roots,
                                   std::span<const TIndexFolder> folders, std::span<const TIndexEntry> entries,
-                                  std::string_view names, std::int64_t updated);
+                                  std::span<const TIndexDetails> details, std::string_view names,
+                                  std::int64_t updated);
 
     std::span<const TIndexEntry> Entries() const { return m_entries; }
+    // The size and times of each entry, at the entry's place.
+    std::span<const TIndexDetails> Details() const { return m_details; }
     std::span<const TIndexFolder> Folders() const { return m_folders; }
     std::string_view Names() const { return m_names; }
     std::string_view Name(const TIndexEntry& entry) const {
@@ -80,8 +84,16 @@ class TNameIndex {
     std::uint64_t Generation() const { return m_generation; }
 
     // The folders of every root in walk order: each folder before its subfolders, these in the
-    // order of its block. Worked out again after a change.
+    // order of its block. Worked out again after a change, with what follows.
     const std::vector<std::uint32_t>& WalkOrder() const;
+    // Per folder: its place in WalkOrder, and how many folders its subtree holds (itself included), so a
+    // subtree is one run of the walk order; its depth below its root (a root is 0).
+    struct TWalkPlace {
+        std::uint32_t Position = 0;
+        std::uint32_t Subtree = 0;
+        std::uint32_t Depth = 0;
+    };
+    const std::vector<TWalkPlace>& WalkPlaces() const;
 
     // ---- changes (each copies a mapped index into memory first)
 
@@ -116,9 +128,11 @@ class TNameIndex {
     std::shared_ptr<const TMappedFile> m_file;
     bool m_owned = true;  // false while the views point into a mapping
     std::vector<TIndexEntry> m_ownEntries;
+    std::vector<TIndexDetails> m_ownDetails;
     std::vector<TIndexFolder> m_ownFolders;
     std::string m_ownNames;
     std::span<const TIndexEntry> m_entries;
+    std::span<const TIndexDetails> m_details;
     std::span<const TIndexFolder> m_folders;
     std::string_view m_names;
     std::vector<std::string> m_roots;
@@ -127,6 +141,7 @@ class TNameIndex {
     std::int64_t m_updated = 0;
     std::uint64_t m_generation = 0;
     mutable std::vector<std::uint32_t> m_walkOrder;
+    mutable std::vector<TWalkPlace> m_walkPlaces;
     mutable std::uint64_t m_walkOrderGeneration = ~std::uint64_t{0};
 };
 

@@ -69,8 +69,8 @@ int Query(const std::string& file, const std::string& root, int runs, const std:
             times.push_back(Ms(Clock::now() - t));
         }
         std::sort(times.begin(), times.end());
-        std::printf("query %-12s median %.2f ms, fastest %.2f ms, %zu hits\n", mask.c_str(), times[times.size() / 2],
-                    times.front(), hits);
+        std::printf("query %-12s median %.2f ms, fastest %.2f ms, %zu hits\n", mask.c_str(),
+                    times[times.size() / 2], times.front(), hits);
     }
     std::printf("resident: %ld KiB before the load, %ld KiB after the searches\n", before, ResidentKb());
     return 0;
@@ -102,7 +102,8 @@ int Fresh(const std::string& file, const std::string& watched, const std::string
         std::string error;
         const auto t0 = Clock::now();
         keeper.Start(error);
-        std::printf("%s: started (with its catch-up) in %.0f ms\n", keeper.Mode().c_str(), Ms(Clock::now() - t0));
+        std::printf("%s: started (with its catch-up) in %.0f ms\n", keeper.Mode().c_str(),
+                    Ms(Clock::now() - t0));
         if (fanotify && keeper.Mode().rfind("fanotify", 0) != 0) {
             std::printf("fanotify: not allowed here\n");
             break;
@@ -110,12 +111,13 @@ int Fresh(const std::string& file, const std::string& watched, const std::string
         const std::string tag = fanotify ? "fan" : "ino";
         const std::vector<std::string> chosen = ChooseWatchedFolders(index, keeper.WatchedFolders());
         const bool deepWatched = std::find(chosen.begin(), chosen.end(), unwatched) != chosen.end();
-        const double w = TimeToFind(index, keeper, watched, "fresh-watched-" + tag + ".txt", std::chrono::seconds(30));
+        const double w =
+            TimeToFind(index, keeper, watched, "fresh-watched-" + tag + ".txt", std::chrono::seconds(30));
         const double u = TimeToFind(index, keeper, unwatched, "fresh-unwatched-" + tag + ".txt",
                                     std::chrono::seconds(rescan * 2 + 30));
         std::printf("  found after: %.0f ms in %s (watched), %.0f ms in %s (%s; rescan every %d s)\n", w,
-                    watched.c_str(), u, unwatched.c_str(), fanotify || deepWatched ? "watched too" : "unwatched",
-                    rescan);
+                    watched.c_str(), u, unwatched.c_str(),
+                    fanotify || deepWatched ? "watched too" : "unwatched", rescan);
         std::remove((watched + "fresh-watched-" + tag + ".txt").c_str());
         std::remove((unwatched + "fresh-unwatched-" + tag + ".txt").c_str());
     }
@@ -139,8 +141,9 @@ int main(int argc, char** argv) {
         return Query(args[1], args[2], std::stoi(args[3]), {args.begin() + 4, args.end()});
     if (args.size() == 5 && args[0] == "fresh") return Fresh(args[1], args[2], args[3], std::stoi(args[4]));
     if (args.size() == 4 && args[0] == "list") return List(args[1], args[2], args[3]);
-    std::fprintf(stderr,
-                 "usage: bench_index query FILE ROOT RUNS MASK... | fresh FILE WATCHED UNWATCHED RESCAN_S | list FILE "
-                 "ROOT MASK\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_index query FILE ROOT RUNS MASK... | fresh FILE WATCHED UNWATCHED RESCAN_S | list FILE "
+        "ROOT MASK\n");
     return 2;
 }

@@ -40,6 +40,11 @@ extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) 
                      &corvid::TMainForm::ReceiveArguments);
     corvid::TDesktopIntegrationSetup integration;
     integration.ProgramPath = QCoreApplication::applicationFilePath();
+    // The desktop finds the window's entry, and with it the icon and name it shows, by this name: the
+    // system package's entry when there is one, else the one written for the user.
+    const bool packaged = !corvid::FindSystemFiles(integration.Folders).DesktopEntry.isEmpty();
+    QGuiApplication::setDesktopFileName(packaged ? QString::fromLatin1(corvid::kApplicationId)
+                                                 : QStringLiteral("corvid-seek"));
     window.UninstallDesktopFiles = [integration] { corvid::UninstallDesktopIntegration(integration); };
     // The file types and folder actions, refreshed at every start; the database tools can take
     // seconds, so beside the window.

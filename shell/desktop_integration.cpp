@@ -341,6 +341,18 @@ bool CacheIsStale(const QString& cache, const QString& source) {
 
 // ---- The XDG folders and the tools.
 
+namespace {
+
+// The absolute folders of a colon-separated list in the environment, else `fallback`.
+QStringList FolderList(const char* name, const QStringList& fallback) {
+    QStringList folders;
+    for (const QString& dir : qEnvironmentVariable(name).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir)) folders << WithoutTrailingSlash(dir);
+    return folders.isEmpty() ? fallback : folders;
+}
+
+}  // namespace
+
 TXdgFolders TXdgFolders::FromEnvironment() {
     TXdgFolders folders;
     const QString home = HomeFolder();
@@ -350,11 +362,22 @@ TXdgFolders TXdgFolders::FromEnvironment() {
     folders.ConfigHome = AbsoluteEnvironment("XDG_CONFIG_HOME");
     if (folders.ConfigHome.isEmpty() && !home.isEmpty())
         folders.ConfigHome = home + QStringLiteral("/.config");
-    for (const QString& dir :
-         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        if (QDir::isAbsolutePath(dir)) folders.ConfigDirs << WithoutTrailingSlash(dir);
-    if (folders.ConfigDirs.isEmpty()) folders.ConfigDirs << QStringLiteral("/etc/xdg");
+    folders.ConfigDirs = FolderList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
+    folders.DataDirs =
+        FolderList("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
     return folders;
+}
+
+TSystemFiles FindSystemFiles(const TXdgFolders& folders) {
+    TSystemFiles found;
+    const QString id = QLatin1String(kApplicationId);
+    for (const QString& dir : folders.DataDirs) {
+        const QString entry = dir + QStringLiteral("/applications/") + id + QStringLiteral(".desktop");
+        const QString package = dir + QStringLiteral("/mime/packages/") + id + QStringLiteral(".xml");
+        if (found.DesktopEntry.isEmpty() && QFileInfo(entry).isFile()) found.DesktopEntry = entry;
+        if (found.MimePackage.isEmpty() && QFileInfo(package).isFile()) found.MimePackage = package;
+    }
+    return found;
 }
 
 bool TDesktopTools::Exists(const QString& program) const {
@@ -455,49 +478,67 @@ QString LocalPathOfArgument(const QString& argument) {
 
 // ---- The files.
 
-QByteArray MimePackageXml() {
+namespace {
+
+// The icon of the program and its lists: the one a system package installs, else the theme's.
+QString EntryIcon(TEntryOwner owner) {
+    return owner == TEntryOwner::System ? QLatin1String(kApplicationId) : QStringLiteral("system-search");
+}
+
+// The lines of `lines` with `mark` put in as the second line when the file is the user's copy.
+QStringList Marked(QStringList lines, TEntryOwner owner, const QString& mark) {
+    if (owner == TEntryOwner::User) lines.insert(1, mark);
+    return lines;
+}
+
+}  // namespace
+
+QByteArray MimePackageXml(TEntryOwner owner) {
     // Both kinds of list begin with "LVF" and nothing in their first bytes tells them apart, so
     // only the first type claims the magic: a list whose name lost its extension opens as a saved
     // search. The globs decide before the magic does, and match the extension as exactly as the
     // program tests it.
-    return Lines({
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
-        QStringLiteral("<!-- %1 -->").arg(kMarkText),
-        QStringLiteral("<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"),
-        QStringLiteral("  <mime-type type=\"%1\">").arg(QLatin1String(kSavedSearchMimeType)),
-        QStringLiteral("    <comment>Corvid Seek saved search</comment>"),
-        QStringLiteral("    <icon name=\"system-search\"/>"),
-        QStringLiteral("    <glob pattern=\"*.cvq\" case-sensitive=\"true\"/>"),
-        QStringLiteral("    <magic priority=\"50\">"),
-        QStringLiteral("      <match type=\"string\" offset=\"0\" value=\"LVF\"/>"),
-        QStringLiteral("    </magic>"),
-        QStringLiteral("  </mime-type>"),
-        QStringLiteral("  <mime-type type=\"%1\">").arg(QLatin1String(kSavedDuplicatesMimeType)),
-        QStringLiteral("    <comment>Corvid Seek saved duplicate search</comment>"),
-        QStringLiteral("    <icon name=\"system-search\"/>"),
-        QStringLiteral("    <glob pattern=\"*.cvqq\" case-sensitive=\"true\"/>"),
-        QStringLiteral("  </mime-type>"),
-        QStringLiteral("</mime-info>"),
-    });
+    const QString icon = QStringLiteral("    <icon name=\"%1\"/>").arg(EntryIcon(owner));
+    return Lines(Marked(
+        {
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+            QStringLiteral("<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"),
+            QStringLiteral("  <mime-type type=\"%1\">").arg(QLatin1String(kSavedSearchMimeType)),
+            QStringLiteral("    <comment>Corvid Seek saved search</comment>"),
+            icon,
+            QStringLiteral("    <glob pattern=\"*.cvq\" case-sensitive=\"true\"/>"),
+            QStringLiteral("    <magic priority=\"50\">"),
+            QStringLiteral("      <match type=\"string\" offset=\"0\" value=\"LVF\"/>"),
+            QStringLiteral("    </magic>"),
+            QStringLiteral("  </mime-type>"),
+            QStringLiteral("  <mime-type type=\"%1\">").arg(QLatin1String(kSavedDuplicatesMimeType)),
+            QStringLiteral("    <comment>Corvid Seek saved duplicate search</comment>"),
+            icon,
+            QStringLiteral("    <glob pattern=\"*.cvqq\" case-sensitive=\"true\"/>"),
+            QStringLiteral("  </mime-type>"),
+            QStringLiteral("</mime-info>"),
+        },
+        owner, QStringLiteral("<!-- %1 -->").arg(kMarkText)));
 }
 
-QByteArray ApplicationEntry(const QString& programPath) {
-    return Lines({
-        QStringLiteral("[Desktop Entry]"),
-        QStringLiteral("# %1").arg(kMarkText),
-        QStringLiteral("Type=Application"),
-        QStringLiteral("Version=1.4"),
-        QStringLiteral("Name=Corvid Seek"),
-        QStringLiteral("GenericName=File Search"),
-        QStringLiteral("Comment=Find files, duplicate files and keys of a Wine registry"),
-        QStringLiteral("Keywords=find;search;files;duplicates;registry;"),
-        QStringLiteral("Icon=system-search"),
-        QStringLiteral("Exec=%1 %F").arg(DesktopExecArgument(programPath)),
-        QStringLiteral("Terminal=false"),
-        QStringLiteral("Categories=Utility;FileTools;"),
-        QStringLiteral("MimeType=%1;%2;")
-            .arg(QLatin1String(kSavedSearchMimeType), QLatin1String(kSavedDuplicatesMimeType)),
-    });
+QByteArray ApplicationEntry(const QString& programPath, TEntryOwner owner) {
+    return Lines(Marked(
+        {
+            QStringLiteral("[Desktop Entry]"),
+            QStringLiteral("Type=Application"),
+            QStringLiteral("Version=1.4"),
+            QStringLiteral("Name=Corvid Seek"),
+            QStringLiteral("GenericName=File Search"),
+            QStringLiteral("Comment=Find files, duplicate files and keys of a Wine registry"),
+            QStringLiteral("Keywords=find;search;files;duplicates;registry;"),
+            QStringLiteral("Icon=%1").arg(EntryIcon(owner)),
+            QStringLiteral("Exec=%1 %F").arg(DesktopExecArgument(programPath)),
+            QStringLiteral("Terminal=false"),
+            QStringLiteral("Categories=Utility;FileTools;"),
+            QStringLiteral("MimeType=%1;%2;")
+                .arg(QLatin1String(kSavedSearchMimeType), QLatin1String(kSavedDuplicatesMimeType)),
+        },
+        owner, QStringLiteral("# %1").arg(kMarkText)));
 }
 
 QByteArray DolphinServiceMenu(const QString& programPath) {
@@ -759,6 +800,23 @@ QString InstallLauncher(const TDesktopIntegrationSetup& setup, TDesktopIntegrati
     return launcher;
 }
 
+// Removes a file of ours; false (said in the report) when it stays.
+bool RemoveOwnFile(const QString& path, TDesktopIntegrationReport& report) {
+    if (::unlink(Native(path).c_str()) != 0) {
+        report.Errors << QStringLiteral("\"%1\" could not be removed.").arg(path);
+        return false;
+    }
+    report.Removed << path;
+    return true;
+}
+
+// The system package's entry and file types serve the user as well: a copy of ours beside them
+// would show the program twice in the menu, and two definitions of one type may disagree.
+bool LeftToSystem(TFileKind kind, const TSystemFiles& system) {
+    return (kind == TFileKind::Application && !system.DesktopEntry.isEmpty()) ||
+           (kind == TFileKind::MimePackage && !system.MimePackage.isEmpty());
+}
+
 bool FoldersKnown(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
     if (!setup.Folders.DataHome.isEmpty() && !setup.Folders.ConfigHome.isEmpty()) return true;
     report.Errors << QStringLiteral("There is no home folder to put the desktop files in.");
@@ -777,9 +835,18 @@ TDesktopIntegrationReport InstallDesktopIntegration(const TDesktopIntegrationSet
         return report;
     }
     bool mimeChanged = false, applicationChanged = false;
+    const TSystemFiles system = FindSystemFiles(setup.Folders);
     const QString entryProgram = InstallLauncher(setup, report);
     for (const TOwnFile& file : kOwnFiles) {
         const QString path = FullPath(setup.Folders, file);
+        if (LeftToSystem(file.Kind, system)) {
+            // A copy written before the package was installed goes.
+            if (Exists(path) && IsOurs(path) && RemoveOwnFile(path, report)) {
+                mimeChanged |= file.Kind == TFileKind::MimePackage;
+                applicationChanged |= file.Kind == TFileKind::Application;
+            }
+            continue;
+        }
         // A file of that name that is not ours (the user's own script, say) stays as it is.
         if (Exists(path) && !IsOurs(path)) {
             report.Errors << QStringLiteral("\"%1\" is not Corvid Seek's: left as it is.").arg(path);
@@ -815,12 +882,7 @@ TDesktopIntegrationReport UninstallDesktopIntegration(const TDesktopIntegrationS
     bool mimeRemoved = false, applicationRemoved = false;
     for (const TOwnFile& file : kOwnFiles) {
         const QString path = FullPath(setup.Folders, file);
-        if (!Exists(path) || !IsOurs(path)) continue;
-        if (::unlink(Native(path).c_str()) != 0) {
-            report.Errors << QStringLiteral("\"%1\" could not be removed.").arg(path);
-            continue;
-        }
-        report.Removed << path;
+        if (!Exists(path) || !IsOurs(path) || !RemoveOwnFile(path, report)) continue;
         mimeRemoved |= file.Kind == TFileKind::MimePackage;
         applicationRemoved |= file.Kind == TFileKind::Application;
     }

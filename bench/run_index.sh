@@ -30,6 +30,8 @@ exec > >(tee "$results/report.txt") 2>&1
 
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+# The masks are words of MASKS, never file names of the current folder.
+set -f
 
 # --- peers -------------------------------------------------------------------------------------
 install_peers plocate=plocate updatedb=plocate fdfind=fd-find /usr/bin/time=time
@@ -90,7 +92,7 @@ for mask in $MASKS; do
         else
             disagreements=$((disagreements + 1))
             say "  $mask: corvid != $peer: $(wc -l <"$results/corvid-$tag") vs $(wc -l <"$results/$peer-$tag") paths"
-            diff "$results/corvid-$tag" "$results/$peer-$tag" | sed -n '1,6p' | sed 's/^/    /'
+            { diff "$results/corvid-$tag" "$results/$peer-$tag" || true; } | sed -n '1,6p' | sed 's/^/    /'
         fi
     done
 done

@@ -8,6 +8,7 @@
 #include "cli/dups_command.h"
 #include "cli/find_command.h"
 #include "cli/index_command.h"
+#include "cli/index_options.h"
 #include "cli/option_table.h"
 #include "cli/reg_command.h"
 

@@ -89,10 +89,10 @@ TCommandSyntax IndexSyntax() {
         .Usage = {"[--add DIR] [--remove DIR] [--file FILE]", "--status [--file FILE]",
                   "--watch [--rescan SECONDS] [--file FILE]"},
         .About =
-            R"(Builds or updates the kept index of names that `corvid-seek find --index` and the window's instant
-search answer from. The first run indexes the home folder (or the folders given with --add); later runs
-list again only the folders whose modification time moved since, and add or remove roots. A damaged
-index file, or one written by another version, is built again.
+            R"(Builds or updates the kept index of names that `corvid-seek find --index` answers from. The first
+run indexes the home folder (or the folders given with --add); later runs list again only the folders
+whose modification time moved since, and add or remove roots. A damaged index file, or one written by
+another version, is built again.
 )",
         .Sections = {{.Heading = "What to do:", .Group = TOptionGroup::What},
                      {.Heading = "Where:", .Group = TOptionGroup::Where},

@@ -50,7 +50,6 @@ class TIndexKeeper {
     // "fanotify on the file systems of 1 root(s)", "inotify: 120 of 512 watches", "catch-up only".
     std::string Mode() const;
     std::size_t WatchedFolders() const { return m_inotify ? m_inotify->Watched() : 0; }
-    std::chrono::seconds RescanInterval() const { return m_options.Rescan; }
 
   private:
     void WatchNew(const std::vector<std::uint32_t>& folders);

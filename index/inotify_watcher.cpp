@@ -32,10 +32,6 @@ bool TInotifyWatcher::Open(std::string& error) {
     return true;
 }
 
-bool TInotifyWatcher::IsWatched(const std::string& folder) const {
-    return m_watches.count(folder) != 0;
-}
-
 std::size_t TInotifyWatcher::Watch(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         if (m_paths.size() >= m_budget) break;

@@ -33,8 +33,6 @@ class TInotifyWatcher {
     // costs nothing. Returns how many are watched now.
     std::size_t Watch(const std::vector<std::string>& folders);
     std::size_t Watched() const { return m_paths.size(); }
-    std::size_t Budget() const { return m_budget; }
-    bool IsWatched(const std::string& folder) const;
 
     // Reads the events waiting (without blocking).
     TWatchEvents Read();

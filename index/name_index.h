@@ -80,8 +80,6 @@ class TNameIndex {
     std::size_t EntryCount() const { return m_liveEntries; }
     std::int64_t Updated() const { return m_updated; }
     void SetUpdated(std::int64_t seconds) { m_updated = seconds; }
-    // Counts every change, so a search can tell that an order it worked out is out of date.
-    std::uint64_t Generation() const { return m_generation; }
 
     // The folders of every root in walk order: each folder before its subfolders, these in the
     // order of its block. Worked out again after a change, with what follows.

@@ -152,6 +152,7 @@ std::vector<std::uint32_t> ListFolders(TNameIndex& index, const std::vector<std:
 TNameIndex BuildIndex(const std::vector<std::string>& roots, const TIndexWalkOptions& options) {
     TNameIndex index;
     std::vector<std::uint32_t> folders;
+    folders.reserve(roots.size());
     for (const std::string& root : roots) folders.push_back(index.AddRoot(root));
     ListFolders(index, folders, TFolderReader::Current(), options);
     index.SetUpdated(

@@ -25,7 +25,7 @@ void FoldInto(std::string_view text, std::u32string& out) {
         char32_t cp = 0;
         std::size_t n = DecodeUtf8Char(text.data() + i, text.size() - i, cp);
         if (n == 0) {
-            out += kRawByteBase + c;
+            out += static_cast<char32_t>(kRawByteBase + c);
             ++i;
         } else {
             out += FoldChar(cp);

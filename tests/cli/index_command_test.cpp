@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "cli/find_command.h"
+#include "tests/cli/command_run.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -19,17 +20,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-Result RunCommand(int (*command)(const Strings&, TOutputSink&, std::ostream&), const Strings& args) {
-    TStringSink out;
-    std::ostringstream err;
-    const int status = command(args, out, err);
-    return {status, out.Text, err.str()};
-}
+using test::Result;
+using test::RunCommand;
 
 class IndexCommandTest : public ::testing::Test {
   protected:

@@ -2,7 +2,10 @@
 
 #include <libdeflate.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <unordered_set>
 
 #include "platform/data_folder.h"
@@ -225,7 +228,14 @@ std::string SaveIndexFile(const TNameIndex& index, const std::string& path) {
 }
 
 std::string DefaultIndexFile() {
-    return ResolveDataFolder().Path + "names.idx";
+    TDataFolder folder = ResolveDataFolder();
+    // The command line may be the first of the program to run: $XDG_DATA_HOME itself may be missing.
+    if (!folder.Error.empty() && folder.Path.size() > 1) {
+        std::error_code ignored;
+        std::filesystem::create_directories(folder.Path, ignored);
+        ::chmod(folder.Path.c_str(), 0700);
+    }
+    return folder.Path + "names.idx";
 }
 
 }  // namespace corvid

@@ -5,6 +5,7 @@
 #include "cli/index_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "cli/find_command.h"
 #include "tests/cli/command_run.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -148,6 +150,19 @@ TEST_F(IndexCommandTest, BadUsage) {
     const Result missingFolder = Index({"--add", tree.Path("nowhere")});
     EXPECT_EQ(missingFolder.status, 1);
     EXPECT_NE(missingFolder.err.find("is no folder"), std::string::npos);
+}
+
+TEST_F(IndexCommandTest, TheDefaultFileGoesIntoADataFolderMadeForIt) {
+    const test::ScopedEnv data("XDG_DATA_HOME", store.Path("not/yet/there"));
+    const Result built = RunCommand(RunIndexCommand, {"--add", tree.Root()});
+    ASSERT_EQ(built.status, 0) << built.err;
+    struct stat st {};
+    ASSERT_EQ(::stat(store.Path("not/yet/there/Corvid+/names.idx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(store.Path("not/yet/there/Corvid+").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(RunCommand(RunFindCommand, {"--index", "--name", "*.txt", tree.Root()}).out,
+              Find({"--name", "*.txt", tree.Root()}, false).out);
 }
 
 }  // namespace

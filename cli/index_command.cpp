@@ -15,6 +15,7 @@
 #include "index/index_builder.h"
 #include "index/index_file.h"
 #include "index/index_keeper.h"
+#include "index/index_status.h"
 #include "index/index_updater.h"
 
 namespace corvid {
@@ -36,18 +37,6 @@ std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (!home || home[0] != '/') return "/";
     return ParseFolderEntry(home, true, 0, 0).Folder;
-}
-
-// "Index of /home/ann · 1,234 entries · updated 3 s ago", the window's status line too.
-std::string Summary(const TNameIndex& index) {
-    std::string roots;
-    for (const std::string& root : index.Roots()) {
-        if (!roots.empty()) roots += ", ";
-        roots += root.size() > 1 ? root.substr(0, root.size() - 1) : root;
-    }
-    const std::int64_t age = std::max<std::int64_t>(0, Now() - index.Updated());
-    return "Index of " + (roots.empty() ? std::string("nothing") : roots) + " \xC2\xB7 " +
-           std::to_string(index.EntryCount()) + " entries \xC2\xB7 updated " + std::to_string(age) + " s ago";
 }
 
 // Prints the walk's counts on a terminal while it runs.
@@ -137,7 +126,7 @@ int Status(const std::string& file, TOutputSink& out, std::ostream& err) {
     }
     struct stat st {};
     ::stat(file.c_str(), &st);
-    out.Write(Summary(load.Index) + "\n");
+    out.Write(IndexStatusLine(load.Index, Now()) + "\n");
     out.Write("file: " + file + " (" + std::to_string(st.st_size) + " bytes)\n");
     for (std::size_t r = 0; r < load.Index.Roots().size(); ++r)
         out.Write("root: " + load.Index.Roots()[r] + "\n");
@@ -220,7 +209,7 @@ int RunIndexCommand(const std::vector<std::string>& args, TOutputSink& out, std:
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char took[64];
     std::snprintf(took, sizeof took, " - %.3f second(s)", seconds);
-    err << Summary(index) << took << "\n";
+    err << IndexStatusLine(index, Now()) << took << "\n";
     if (command.Watch) {
         const int status = Watch(index, file, command.RescanSeconds, err);
         return ok ? status : 1;

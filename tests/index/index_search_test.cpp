@@ -5,6 +5,7 @@
 
 #include "index/index_builder.h"
 #include "index/index_query.h"
+#include "index/index_status.h"
 #include "platform/file_attributes.h"
 #include "tests/index/index_fixture.h"
 
@@ -129,6 +130,26 @@ TEST_F(IndexSearchTest, StopsWhenCancelled) {
     const TIndexSearch search = SearchIndex(index, Criteria({.Location = "@"}), {.Cancel = &cancel});
     EXPECT_TRUE(search.Cancelled);
     EXPECT_TRUE(search.Hits.empty());
+}
+
+TEST(IndexStatus, RootsEntriesAndAge) {
+    test::TempTree one;
+    test::TempTree two;
+    one.File("a.txt", "a");
+    TNameIndex index = BuildIndex({one.Root(), two.Root()});
+    index.SetUpdated(1000);
+    const std::string roots =
+        one.Root().substr(0, one.Root().size() - 1) + ", " + two.Root().substr(0, two.Root().size() - 1);
+    EXPECT_EQ(IndexStatusLine(index, 1003),
+              "Index of " + roots + " \xC2\xB7 1 entries \xC2\xB7 updated 3 s ago");
+    // A clock set back never shows a negative age.
+    EXPECT_EQ(IndexStatusLine(index, 900),
+              "Index of " + roots + " \xC2\xB7 1 entries \xC2\xB7 updated 0 s ago");
+    TNameIndex whole;
+    whole.AddRoot("/");
+    EXPECT_EQ(IndexStatusLine(whole, 0), "Index of / \xC2\xB7 0 entries \xC2\xB7 updated 0 s ago");
+    EXPECT_EQ(IndexStatusLine(TNameIndex(), 0),
+              "Index of nothing \xC2\xB7 0 entries \xC2\xB7 updated 0 s ago");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "cli/command_help.h"
 #include "cli/dups_command.h"
 #include "cli/find_command.h"
+#include "cli/index_command.h"
+#include "cli/index_options.h"
 #include "cli/option_table.h"
 #include "cli/reg_command.h"
 
@@ -19,6 +21,11 @@ constexpr TCommand kCommands[] = {
      .Run = RunFindCommand,
      .Syntax = FindSyntax,
      .Operand = [] { return FindOptionTable().Operands().Name; }},
+    {.Name = "index",
+     .Summary = "build, update or keep fresh the index of names that find --index answers from",
+     .Run = RunIndexCommand,
+     .Syntax = IndexSyntax,
+     .Operand = [] { return IndexOptionTable().Operands().Name; }},
     {.Name = "dups",
      .Summary = "find identical files (equal size and contents) and print them in groups",
      .Run = RunDupsCommand,

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <thread>
 
-#include "shell/data_folder.h"
+#include "platform/data_folder.h"
 #include "shell/desktop_integration.h"
 #include "shell/single_instance.h"
 #include "ui/desktop_file_operations.h"

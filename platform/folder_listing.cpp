@@ -72,6 +72,7 @@ bool TFolderListing::ReadOpened() {
     if (fstat(m_fd.Get(), &st) == 0) {
         m_device = st.st_dev;
         m_inode = st.st_ino;
+        m_modified = TFileTime{st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
     }
 
     // getdents64 straight on our descriptor: opendir would add a dup, two fcntl and an fstat per

@@ -39,6 +39,8 @@ class TFolderListing {
     // The device the open folder lives on (to keep a walk out of pseudo file systems).
     dev_t Device() const { return m_device; }
     ino_t Inode() const { return m_inode; }
+    // The open folder's own modification time (a listing kept elsewhere is stale once it moves).
+    TFileTime Modified() const { return m_modified; }
     // statfs's f_type of the open folder, 0 when unknown.
     std::int64_t FileSystemMagic() const;
 
@@ -67,6 +69,7 @@ class TFolderListing {
     TUniqueFd m_fd;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    TFileTime m_modified;
     std::vector<char> m_buffer;
     std::vector<Entry> m_entries;
     std::vector<char> m_names;

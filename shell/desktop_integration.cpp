@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -36,7 +37,8 @@ enum class TFileKind {
     NemoFolder,
     NemoBackground,
     NautilusScript,
-    CajaScript
+    CajaScript,
+    IndexService
 };
 
 struct TOwnFile {
@@ -56,6 +58,7 @@ const TOwnFile kOwnFiles[] = {
     {TFileKind::NemoBackground, false, "nemo/actions/corvid-seek-background.nemo_action", 0644},
     {TFileKind::NautilusScript, false, "nautilus/scripts/Search Files   CS", 0755},
     {TFileKind::CajaScript, true, "caja/scripts/Search Files   CS", 0755},
+    {TFileKind::IndexService, true, "systemd/user/corvid-seek-index.service", 0644},
 };
 
 // A path as the file system takes it.
@@ -155,6 +158,8 @@ QByteArray Content(TFileKind kind, const QString& program) {
             return FileManagerScript(program, QStringLiteral("NAUTILUS"));
         case TFileKind::CajaScript:
             return FileManagerScript(program, QStringLiteral("CAJA"));
+        case TFileKind::IndexService:
+            return IndexServiceUnit(program);
     }
     return {};
 }
@@ -423,6 +428,38 @@ QString DesktopExecArgument(const QString& argument) {
     }
     quoted += QLatin1Char('"');
     return KeyFileValue(PercentDoubled(quoted));
+}
+
+QString SystemdExecArgument(const QString& argument) {
+    // "%" starts a specifier and "$" a variable in a unit's command line: both are doubled. A word with
+    // anything but plain characters is put in double quotes, where only "\\" and "\"" need escaping.
+    QString text = argument;
+    text.replace(QLatin1Char('%'), QStringLiteral("%%")).replace(QLatin1Char('$'), QStringLiteral("$$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:,=@%$-]+$"));
+    if (plain.match(text).hasMatch()) return text;
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QByteArray IndexServiceUnit(const QString& programPath) {
+    // Installed but not enabled: the index is kept fresh without the window only when the user asks
+    // (systemctl --user enable --now corvid-seek-index.service).
+    return Lines({
+        QStringLiteral("# %1. Enable it with: systemctl --user enable --now corvid-seek-index.service")
+            .arg(QLatin1String(kOwnMark)),
+        QStringLiteral("[Unit]"),
+        QStringLiteral("Description=Corvid Seek: keep the index of names fresh"),
+        QStringLiteral(""),
+        QStringLiteral("[Service]"),
+        QStringLiteral("Type=simple"),
+        QStringLiteral("ExecStart=%1 index --watch").arg(SystemdExecArgument(programPath)),
+        QStringLiteral("Restart=on-failure"),
+        QStringLiteral("Nice=10"),
+        QStringLiteral("IOSchedulingClass=idle"),
+        QStringLiteral(""),
+        QStringLiteral("[Install]"),
+        QStringLiteral("WantedBy=default.target"),
+    });
 }
 
 QString ShellQuoted(const QString& text) {

@@ -104,6 +104,8 @@ QByteArray NemoFolderAction(const QString& programPath);
 QByteArray NemoBackgroundAction(const QString& programPath);
 // The file-manager script; `variablePrefix` is "NAUTILUS" or "CAJA".
 QByteArray FileManagerScript(const QString& programPath, const QString& variablePrefix);
+// The systemd user unit that runs `corvid-seek index --watch`: written, never enabled by us.
+QByteArray IndexServiceUnit(const QString& programPath);
 // Our <action> element for Thunar's uca.xml (without a line end).
 QByteArray ThunarAction(const QString& programPath, const QByteArray& lineEnd = "\n");
 
@@ -120,6 +122,8 @@ TUcaEdit UcaWithoutOurAction(const QByteArray& uca);
 // Quoting for the three command-line languages the files speak.
 // An Exec argument of a desktop entry, quoted by its rules and escaped as a string value.
 QString DesktopExecArgument(const QString& argument);
+// A word of a systemd unit's command line.
+QString SystemdExecArgument(const QString& argument);
 // A POSIX shell word in single quotes.
 QString ShellQuoted(const QString& text);
 

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 base=${1:-$(cat .ci/lint-base)}
-sources='^(platform|engine|results|findpage|duplicates|registry|bookmarks|shell|ui|cli|app)/'
+sources='^(platform|engine|results|findpage|duplicates|index|registry|bookmarks|shell|ui|cli|app)/'
 [ -f build/compile_commands.json ] || { echo "lint: build/compile_commands.json is missing (run tools/build.sh)"; exit 1; }
 
 if [ "$base" = all ] || ! git cat-file -e "$base^{commit}" 2>/dev/null; then

@@ -116,8 +116,9 @@ TEST(Program, AnUnknownOptionOpensNoWindow) {
 TEST(Program, HelpListsTheCommands) {
     const TProgramRun run = RunProgram({"--help"}, {});
     EXPECT_EQ(run.Status, 0);
-    for (const char* line : {"\n  find    find files", "\n  dups    find identical files",
-                             "\n  reg     search the registry", "\n  -h, --help  "})
+    for (const char* line :
+         {"\n  find     find files", "\n  index    build, update or keep fresh the index",
+          "\n  dups     find identical files", "\n  reg      search the registry", "\n  -h, --help  "})
         EXPECT_NE(run.Output.find(line), std::string::npos) << line;
 }
 

@@ -119,7 +119,7 @@ TEST_F(CompletionTest, TheShellsOfferTheCommandsTheOptionsAndWhatAValueNames) {
     const Case cases[] = {
         // The commands come first, with what the window opens: a folder or a saved list.
         {.Line = "corvid-seek fi", .Offered = "find"},
-        {.Line = "corvid-seek ", .Offered = "dups find list.cvqq reg sub"},
+        {.Line = "corvid-seek ", .Offered = "dups find index list.cvqq reg sub"},
         {.Line = "corvid-seek --he", .Offered = "--help"},
         // A command's own options, an alias among them; no option of another command.
         {.Line = "corvid-seek find --na", .Offered = "--name"},

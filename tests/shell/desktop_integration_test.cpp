@@ -158,6 +158,11 @@ TEST_F(DesktopIntegrationTest, WritesEachFileWithItsContentAndMode) {
          0755,
          {"#!/bin/sh", "    target=${CAJA_SCRIPT_CURRENT_URI-}",
           "exec '/opt/Corvid Seek/bin/corvid-seek' \"$target\""}},
+        // Written, not enabled: nothing links it into default.target.wants.
+        {Config("systemd/user/corvid-seek-index.service"),
+         0644,
+         {"[Service]", "ExecStart=\"/opt/Corvid Seek/bin/corvid-seek\" index --watch",
+          "WantedBy=default.target"}},
     };
     QStringList expectedPaths;
     for (const Expected& f : files) {
@@ -180,6 +185,7 @@ TEST_F(DesktopIntegrationTest, WritesEachFileWithItsContentAndMode) {
               (QStringList{QStringLiteral("update-mime-database ") + Q(Data("mime")),
                            QStringLiteral("update-desktop-database ") + Q(Data("applications"))}));
     EXPECT_FALSE(State(Config("mimeapps.list")).exists);
+    EXPECT_FALSE(State(Config("systemd/user/default.target.wants/corvid-seek-index.service")).exists);
     EXPECT_FALSE(State(Data("applications/mimeapps.list")).exists);
     // No Thunar here: no uca.xml, which would hide the actions a Thunar installed later comes with.
     EXPECT_FALSE(State(Uca()).exists);
@@ -211,7 +217,7 @@ TEST_F(DesktopIntegrationTest, AFileIsRewrittenOnlyWhenItsBytesDiffer) {
     const TDesktopIntegrationReport moved =
         InstallDesktopIntegration(Setup(QStringLiteral("/usr/bin/corvid-seek")));
     EXPECT_TRUE(moved.Ok()) << moved.Errors;
-    EXPECT_EQ(moved.Written.size(), 6);
+    EXPECT_EQ(moved.Written.size(), 7);
     EXPECT_FALSE(moved.Written.contains(Q(Data("mime/packages/corvid-seek.xml"))));
     EXPECT_EQ(tools.runs, QStringList{QStringLiteral("update-desktop-database ") + Q(Data("applications"))});
     EXPECT_NE(Read(Data("applications/corvid-seek.desktop")).find("Exec=\"/usr/bin/corvid-seek\" %F"),
@@ -242,7 +248,7 @@ TEST_F(DesktopIntegrationTest, OnlyOurOwnFilesAreWrittenAndRemoved) {
     tools.runs.clear();
     const TDesktopIntegrationReport uninstall = UninstallDesktopIntegration(Setup());
     EXPECT_TRUE(uninstall.Ok()) << uninstall.Errors;
-    EXPECT_EQ(uninstall.Removed.size(), 6) << uninstall.Removed;
+    EXPECT_EQ(uninstall.Removed.size(), 7) << uninstall.Removed;
     for (const QString& path : IntegrationFilePaths(Setup().Folders))
         EXPECT_EQ(State(path.toStdString()).exists, path.toStdString() == userScript) << path;
     EXPECT_EQ(Read(userScript), "#!/bin/sh\necho mine\n");
@@ -672,6 +678,23 @@ TEST_F(DesktopIntegrationTest, TheRealToolsAcceptTheFiles) {
     EXPECT_NE(Read(Data("applications/mimeinfo.cache"))
                   .find("application/x-corvid-seek-search=corvid-seek.desktop"),
               std::string::npos);
+}
+
+TEST(SystemdExecArgument, SpecifiersVariablesAndQuotesCannotChangeTheCommand) {
+    const struct {
+        const char* Path;
+        const char* Word;
+    } cases[] = {
+        {"/usr/bin/corvid-seek", "/usr/bin/corvid-seek"},
+        {"/opt/Corvid Seek/corvid-seek", "\"/opt/Corvid Seek/corvid-seek\""},
+        {"/opt/100%/cs", "/opt/100%%/cs"},
+        {"/opt/$HOME/cs", "/opt/$$HOME/cs"},
+        {"/opt/a\"b\\c;d/cs", "\"/opt/a\\\"b\\\\c;d/cs\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(SystemdExecArgument(QString::fromUtf8(c.Path)), QString::fromUtf8(c.Word));
+    }
 }
 
 }  // namespace

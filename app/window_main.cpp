@@ -5,14 +5,23 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <iostream>
+#include <memory>
 #include <thread>
 
+#include "bookmarks/wine_key_lookup.h"
+#include "platform/desktop/owner_queue_qt.h"
+#include "registry/wine_prefix.h"
 #include "shell/data_folder.h"
 #include "shell/desktop_integration.h"
+#include "shell/search_history.h"
 #include "shell/single_instance.h"
-#include "ui/desktop_file_operations.h"
-#include "ui/main_window.h"
-#include "ui/qt_dialogs.h"
+#include "shell/user_data_setup.h"
+#include "ui/common/desktop_file_operations.h"
+#include "ui/common/qt_dialogs.h"
+#include "ui/registry_pages/bookmark_forms.h"
+#include "ui/registry_pages/registry_editor_opener.h"
+#include "ui/window/main_window.h"
+#include "ui/window/system_tray.h"
 #include "window_module.h"
 
 extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) {
@@ -23,13 +32,37 @@ extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) 
     // hands its arguments to the running window and ends.
     corvid::TSingleInstance instance(corvid::SingleInstanceFolder(), QStringLiteral("corvid-seek"));
     if (instance.Start(arguments) == corvid::TSingleInstance::TRole::Forwarded) return 0;
+
+    // The window's services, each made before what uses it: the window goes first at the end, then
+    // what its pages used, the dialogs last.
     corvid::TQtDialogs dialogs;
     // Moving to the trash goes wrong without it (the file lands in the current folder).
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    corvid::TDataFolder data = corvid::ResolveDataFolder();
+    const corvid::TDataFolder data = corvid::ResolveDataFolder();
+    const QString dataFolder = QString::fromStdString(data.Path);
+    corvid::TSearchHistory history;
+    corvid::PrepareUserData(dataFolder, dialogs, history);
     corvid::TDesktopFileOperations files;
-    corvid::TMainForm window(dialogs, files);
+    corvid::TQtOwnerQueue queue;
+    corvid::TRegistryEditorOpener opener(dialogs, queue);
+    corvid::TWineKeyLookup keyLookup([] { return corvid::WinePrefix().toStdString(); });
+    corvid::TQtBookmarkForms bookmarkForms;
+    std::unique_ptr<corvid::TSystemTray> tray;
+    if (corvid::TSystemTray::Available()) tray = std::make_unique<corvid::TSystemTray>();
+
+    corvid::TMainForm window({.UserDialogs = dialogs,
+                              .Files = files,
+                              .History = history,
+                              .Opener = opener,
+                              .KeyLookup = keyLookup,
+                              .BookmarkForms = bookmarkForms,
+                              .DataFolder = dataFolder,
+                              .Notices = tray.get()});
     dialogs.SetParent(&window);
+    bookmarkForms.SetParent(&window);
+    if (tray)
+        QObject::connect(tray.get(), &corvid::TSystemTray::restoreRequested, &window,
+                         &corvid::TMainForm::RestoreFromTray);
     if (!data.Error.empty())
         dialogs.Message(QStringLiteral("Corvid Seek"), QString::fromStdString(data.Error),
                         corvid::TMessageIcon::Error);

@@ -1,4 +1,4 @@
-#include "ui/about_box.h"
+#include "ui/window/about_box.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "engine/text_utils.h"
 #include "platform/desktop/dialogs.h"
 #include "platform/desktop/places.h"
+#include "ui/common/editable_combo.h"
 
 namespace corvid {
 namespace {
@@ -69,14 +70,9 @@ TLocationPicker::TLocationPicker(const names::TLocationPickerNames& names, Dialo
 
     m_oneLocation = new QRadioButton(QStringLiteral("&Location"));
     m_oneLocation->setObjectName(QLatin1String(names.OneLocation));
-    m_placeChooser = new QComboBox;
-    m_placeChooser->setObjectName(QLatin1String(names.Chooser));
     // A path can be typed or pasted; the file system completes folder names. The completer sits on the
     // text alone: the chooser's own completion would make an entry of every folder picked from it.
-    m_placeChooser->setEditable(true);
-    m_placeChooser->setInsertPolicy(QComboBox::NoInsert);
-    m_placeChooser->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_placeChooser->setMinimumContentsLength(12);
+    m_placeChooser = MakeEditableCombo(names.Chooser);
     auto* folders = new QFileSystemModel(this);
     folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     folders->setRootPath(QString());
@@ -182,7 +178,7 @@ void TLocationPicker::SetLocation(const QString& folder, bool quiet) {
 }
 
 QString TLocationPicker::TypedPath() const {
-    const QString text = m_placeChooser->currentText().trimmed();
+    QString text = m_placeChooser->currentText().trimmed();
     const int index = m_placeChooser->currentIndex();
     if (index >= 0 && text == m_placeChooser->itemText(index)) return {};
     if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))

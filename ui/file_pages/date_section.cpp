@@ -30,7 +30,7 @@ TDateSection::TDateSection(const names::TDateSectionNames& names, QWidget* paren
     auto* contents = new QVBoxLayout(this);
     contents->setContentsMargins(0, 0, 0, 0);
     contents->setSpacing(2);
-    for (int g = 0; g < 3; ++g) {
+    for (std::size_t g = 0; g < 3; ++g) {
         // Twelve rows of box and picker do not fit the smallest window: each bound is one row of
         // "Before:" or "After:", a box with its date picker and a box with its time picker. The boxes
         // keep their captions as accessible names and tooltips.
@@ -39,13 +39,13 @@ TDateSection::TDateSection(const names::TDateSectionNames& names, QWidget* paren
         grid->setContentsMargins(6, 2, 6, 4);
         grid->setVerticalSpacing(2);
         grid->setHorizontalSpacing(4);
-        for (int after = 0; after < 2; ++after) {
-            grid->addWidget(new QLabel(after ? QStringLiteral("After:") : QStringLiteral("Before:")), after,
-                            0);
-            const auto bound = static_cast<std::size_t>(g * 2 + after);
-            for (int time = 0; time < 2; ++time) {
-                const int k = after * 2 + time;
-                const auto boxIndex = static_cast<std::size_t>(g * 4 + k);
+        for (std::size_t after = 0; after < 2; ++after) {
+            const int row = static_cast<int>(after);
+            grid->addWidget(new QLabel(after ? QStringLiteral("After:") : QStringLiteral("Before:")), row, 0);
+            const std::size_t bound = g * 2 + after;
+            for (std::size_t time = 0; time < 2; ++time) {
+                const std::size_t k = after * 2 + time;
+                const std::size_t boxIndex = g * 4 + k;
                 auto* check = new QCheckBox;
                 check->setObjectName(QLatin1String(names.Boxes[boxIndex]));
                 check->setAccessibleName(kGroups[g] + QLatin1Char(' ') + kBoxCaptions[k]);
@@ -69,8 +69,9 @@ TDateSection::TDateSection(const names::TDateSectionNames& names, QWidget* paren
                 picker->setAccessibleName(kGroups[g] + QLatin1Char(' ') + kBoxCaptions[k].chopped(1));
                 picker->setEnabled(false);
                 connect(check, &QCheckBox::toggled, picker, &QWidget::setEnabled);
-                grid->addWidget(check, after, 1 + time * 2);
-                grid->addWidget(picker, after, 2 + time * 2);
+                const int column = 1 + static_cast<int>(time) * 2;
+                grid->addWidget(check, row, column);
+                grid->addWidget(picker, row, column + 1);
             }
         }
         grid->setColumnStretch(2, 1);

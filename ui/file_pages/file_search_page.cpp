@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -128,6 +129,17 @@ void TFileSearchPage::ShowListMenu(const QPoint& pos) {
     m_rename->setEnabled(m_menuRows.size() == 1 && paths.size() == 1);
     m_exportMissing->setVisible(m_model->HasMarkedMissing());
     m_listMenu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+QCheckBox* TFileSearchPage::MakeHeadingBox(const QString& caption, const char* name) {
+    m_headingBox = new QCheckBox(caption, this);
+    m_headingBox->setObjectName(QLatin1String(name));
+    m_headingBox->hide();
+    return m_headingBox;
+}
+
+QWidget* TFileSearchPage::HeadingOptions() const {
+    return m_headingBox;
 }
 
 void TFileSearchPage::SetExportMissingVisible(bool visible) {

@@ -14,6 +14,7 @@
 #include "ui/file_pages/attributes_size_section.h"
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -64,6 +65,8 @@ class TFileSearchPage : public TWindowPage {
     // On the result list Enter opens the selected files, in the chooser of "Specify Locations" it
     // adds the typed folder; elsewhere it is the page's search.
     TEnterUse HandleEnter(QWidget* target) override;
+    // The page's box in the window's heading.
+    QWidget* HeadingOptions() const override;
 
     // A click on any of the three Find / Stop buttons.
     void FindClicked();
@@ -94,6 +97,8 @@ class TFileSearchPage : public TWindowPage {
     void SetState(TPageState state) { m_state = state; }
     // The Delete, Ctrl+X and Ctrl+C keys do on the selected rows what the menu's verbs do.
     void AddVerbShortcuts();
+    // The page's box for the window's heading, hidden until the window shows it with the page.
+    QCheckBox* MakeHeadingBox(const QString& caption, const char* name);
     void SetExportMissingVisible(bool visible);
 
     // What the pages do differently.
@@ -137,6 +142,7 @@ class TFileSearchPage : public TWindowPage {
     QAction* m_exportMissing = nullptr;
     std::vector<int> m_menuRows;  // the selection the menu was opened for
     QTimer* m_cutWatch = nullptr;
+    QCheckBox* m_headingBox = nullptr;
 };
 
 }  // namespace corvid

@@ -65,16 +65,11 @@ TFindDuplicatesPage::TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& file
     connect(m_run.get(), &TDupRun::comparingStarted, this, &TFindDuplicatesPage::OnComparingStarted);
     connect(m_run.get(), &TDupRun::comparing, this, &TFindDuplicatesPage::OnComparing);
     connect(m_run.get(), &TDupRun::searchFinished, this, &TFindDuplicatesPage::OnSearchFinished);
-    m_hideZeroSizeBox = new QCheckBox(QStringLiteral("Don't show Zero Size Files"), this);
-    m_hideZeroSizeBox->setObjectName(QLatin1String(names::kHideZeroSizeBox));
-    m_hideZeroSizeBox->hide();
-    connect(m_hideZeroSizeBox, &QCheckBox::toggled, this, &TFindDuplicatesPage::SetHideZeroSize);
-    connect(m_hideZeroSizeBox, &QCheckBox::clicked, this, &TFindDuplicatesPage::HideZeroSizeClicked);
+    QCheckBox* hideZeroSize =
+        MakeHeadingBox(QStringLiteral("Don't show Zero Size Files"), names::kHideZeroSizeBox);
+    connect(hideZeroSize, &QCheckBox::toggled, this, &TFindDuplicatesPage::SetHideZeroSize);
+    connect(hideZeroSize, &QCheckBox::clicked, this, &TFindDuplicatesPage::HideZeroSizeClicked);
     ResetToStartup();
-}
-
-QWidget* TFindDuplicatesPage::HeadingOptions() const {
-    return m_hideZeroSizeBox;
 }
 
 TFindDuplicatesPage::~TFindDuplicatesPage() = default;

@@ -6,7 +6,6 @@
 
 #include "ui/file_pages/file_search_page.h"
 
-class QCheckBox;
 class QGroupBox;
 class QPlainTextEdit;
 class QProgressBar;
@@ -30,8 +29,7 @@ class TFindDuplicatesPage : public TFileSearchPage {
     // Size Files" at once; one from "Previous Searches:" removes them when "Don't show Zero Size
     // Files" is clicked.
     bool OpenSavedList(const QString& path, bool fromPreviousSearches) override;
-    // "Don't show Zero Size Files", shown in the window's heading.
-    QWidget* HeadingOptions() const override;
+    // "Don't show Zero Size Files", in the window's heading.
     void SetHideZeroSize(bool hide);
     void HideZeroSizeClicked();
     // "Remove Zero Size Files".
@@ -72,7 +70,6 @@ class TFindDuplicatesPage : public TFileSearchPage {
     QLabel* m_cancelLink = nullptr;
     QLabel* m_resultLine = nullptr;
     QPushButton* m_removeZeroSize = nullptr;
-    QCheckBox* m_hideZeroSizeBox = nullptr;
 };
 
 }  // namespace corvid

@@ -47,15 +47,9 @@ TFindFilesPage::TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearch
     connect(m_run.get(), &TFindRun::searchBegan, this, &TFindFilesPage::OnSearchBegan);
     connect(m_run.get(), &TFindRun::folderShown, this, &TFindFilesPage::statusText);
     connect(m_run.get(), &TFindRun::searchFinished, this, &TFindFilesPage::OnSearchFinished);
-    m_noIcons = new QCheckBox(QStringLiteral("Don't draw icons"), this);
-    m_noIcons->setObjectName(QLatin1String(names::kNoIconsBox));
-    m_noIcons->hide();
-    connect(m_noIcons, &QCheckBox::toggled, this, [this](bool on) { SetDrawIcons(!on); });
+    QCheckBox* noIcons = MakeHeadingBox(QStringLiteral("Don't draw icons"), names::kNoIconsBox);
+    connect(noIcons, &QCheckBox::toggled, this, [this](bool on) { SetDrawIcons(!on); });
     ResetToStartup();
-}
-
-QWidget* TFindFilesPage::HeadingOptions() const {
-    return m_noIcons;
 }
 
 TFindFilesPage::~TFindFilesPage() = default;

@@ -7,7 +7,6 @@
 
 #include "ui/file_pages/file_search_page.h"
 
-class QCheckBox;
 class QProgressBar;
 
 namespace corvid {
@@ -25,8 +24,7 @@ class TFindFilesPage : public TFileSearchPage {
     // The locations of the last request (the list's, in "Specify Locations" mode).
     QStringList SelectedLocations() const;
     bool OpenSavedList(const QString& path, bool fromPreviousSearches) override;
-    // "Don't draw icons", shown in the window's heading.
-    QWidget* HeadingOptions() const override;
+    // "Don't draw icons", in the window's heading.
     void SetDrawIcons(bool draw);
 
   protected:
@@ -43,7 +41,6 @@ class TFindFilesPage : public TFileSearchPage {
     std::unique_ptr<TFindRun> m_run;
     bool m_drawIcons = true;
     QProgressBar* m_busy = nullptr;
-    QCheckBox* m_noIcons = nullptr;
 };
 
 }  // namespace corvid

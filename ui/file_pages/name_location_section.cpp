@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "findpage/find_request.h"
+#include "ui/common/editable_combo.h"
 #include "ui/common/location_picker.h"
 
 namespace corvid {
@@ -33,13 +34,7 @@ TNameLocationSection::TNameLocationSection(const names::TNameSectionNames& names
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setSpacing(3);
     auto* fileNameLabel = new QLabel(QStringLiteral("File &name:"));
-    m_fileName = new QComboBox;
-    m_fileName->setObjectName(QLatin1String(names.FileName));
-    m_fileName->setEditable(true);
-    m_fileName->setInsertPolicy(QComboBox::NoInsert);
-    // A long history entry must not widen the panel.
-    m_fileName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_fileName->setMinimumContentsLength(12);
+    m_fileName = MakeEditableCombo(names.FileName);
     fileNameLabel->setBuddy(m_fileName);
     grid->addWidget(fileNameLabel);
     grid->addWidget(m_fileName);

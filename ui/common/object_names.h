@@ -233,6 +233,7 @@ inline constexpr const char* kHelpBrowser = "WebBrowser1";
 
 // The About box.
 inline constexpr const char* kAboutBox = "TAboutBox";
+inline constexpr const char* kProgramIcon = "ProgramIcon";
 inline constexpr const char* kSystemName = "SystemName";
 inline constexpr const char* kHomepage = "Homepage";
 

@@ -18,20 +18,14 @@
 #include <functional>
 #include <iostream>
 
-#include "bookmarks/wine_key_lookup.h"
 #include "platform/desktop/dialogs.h"
-#include "platform/desktop/owner_queue_qt.h"
-#include "registry/wine_prefix.h"
-#include "shell/search_history.h"
-#include "shell/user_data_setup.h"
 #include "ui/common/desktop_file_operations.h"
 #include "ui/common/object_names.h"
 #include "ui/file_pages/find_duplicates_page.h"
 #include "ui/file_pages/find_files_page.h"
-#include "ui/registry_pages/bookmark_forms.h"
-#include "ui/registry_pages/registry_editor_opener.h"
 #include "ui/registry_pages/search_registry_page.h"
 #include "ui/window/main_window.h"
+#include "ui/window/program_services.h"
 
 namespace {
 
@@ -146,21 +140,9 @@ int main(int argc, char** argv) {
     }
     // The window's services as the program makes them, silent, the data folder in the demonstration's.
     TSilentDialogs dialogs;
-    const QString dataFolder = files + QStringLiteral("/.data/");
-    corvid::TSearchHistory history;
-    corvid::PrepareUserData(dataFolder, dialogs, history);
     corvid::TDesktopFileOperations operations;
-    corvid::TQtOwnerQueue queue;
-    corvid::TRegistryEditorOpener opener(dialogs, queue);
-    corvid::TWineKeyLookup keyLookup([] { return corvid::WinePrefix().toStdString(); });
-    corvid::TQtBookmarkForms bookmarkForms;
-    corvid::TMainForm window({.UserDialogs = dialogs,
-                              .Files = operations,
-                              .History = history,
-                              .Opener = opener,
-                              .KeyLookup = keyLookup,
-                              .BookmarkForms = bookmarkForms,
-                              .DataFolder = dataFolder});
+    corvid::TProgramServices services(dialogs, operations, files + QStringLiteral("/.data/"));
+    corvid::TMainForm window(services.Window());
     window.resize(1100, 720);
     window.show();
 

@@ -8,19 +8,13 @@
 #include <memory>
 #include <thread>
 
-#include "bookmarks/wine_key_lookup.h"
-#include "platform/desktop/owner_queue_qt.h"
-#include "registry/wine_prefix.h"
 #include "shell/data_folder.h"
 #include "shell/desktop_integration.h"
-#include "shell/search_history.h"
 #include "shell/single_instance.h"
-#include "shell/user_data_setup.h"
 #include "ui/common/desktop_file_operations.h"
 #include "ui/common/qt_dialogs.h"
-#include "ui/registry_pages/bookmark_forms.h"
-#include "ui/registry_pages/registry_editor_opener.h"
 #include "ui/window/main_window.h"
+#include "ui/window/program_services.h"
 #include "ui/window/system_tray.h"
 #include "window_module.h"
 
@@ -42,27 +36,15 @@ extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) 
     // Moving to the trash goes wrong without it (the file lands in the current folder).
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     const corvid::TDataFolder data = corvid::ResolveDataFolder();
-    const QString dataFolder = QString::fromStdString(data.Path);
-    corvid::TSearchHistory history;
-    corvid::PrepareUserData(dataFolder, dialogs, history);
     corvid::TDesktopFileOperations files;
-    corvid::TQtOwnerQueue queue;
-    corvid::TRegistryEditorOpener opener(dialogs, queue);
-    corvid::TWineKeyLookup keyLookup([] { return corvid::WinePrefix().toStdString(); });
-    corvid::TQtBookmarkForms bookmarkForms;
+    // The files in the data folder are made ready here, before the window is built.
+    corvid::TProgramServices services(dialogs, files, QString::fromStdString(data.Path));
     std::unique_ptr<corvid::TSystemTray> tray;
     if (corvid::TSystemTray::Available()) tray = std::make_unique<corvid::TSystemTray>();
 
-    corvid::TMainForm window({.UserDialogs = dialogs,
-                              .Files = files,
-                              .History = history,
-                              .Opener = opener,
-                              .KeyLookup = keyLookup,
-                              .BookmarkForms = bookmarkForms,
-                              .DataFolder = dataFolder,
-                              .Notices = tray.get()});
+    corvid::TMainForm window(services.Window(tray.get()));
     dialogs.SetParent(&window);
-    bookmarkForms.SetParent(&window);
+    services.SetParent(&window);
     if (tray)
         QObject::connect(tray.get(), &corvid::TSystemTray::restoreRequested, &window,
                          &corvid::TMainForm::RestoreFromTray);

@@ -16,22 +16,16 @@
 #include <memory>
 #include <vector>
 
-#include "bookmarks/wine_key_lookup.h"
 #include "duplicates/dup_run.h"
 #include "findpage/find_run.h"
 #include "platform/desktop/dialogs.h"
-#include "platform/desktop/owner_queue_qt.h"
-#include "registry/wine_prefix.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
 #include "shell/data_folder.h"
-#include "shell/search_history.h"
-#include "shell/user_data_setup.h"
 #include "ui/file_pages/find_duplicates_page.h"
 #include "ui/file_pages/find_files_page.h"
-#include "ui/registry_pages/bookmark_forms.h"
-#include "ui/registry_pages/registry_editor_opener.h"
 #include "ui/window/main_window.h"
+#include "ui/window/program_services.h"
 
 namespace {
 
@@ -73,21 +67,10 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     // The window's services as the program makes them, but silent and with no file touched.
     SilentDialogs dialogs;
-    const QString dataFolder = QString::fromStdString(corvid::ResolveDataFolder().Path);
-    corvid::TSearchHistory history;
-    corvid::PrepareUserData(dataFolder, dialogs, history);
     NoFiles files;
-    corvid::TQtOwnerQueue queue;
-    corvid::TRegistryEditorOpener opener(dialogs, queue);
-    corvid::TWineKeyLookup keyLookup([] { return corvid::WinePrefix().toStdString(); });
-    corvid::TQtBookmarkForms bookmarkForms;
-    corvid::TMainForm window({.UserDialogs = dialogs,
-                              .Files = files,
-                              .History = history,
-                              .Opener = opener,
-                              .KeyLookup = keyLookup,
-                              .BookmarkForms = bookmarkForms,
-                              .DataFolder = dataFolder});
+    corvid::TProgramServices services(dialogs, files,
+                                      QString::fromStdString(corvid::ResolveDataFolder().Path));
+    corvid::TMainForm window(services.Window());
     window.show();
     corvid::TFileSearchPage& page = dups ? static_cast<corvid::TFileSearchPage&>(window.DuplicatePage())
                                          : static_cast<corvid::TFileSearchPage&>(window.FindPage());

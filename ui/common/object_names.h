@@ -156,6 +156,8 @@ inline constexpr TFilePageNames kFindDuplicates{
 // The Find Files page's own controls, and its heading's box.
 inline constexpr const char* kSearchAnimation = "SearchAnimation";
 inline constexpr const char* kNoIconsBox = "ikone";
+// The Find Files page's switch for answers from the index as the name is typed.
+inline constexpr const char* kInstantSwitch = "InstantSwitch";
 
 // The Find Duplicate Files page's own controls: the overlay shown while a search runs, the gauge of
 // the comparison, the result line; and its heading's box.

@@ -12,15 +12,19 @@ class QProgressBar;
 namespace corvid {
 
 class TFindRun;
+class TInstantSwitch;
+class TLiveIndex;
 
 class TFindFilesPage : public TFileSearchPage {
     Q_OBJECT
   public:
+    // `index`, when kept, answers the typed name (the "Instant" switch).
     TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
-                   QWidget* parent = nullptr);
+                   TLiveIndex* index = nullptr, QWidget* parent = nullptr);
     ~TFindFilesPage() override;
 
     TFindRun& Run() { return *m_run; }
+    TInstantSwitch& Instant() { return *m_instant; }
     // The locations of the last request (the list's, in "Specify Locations" mode).
     QStringList SelectedLocations() const;
     bool OpenSavedList(const QString& path, bool fromPreviousSearches) override;
@@ -33,7 +37,7 @@ class TFindFilesPage : public TFileSearchPage {
     bool RunBusy() const override;
 
   private:
-    QWidget* BuildResults();
+    QWidget* BuildResults(TLiveIndex* index);
     void OnSearchBegan();
     void OnSearchFinished(const QString& statusLine);
     void SortByColumn(int column);
@@ -41,6 +45,7 @@ class TFindFilesPage : public TFileSearchPage {
     std::unique_ptr<TFindRun> m_run;
     bool m_drawIcons = true;
     QProgressBar* m_busy = nullptr;
+    TInstantSwitch* m_instant = nullptr;
 };
 
 }  // namespace corvid

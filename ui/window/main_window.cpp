@@ -43,7 +43,7 @@ TMainForm::TMainForm(const TWindowServices& services, QWidget* parent)
     setMinimumSize(788, 500);
     resize(800, 550);
 
-    m_findPage = new TFindFilesPage(services.UserDialogs, services.Files, services.History);
+    m_findPage = new TFindFilesPage(services.UserDialogs, services.Files, services.History, services.Index);
     m_dupPage = new TFindDuplicatesPage(services.UserDialogs, services.Files, services.History);
     m_regPage = new TSearchRegistryPage(services.UserDialogs, services.Opener);
     m_bookmarksPage =

@@ -79,8 +79,10 @@ void TIndexKeeper::CatchUp() {
         const auto lock = LockForChange();
         m_updater.CompactIfWasteful();
         m_updater.CatchUp({.Threads = m_options.Threads});
-        // The walk order is worked out on first use: done here, readers sharing the index only read it.
+        // The walk order and the folded names are worked out on first use: done here, so readers
+        // sharing the index only read them.
         m_index.WalkPlaces();
+        m_index.FoldedNames();
     }
     m_lastCatchUp = std::chrono::steady_clock::now();
     if (m_inotify) m_inotify->Watch(ChooseWatchedFolders(m_index, m_options.WatchBudget));
@@ -140,6 +142,7 @@ bool TIndexKeeper::Step(std::chrono::milliseconds timeout) {
         m_updater.CompactIfWasteful();
         fresh = m_updater.Refresh(events.Folders, {.Threads = m_options.Threads});
         m_index.WalkPlaces();
+        m_index.FoldedNames();
     }
     WatchNew(fresh);
     return true;

@@ -62,8 +62,9 @@ bool TLiveIndex::LoadOrBuild() {
         if (std::string problem = SaveIndexFile(index, m_options.File); !problem.empty())
             SetProblem(std::move(problem));
     }
-    // Worked out before readers come, who only read it.
+    // Worked out before readers come, who only read them.
     index.WalkPlaces();
+    index.FoldedNames();
     const std::unique_lock lock(m_lock);
     m_index = std::move(index);
     return true;

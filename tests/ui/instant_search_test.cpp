@@ -122,6 +122,20 @@ TEST_F(InstantSearchTest, TypingListsWhatTheWalkListsOnceTheTypingPauses) {
     }
 }
 
+TEST_F(InstantSearchTest, ANameTypedWhileTheIndexLoadsIsAnsweredOnceItIsReady) {
+    page = std::make_unique<TFindFilesPage>(dialogs, files, history, &live);
+    page->SetLocation(QString::fromStdString(tree.Root()), true);
+    QTest::keyClicks(NameBox()->lineEdit(), QStringLiteral("no"));
+    EXPECT_FALSE(page->Instant().isEnabled());
+    QSignalSpy answered(&page->Instant().Search(), &TInstantSearch::answered);
+    live.Start({.File = store.Path("names.idx"), .Keep = false});
+    ASSERT_TRUE(answered.wait(10000));
+    EXPECT_TRUE(page->Instant().isEnabled());
+    const std::vector<std::string> typed = RowPaths(page->Model());
+    EXPECT_FALSE(typed.empty());
+    EXPECT_EQ(typed, WalkedRows());
+}
+
 TEST_F(InstantSearchTest, FindAnswersFromTheIndexWhileTheSwitchIsOn) {
     OpenPage(tree);
     NameBox()->setCurrentText(QStringLiteral("*.txt"));

@@ -21,12 +21,16 @@ TInstantSwitch::TInstantSwitch(TLiveIndex* index, TRequestPanels& panels, TResul
       m_list(list),
       m_walkBusy(std::move(walkBusy)),
       m_search(new TInstantSearch(index, model, this)),
-      m_shownCheck(new QTimer(this)) {
+      m_shownCheck(new QTimer(this)),
+      m_retry(new QTimer(this)) {
     setObjectName(QLatin1String(names::kInstantSwitch));
     setChecked(true);
     connect(m_search, &TInstantSearch::readyChanged, this, &TInstantSwitch::Refresh);
     connect(m_search, &TInstantSearch::answered, this, &TInstantSwitch::OnAnswered);
     connect(this, &QCheckBox::toggled, this, &TInstantSwitch::Toggled);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(200);
+    connect(m_retry, &QTimer::timeout, this, &TInstantSwitch::Refresh);
 
     const names::TNameSectionNames& boxes = names::kFindFiles.Name;
     if (auto* name = panels.findChild<QComboBox*>(QLatin1String(boxes.FileName)))
@@ -66,12 +70,22 @@ void TInstantSwitch::Refresh() {
         return;
     }
     const std::optional<bool> covered = m_search->Covers(Criteria());
-    // The index is being changed this moment: the next key or location asks again.
-    if (!covered) return;
+    if (!covered) {
+        m_retry->start();
+        return;
+    }
+    const bool opened = *covered && !isEnabled();
     setEnabled(*covered);
     setToolTip(
         *covered ? QStringLiteral("Results follow the typed name, answered from the index of names.")
                  : QStringLiteral("The index of names does not hold this location: Find searches the disk."));
+    // A name typed while the index could not answer is answered now.
+    if (opened && isChecked() && !NameText().isEmpty() && !m_walkBusy()) m_search->Schedule(Criteria());
+}
+
+QString TInstantSwitch::NameText() const {
+    const auto* name = m_panels.findChild<QComboBox*>(QLatin1String(names::kFindFiles.Name.FileName));
+    return name ? name->currentText() : QString();
 }
 
 void TInstantSwitch::NameTyped() {

@@ -46,6 +46,7 @@ class TInstantSwitch : public QCheckBox {
     // Enabled only while the index is ready and holds the location; the tooltip says why not.
     void Refresh();
     void NameTyped();
+    QString NameText() const;
     void Toggled(bool on);
     void OnAnswered(const QString& statusLine, bool cancelled);
     void CheckShownRows();
@@ -55,6 +56,8 @@ class TInstantSwitch : public QCheckBox {
     std::function<bool()> m_walkBusy;
     TInstantSearch* m_search;
     QTimer* m_shownCheck;
+    // Asks again while a change holds the index (the start's catch-up).
+    QTimer* m_retry;
     bool m_findRunning = false;
 };
 

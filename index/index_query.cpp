@@ -136,27 +136,15 @@ class TTargetSearch {
         const std::uint32_t* starts = folded.Starts.data();
         const std::size_t size = m_needle.size();
         const char* needle = m_needle.data();
-        switch (m_anchor) {
-            case TAnchor::Whole:
-                for (std::uint32_t e = first; e < stop; ++e)
-                    if (starts[e + 1] - starts[e] - 1 == size &&
-                        std::memcmp(bytes + starts[e] + 1, needle, size) == 0)
-                        found.push_back(e);
-                return;
-            case TAnchor::Start:
-                for (std::uint32_t e = first; e < stop; ++e)
-                    if (starts[e + 1] - starts[e] - 1 >= size &&
-                        std::memcmp(bytes + starts[e] + 1, needle, size) == 0)
-                        found.push_back(e);
-                return;
-            case TAnchor::End:
-                for (std::uint32_t e = first; e < stop; ++e)
-                    if (starts[e + 1] - starts[e] - 1 >= size &&
-                        std::memcmp(bytes + starts[e + 1] - size, needle, size) == 0)
-                        found.push_back(e);
-                return;
-            case TAnchor::Anywhere:
-                break;
+        if (m_anchor != TAnchor::Anywhere) {
+            for (std::uint32_t e = first; e < stop; ++e) {
+                const std::uint32_t length = starts[e + 1] - starts[e] - 1;
+                if (m_anchor == TAnchor::Whole ? length != size : length < size) continue;
+                const std::size_t at =
+                    m_anchor == TAnchor::End ? starts[e + 1] - size : starts[e] + std::size_t{1};
+                if (std::memcmp(bytes + at, needle, size) == 0) found.push_back(e);
+            }
+            return;
         }
         std::size_t from = starts[first];
         const std::size_t to = starts[stop];

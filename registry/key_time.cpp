@@ -35,6 +35,12 @@ TDateTime KeyTimeToLocal(std::uint64_t filetime) {
     return local > kLatest ? kLatest : local;
 }
 
+TDateTime TruncateToSecond(TDateTime value) {
+    TDateTimeFields f = DecodeDateTime(value);
+    f.Millisecond = 0;
+    return EncodeDateTime(f);
+}
+
 std::string FormatKeyTime(TDateTime local, const TMonthNames& months) {
     TDateTimeFields f = DecodeDateTime(local);
     char head[8], tail[32];

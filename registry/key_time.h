@@ -22,6 +22,10 @@ const TMonthNames& EnglishMonthNames();
 // simply has one offset. Times after 9999 show as its last second.
 TDateTime KeyTimeToLocal(std::uint64_t filetime);
 
+// The date-time to its second, as the time text shows it (a period's bounds and a key's time are
+// compared so, since the pickers and the texts know no fractions of a second).
+TDateTime TruncateToSecond(TDateTime value);
+
 // "14 Dec 2011 13:15:00".
 std::string FormatKeyTime(TDateTime local, const TMonthNames& months = EnglishMonthNames());
 

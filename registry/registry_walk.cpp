@@ -4,7 +4,7 @@
 #include <exception>
 #include <new>
 
-#include "platform/code_page.h"
+#include "platform/case_fold.h"
 
 namespace corvid {
 namespace {
@@ -13,26 +13,6 @@ namespace {
 // empty key name).
 constexpr std::string_view kWowLoop = "Wow6432Node\\Wow6432Node";
 constexpr std::string_view kDoubleBackslash = "\\\\";
-
-bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
-void AppendFolded(std::string& out, std::string_view name) {
-    if (IsAscii(name)) {
-        const TCodePageTables& t = CodePage();
-        for (unsigned char c : name) out += static_cast<char>(t.Fold8[c]);
-    } else {
-        out += FoldCase(name);
-    }
-}
-
-void AppendAsciiLowered(std::string& out, std::string_view name) {
-    const TCodePageTables& t = CodePage();
-    for (unsigned char c : name) out += static_cast<char>(t.Fold8[c]);
-}
 
 // Whether `path` holds `guard` in the part that starts at `from` or reaches into it.
 bool GuardInTail(const std::string& path, std::size_t from, std::string_view guard) {
@@ -52,15 +32,13 @@ class TWalker final : public TExaminedKey {
           m_result(result),
           m_form(test.PathForm()) {}
 
-    void Run(THive hive);
+    void Run(std::span<const THive> hives);
 
     // TExaminedKey
+    THive Hive() const override { return m_hive; }
     std::string_view Path() const override { return m_path; }
     std::string_view FoldedPath() const override {
         return m_form == TRegKeyTest::TPathForm::Folded ? m_formed : m_path;
-    }
-    std::string_view AsciiLoweredPath() const override {
-        return m_form == TRegKeyTest::TPathForm::AsciiLowered ? m_formed : m_path;
     }
     std::string_view Name() const override { return m_name; }
     TKeyRef Key() const override { return m_key; }
@@ -71,8 +49,8 @@ class TWalker final : public TExaminedKey {
         }
         return m_localTime;
     }
-    void AddHit(TRegHitKind kind, std::string_view valueName, std::uint32_t valueType,
-                std::string_view data) override;
+    const TRegValues& Values() override;
+    void AddHit(TRegHitKind kind, const TRegValue* value, std::string_view data) override;
 
   private:
     struct TChild {
@@ -95,12 +73,15 @@ class TWalker final : public TExaminedKey {
     TRegWalkResult& m_result;
     const TRegKeyTest::TPathForm m_form;
 
+    THive m_hive = THive::LocalMachine;
     std::string m_path;    // the path of the key in hand
-    std::string m_formed;  // the same, folded or lowered as the test wants
+    std::string m_formed;  // the same, folded if the test wants it
     std::string_view m_name;
     TKeyRef m_key;
     mutable bool m_haveTime = false;
     mutable TDateTime m_localTime = 0;
+    bool m_haveValues = false;
+    TRegValues m_values;
 
     bool m_stop = false;
     TRegHits m_batch;
@@ -108,14 +89,16 @@ class TWalker final : public TExaminedKey {
     unsigned m_yields = 0;
 };
 
-void TWalker::Run(THive hive) {
-    m_path.assign(HiveName(hive));
-    if (m_form == TRegKeyTest::TPathForm::Folded)
-        AppendFolded(m_formed, m_path);
-    else if (m_form == TRegKeyTest::TPathForm::AsciiLowered)
-        AppendAsciiLowered(m_formed, m_path);
+void TWalker::Run(std::span<const THive> hives) {
     try {
-        VisitRoot(hive);
+        for (THive hive : hives) {
+            m_hive = hive;
+            m_path.assign(HiveName(hive));
+            m_formed.clear();
+            if (m_form == TRegKeyTest::TPathForm::Folded) AppendCaseFolded(m_formed, m_path);
+            VisitRoot(hive);
+            if (m_stop) break;
+        }
     } catch (const std::bad_alloc&) {
         m_result.Error = "Not enough memory to go on with the search.";
     } catch (const std::exception& e) {
@@ -169,14 +152,12 @@ bool TWalker::Examine(std::string_view name, TKeyRef key) {
     m_path += name;
     if (m_form == TRegKeyTest::TPathForm::Folded) {
         m_formed += '\\';
-        AppendFolded(m_formed, name);
-    } else if (m_form == TRegKeyTest::TPathForm::AsciiLowered) {
-        m_formed += '\\';
-        AppendAsciiLowered(m_formed, name);
+        AppendCaseFolded(m_formed, name);
     }
     m_name = name;
     m_key = key;
     m_haveTime = false;
+    m_haveValues = false;
     ++m_result.KeysExamined;
     m_test.Examine(*this);
 
@@ -192,14 +173,28 @@ bool TWalker::Examine(std::string_view name, TKeyRef key) {
     return !m_stop;
 }
 
-void TWalker::AddHit(TRegHitKind kind, std::string_view valueName, std::uint32_t valueType,
-                     std::string_view data) {
+const TRegValues& TWalker::Values() {
+    if (m_haveValues) return m_values;
+    m_haveValues = true;
+    TKeyRef key = m_key;
+    if (key.File->IsLink(key.Id)) key = m_registry.ResolveLinkTarget(key.File->LinkTarget(key.Id));
+    if (key)
+        key.File->ReadValues(key.Id, m_values);
+    else
+        m_values.Clear();
+    return m_values;
+}
+
+void TWalker::AddHit(TRegHitKind kind, const TRegValue* value, std::string_view data) {
     TRegHit hit;
     hit.Time = m_key.File->LastWrite(m_key.Id);
     hit.KeyPath = m_path;
     hit.Kind = kind;
-    hit.ValueName = valueName;
-    hit.ValueType = valueType;
+    if (value) {
+        hit.ValueName = value->Name;
+        hit.ValueType = value->Type;
+        hit.ValueData = value->Data;
+    }
     hit.Data = data;
     TRegHits& into = m_hooks.OnHits ? m_batch : m_result.Hits;
     into.Add(hit);
@@ -224,11 +219,17 @@ void TWalker::Flush() {
 
 }  // namespace
 
-TRegWalkResult WalkHive(const TRegistry& registry, THive hive, TRegKeyTest& test, TRegCancel& cancel,
-                        const TRegWalkHooks& hooks, const TRegWalkOptions& options) {
+const std::vector<THive>& AllHives() {
+    static const std::vector<THive> hives = {THive::ClassesRoot, THive::CurrentUser, THive::LocalMachine,
+                                             THive::Users, THive::CurrentConfig};
+    return hives;
+}
+
+TRegWalkResult WalkHives(const TRegistry& registry, std::span<const THive> hives, TRegKeyTest& test,
+                         TRegCancel& cancel, const TRegWalkHooks& hooks, const TRegWalkOptions& options) {
     TRegWalkResult result;
     TWalker walker(registry, test, cancel, hooks, options, result);
-    walker.Run(hive);
+    walker.Run(hives);
     return result;
 }
 

@@ -6,13 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 
-#include "platform/code_page.h"
-#include "platform/utf8.h"
+#include "platform/case_fold.h"
+#include "platform/registry/reg_text.h"
 
 namespace corvid {
 namespace {
@@ -20,19 +21,15 @@ namespace {
 constexpr std::int64_t kFileTimeTicksPerSecond = 10000000;
 constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// The scan reads the file in pieces of this size; a key line longer than that grows the piece, up
+// to the second size (no key line of a registry Windows accepts comes near it).
+constexpr std::size_t kScanBuffer = std::size_t{1} << 20;
+constexpr std::size_t kMaxKeyLine = std::size_t{64} << 20;
+// Values are read in windows of at least this size: a walk reads keys in file order, so one read
+// serves the values of many keys.
+constexpr std::size_t kValueWindow = std::size_t{256} << 10;
 
-unsigned HexValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    return static_cast<unsigned>(c - 'A' + 10);
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+std::atomic<std::uint64_t> g_nextSerial{1};
 
 bool IsAsciiText(std::string_view s) {
     for (unsigned char c : s)
@@ -67,7 +64,7 @@ std::uint32_t FoldedNameHash(std::string_view name) {
         for (unsigned char c : name) h = (h ^ AsciiLower(c)) * 16777619u;
         return h;
     }
-    for (unsigned char c : FoldCase(name)) h = (h ^ c) * 16777619u;
+    for (unsigned char c : CaseFold(name)) h = (h ^ c) * 16777619u;
     return h;
 }
 
@@ -79,192 +76,197 @@ std::uint32_t MixParent(std::uint32_t nameHash, TKeyId parent) {
     return static_cast<std::uint32_t>(x);
 }
 
-// Turns UTF-16 units and raw bytes into UTF-8, pairing surrogates that come as two \x escapes.
-class TUtf8Builder {
-  public:
-    explicit TUtf8Builder(std::string& out) : m_out(out) {}
-    void Unit(std::uint32_t u) {
-        if (m_high) {
-            if (u >= 0xDC00 && u <= 0xDFFF) {
-                AppendUtf8(m_out, 0x10000 + ((m_high - 0xD800) << 10) + (u - 0xDC00));
-                m_high = 0;
-                return;
-            }
-            AppendUtf8(m_out, kReplacementChar);
-            m_high = 0;
-        }
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            m_high = u;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            AppendUtf8(m_out, kReplacementChar);
-        } else {
-            AppendUtf8(m_out, u);
-        }
+// The order the server writes subkeys in: names compared by character code with ASCII letters in
+// lower case ("_iso-2022-jp$SIO" comes before "ANSI_X3.4-1968" in a real system.reg). -1 or 1, or
+// 0 when equal or when either name has other characters (then the order is not known here).
+int CompareInServerOrder(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) return 0;
+        x = AsciiLower(x);
+        y = AsciiLower(y);
+        if (x != y) return x < y ? -1 : 1;
     }
-    void Flush() {
-        if (m_high) AppendUtf8(m_out, kReplacementChar);
-        m_high = 0;
-    }
-    // Plain ASCII bytes, appended as they are.
-    void Ascii(const char* p, std::size_t n) {
-        Flush();
-        m_out.append(p, n);
-    }
+    for (std::size_t i = n; i < a.size(); ++i)
+        if (static_cast<unsigned char>(a[i]) >= 0x80) return 0;
+    for (std::size_t i = n; i < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) >= 0x80) return 0;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
-  private:
-    std::string& m_out;
-    std::uint32_t m_high = 0;
+bool EndsWithBackslash(std::string_view line) {
+    while (!line.empty() && IsRegBlank(line.back())) line.remove_suffix(1);
+    return !line.empty() && line.back() == '\\';
+}
+
+// One line of the file as the scan sees it. A line too long to be a key line is cut: its first bytes
+// are kept, which tell its kind.
+struct TScanLine {
+    std::string_view Text;
+    std::uint64_t Offset = 0;
+    bool Cut = false;
+    bool EndsWithBackslash = false;
 };
 
-// Reads an escaped text from `p` up to the unescaped `endChar`, appending its UTF-8 form to `out`.
-// On success `p` points just past `endChar`. False when the line ends first.
-bool Unescape(const char*& p, const char* end, char endChar, std::string& out) {
-    TUtf8Builder b(out);
-    while (p < end) {
-        // Runs of plain ASCII are copied at once: nearly every name and string is one such run.
-        const char* run = p;
-        while (p < end && *p != endChar && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
-        if (p != run) b.Ascii(run, static_cast<std::size_t>(p - run));
-        if (p >= end) break;
-        char c = *p;
-        if (c == endChar) {
-            b.Flush();
-            ++p;
-            return true;
-        }
-        if (c == '\\') {
-            if (p + 1 >= end) {
-                ++p;
-                break;
-            }
-            char e = p[1];
-            p += 2;
-            switch (e) {
-                case 'a':
-                    b.Unit('\a');
-                    continue;
-                case 'b':
-                    b.Unit('\b');
-                    continue;
-                case 'e':
-                    b.Unit(0x1B);
-                    continue;
-                case 'f':
-                    b.Unit('\f');
-                    continue;
-                case 'n':
-                    b.Unit('\n');
-                    continue;
-                case 'r':
-                    b.Unit('\r');
-                    continue;
-                case 't':
-                    b.Unit('\t');
-                    continue;
-                case 'v':
-                    b.Unit('\v');
-                    continue;
-                case 'x': {
-                    if (p >= end || !IsHexDigit(*p)) {
-                        b.Unit('x');
-                        continue;
-                    }
-                    std::uint32_t u = 0;
-                    for (int i = 0; i < 4 && p < end && IsHexDigit(*p); ++i) u = u * 16 + HexValue(*p++);
-                    b.Unit(u);
-                    continue;
-                }
-                default:
-                    break;
-            }
-            if (e >= '0' && e <= '7') {
-                std::uint32_t u = static_cast<std::uint32_t>(e - '0');
-                for (int i = 0; i < 2 && p < end && *p >= '0' && *p <= '7'; ++i)
-                    u = u * 8 + static_cast<std::uint32_t>(*p++ - '0');
-                b.Unit(u);
-                continue;
-            }
-            // Any other escaped character stands for itself (\\ \" \] ...).
-            if (static_cast<unsigned char>(e) < 0x80) {
-                b.Unit(static_cast<unsigned char>(e));
-                continue;
-            }
-            --p;  // an escaped UTF-8 lead byte: decode it below
-        }
-        char32_t cp = 0;
-        std::size_t n = DecodeUtf8Char(p, static_cast<std::size_t>(end - p), cp);
-        if (n == 0) {
-            b.Unit(kReplacementChar);
-            ++p;
-        } else {
-            b.Flush();
-            AppendUtf8(out, cp);
-            p += n;
-        }
+// The file's lines in order, from bytes in memory or read from a descriptor a piece at a time, so
+// that the scan never holds the whole file.
+class TLineSource {
+  public:
+    explicit TLineSource(std::string_view bytes) : m_data(bytes.data()), m_end(bytes.size()), m_eof(true) {}
+    explicit TLineSource(int fd)
+        : m_fd(fd), m_buffer(std::make_unique_for_overwrite<char[]>(kScanBuffer)), m_capacity(kScanBuffer) {
+        m_data = m_buffer.get();
     }
-    b.Flush();
-    return false;
-}
 
-// UTF-16LE bytes to UTF-8, stopping at the first NUL unit.
-void AppendUtf16LeText(std::string_view bytes, std::string& out) {
-    TUtf8Builder b(out);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t u =
-            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if (u == 0) break;
-        b.Unit(u);
+    bool Next(TScanLine& line);
+    // errno of a failed read, or EFBIG when the file grew past kMaxRegFileSize; 0 when all went well.
+    int Error() const { return m_error; }
+    std::uint64_t BytesSeen() const { return m_dataOffset + m_end; }
+
+  private:
+    bool Fill();
+    bool CutLine(TScanLine& line);
+    void Take(TScanLine& line, std::size_t from, std::size_t to) {
+        std::string_view text(m_data + from, to - from);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        line.Text = text;
+        line.Offset = m_dataOffset + from;
+        line.Cut = false;
     }
-    b.Flush();
-}
 
-void AppendUtf16Le(std::string_view utf8, std::string& out) {
-    for (char16_t u : Utf8ToUtf16(utf8)) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
+    const char* m_data = nullptr;
+    std::size_t m_begin = 0, m_end = 0;  // the unread bytes in m_data
+    std::uint64_t m_dataOffset = 0;      // where m_data[0] lies in the file
+    bool m_eof = false;
+    int m_fd = -1;
+    int m_error = 0;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::string m_head;
+};
+
+bool TLineSource::Next(TScanLine& line) {
+    for (;;) {
+        if (m_begin < m_end) {
+            const void* nl = std::memchr(m_data + m_begin, '\n', m_end - m_begin);
+            if (nl) {
+                const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - m_data);
+                Take(line, m_begin, at);
+                m_begin = at + 1;
+                return true;
+            }
+            if (m_eof) {
+                Take(line, m_begin, m_end);
+                m_begin = m_end;
+                return true;
+            }
+        } else if (m_eof) {
+            return false;
+        }
+        // The rest is a line begun: keep it at the start of the buffer and read on.
+        if (m_begin > 0) {
+            std::memmove(m_buffer.get(), m_data + m_begin, m_end - m_begin);
+            m_dataOffset += m_begin;
+            m_end -= m_begin;
+            m_begin = 0;
+        }
+        if (m_end == m_capacity) {
+            if (m_buffer[0] != '[' || m_capacity >= kMaxKeyLine) return CutLine(line);
+            auto bigger = std::make_unique_for_overwrite<char[]>(m_capacity * 2);
+            std::memcpy(bigger.get(), m_buffer.get(), m_end);
+            m_buffer = std::move(bigger);
+            m_data = m_buffer.get();
+            m_capacity *= 2;
+        }
+        Fill();
     }
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
+// Reads what fits into the buffer; sets m_eof at the end or on an error.
+bool TLineSource::Fill() {
+    for (;;) {
+        const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_capacity - m_end);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) m_error = errno;
+            m_eof = true;
+            return false;
+        }
+        m_end += static_cast<std::size_t>(n);
+        if (BytesSeen() > kMaxRegFileSize) {
+            m_error = EFBIG;
+            m_eof = true;
+            m_end = m_begin;
+            return false;
+        }
+        return true;
+    }
+}
+
+// A line that fills the whole buffer: its start is kept, the rest read past up to its end.
+bool TLineSource::CutLine(TScanLine& line) {
+    m_head.assign(m_data, std::min<std::size_t>(m_end, 256));
+    line.Offset = m_dataOffset;
+    line.Cut = true;
+    char last = 0;
+    auto note = [&last](const char* from, const char* to) {
+        for (const char* q = to; q > from; --q) {
+            const char c = q[-1];
+            if (c != '\r' && !IsRegBlank(c)) {
+                last = c;
+                return;
+            }
+        }
+    };
+    for (;;) {
+        const void* nl = std::memchr(m_data + m_begin, '\n', m_end - m_begin);
+        const auto stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - m_data) : m_end;
+        note(m_data + m_begin, m_data + stop);
+        if (nl) {
+            m_begin = stop + 1;
+            break;
+        }
+        m_dataOffset += m_end;
+        m_begin = m_end = 0;
+        if (m_eof || !Fill()) break;
+    }
+    line.Text = m_head;
+    line.EndsWithBackslash = last == '\\';
+    return true;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-class TRegFileParser {
+// Reads the key lines of a file into its key tree, and notes where each key's value lines are.
+class TRegFileScanner {
   public:
-    explicit TRegFileParser(TRegFile& file) : m_f(file) {}
-    void Parse(std::string_view bytes);
+    explicit TRegFileScanner(TRegFile& file) : m_f(file) {}
+    void Scan(TLineSource& source, std::uint64_t sizeHint);
 
   private:
-    bool NextLine(std::string_view& line);
     void KeyLine(std::string_view line);
     void OptionLine(std::string_view line);
-    void ValueLine(std::string_view line);
-    bool HexData(std::string_view rest, std::string& bytes);
-    void SkipContinuations(std::string_view line);
+    void CloseKeyPart(std::uint64_t end);
     void FinishKeyLine();
-    void Finish();
-    void Reserve();
+    void Reserve(std::uint64_t size);
 
     TKeyId ChildFor(TKeyId parent, std::string_view name);
     TKeyId NewKey(TKeyId parent, std::string_view name);
     void Insert(TKeyId id);
     void BuildTable(std::size_t slots);
-    void AddValue(std::string_view name, std::uint32_t type, std::string_view data);
-    void OrderValues();
-    void MergeRepeatedValueNames();
 
     TRegFile& m_f;
-    const char* m_p = nullptr;
-    const char* m_end = nullptr;
 
     // The key of the current key line, kNoKey while lines belong to no key.
     TKeyId m_current = kNoKey;
     std::uint64_t m_lineTime = 0;
     std::vector<TKeyId> m_untimed;  // keys created by the current line on the way to its key
+    // Where the current key line's first value line is; kNoValues before one is met.
+    static constexpr std::uint64_t kNoValues = UINT64_MAX;
+    std::uint64_t m_valuesAt = kNoValues;
 
     // The previous key line's path, for reusing the keys of the shared start.
     std::string m_prevPath;
@@ -273,7 +275,7 @@ class TRegFileParser {
     std::string m_path;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_parts;
 
-    // (parent, folded name) -> key, only while parsing, and only once a file is met whose subkeys
+    // (parent, folded name) -> key, only while scanning, and only once a file is met whose subkeys
     // are not in order (the server writes them in order, so a new name after the last subkey's is
     // new without looking).
     std::vector<TKeyId> m_table;
@@ -281,89 +283,88 @@ class TRegFileParser {
     std::vector<TKeyId> m_lastChild;
     std::vector<bool> m_unordered;  // per key: its subkeys came out of order
 
-    std::vector<TKeyId> m_valueKey;
-    bool m_valuesScattered = false;
     bool m_seenKeyLine = false;
-
-    std::string m_name, m_text, m_bytes;
 };
 
-bool TRegFileParser::NextLine(std::string_view& line) {
-    if (m_p >= m_end) return false;
-    const char* nl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<std::size_t>(m_end - m_p)));
-    const char* stop = nl ? nl : m_end;
-    line = std::string_view(m_p, static_cast<std::size_t>(stop - m_p));
-    m_p = nl ? nl + 1 : m_end;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-}
-
-void TRegFileParser::Parse(std::string_view bytes) {
-    m_p = bytes.data();
-    m_end = bytes.data() + bytes.size();
+void TRegFileScanner::Scan(TLineSource& source, std::uint64_t sizeHint) {
     m_f.m_keys.assign(1, TRegFileKey{});  // the root
     m_lastChild.push_back(kNoKey);
     m_unordered.push_back(false);
     m_untimed.push_back(0);
 
-    if (bytes.size() > kMaxRegFileSize) return;
-    std::string_view line;
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) m_p += 3;
-    if (!NextLine(line)) return;
-    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-    if (line != "WINE REGISTRY Version 2") return;
+    TScanLine line;
+    if (!source.Next(line)) return;
+    std::string_view first = line.Text;
+    if (StartsWith(first, "\xEF\xBB\xBF")) first.remove_prefix(3);
+    while (!first.empty() && IsRegBlank(first.back())) first.remove_suffix(1);
+    if (line.Cut || first != "WINE REGISTRY Version 2") return;
     m_f.m_hasHeader = true;
-    Reserve();
+    Reserve(sizeHint);
 
-    while (NextLine(line)) {
-        if (line.empty()) continue;
-        switch (line[0]) {
+    bool continues = false;  // the line before ended with a backslash: blank-led lines go on with it
+    while (source.Next(line)) {
+        const std::string_view text = line.Text;
+        if (text.empty()) {
+            continues = false;
+            continue;
+        }
+        switch (text[0]) {
             case '[':
+                CloseKeyPart(line.Offset);
                 FinishKeyLine();
-                KeyLine(line);
+                if (line.Cut)
+                    ++m_f.m_skippedLines;
+                else
+                    KeyLine(text);
                 break;
             case '@':
             case '"':
-                if (m_current == kNoKey) {
+                if (m_current == kNoKey)
                     ++m_f.m_skippedLines;
-                    SkipContinuations(line);
-                } else {
-                    ValueLine(line);
-                }
+                else if (m_valuesAt == kNoValues)
+                    m_valuesAt = line.Offset;
                 break;
             case '#':
-                OptionLine(line);
+                if (!line.Cut) OptionLine(text);
                 break;
             case ';': {
                 constexpr std::string_view kRelative = ";; All keys relative to ";
-                if (!m_seenKeyLine && StartsWith(line, kRelative)) {
-                    const char* p = line.data() + kRelative.size();
+                if (!m_seenKeyLine && !line.Cut && StartsWith(text, kRelative)) {
+                    const char* p = text.data() + kRelative.size();
                     m_f.m_relativeTo.clear();
-                    Unescape(p, line.data() + line.size(), '\0', m_f.m_relativeTo);
+                    UnescapeRegText(p, text.data() + text.size(), '\0', m_f.m_relativeTo);
                 }
                 break;
             }
             default:
-                if (line.find_first_not_of(" \t") != std::string_view::npos) ++m_f.m_skippedLines;
+                // A continuation of hex data belongs to its value line; anything else is not understood.
+                if (!(continues && IsRegBlank(text[0])) &&
+                    text.find_first_not_of(" \t") != std::string_view::npos)
+                    ++m_f.m_skippedLines;
                 break;
         }
+        continues = line.Cut ? line.EndsWithBackslash : EndsWithBackslash(text);
     }
+    CloseKeyPart(source.BytesSeen());
     FinishKeyLine();
-    Finish();
+    // Parts of keys named twice, by key and in file order, for ReadValues.
+    std::stable_sort(m_f.m_moreParts.begin(), m_f.m_moreParts.end(),
+                     [](const TRegFile::TPart& a, const TRegFile::TPart& b) { return a.Key < b.Key; });
+    // No shrinking: that would copy it all once more, and the unused room was never touched.
 }
 
-void TRegFileParser::KeyLine(std::string_view line) {
+void TRegFileScanner::KeyLine(std::string_view line) {
     m_seenKeyLine = true;
     m_current = kNoKey;
     const char* p = line.data() + 1;
     const char* end = line.data() + line.size();
     m_path.clear();
-    if (!Unescape(p, end, ']', m_path)) {
+    if (!UnescapeRegText(p, end, ']', m_path)) {
         ++m_f.m_skippedLines;
         return;
     }
     // The key line's seconds; "#time=" may follow with the exact time.
-    while (p < end && IsBlank(*p)) ++p;
+    while (p < end && IsRegBlank(*p)) ++p;
     std::uint64_t seconds = 0;
     bool haveSeconds = false;
     for (int digits = 0; p < end && *p >= '0' && *p <= '9' && digits < 18; ++digits) {
@@ -411,52 +412,20 @@ void TRegFileParser::KeyLine(std::string_view line) {
     m_untimed.erase(std::remove(m_untimed.begin(), m_untimed.end(), key), m_untimed.end());
 }
 
-void TRegFileParser::Reserve() {
-    // Room for what the file holds, reserved once: growing by doubling copied everything and
-    // touched twice the memory. Reserved pages that are never written are never backed by memory.
-    std::size_t keyLines = 0, valueLines = 0;
-    for (const char* q = m_p; q < m_end;) {
-        const char* nl = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(m_end - q)));
-        if (!nl || nl + 1 >= m_end) break;
-        keyLines += nl[1] == '[';
-        valueLines += nl[1] == '"' || nl[1] == '@';
-        q = nl + 1;
-    }
-    const std::size_t keys = keyLines + keyLines / 2 + 16;
+void TRegFileScanner::Reserve(std::uint64_t size) {
+    // Room for what the file may hold, reserved once: growing by doubling copies everything and
+    // touches twice the memory. Reserved pages that are never written are never backed by memory.
+    // A key takes a key line and a "#time=" line, 40 bytes at the least.
+    const auto keys = static_cast<std::size_t>(size / 40 + 16);
     m_f.m_keys.reserve(keys);
     m_lastChild.reserve(keys);
     m_unordered.reserve(keys);
-    m_f.m_values.reserve(valueLines + 16);
-    m_valueKey.reserve(valueLines + 16);
-    const auto size = static_cast<std::size_t>(m_end - m_p);
-    m_f.m_names.reserve(size / 2 + 64);
-    m_f.m_data.reserve(size + 64);
+    m_f.m_names.reserve(static_cast<std::size_t>(size / 4 + 64));
     AdviseHugePages(m_f.m_keys.data(), m_f.m_keys.capacity() * sizeof(TRegFileKey));
-    AdviseHugePages(m_f.m_values.data(), m_f.m_values.capacity() * sizeof(TRegFileValue));
     AdviseHugePages(m_f.m_names.data(), m_f.m_names.capacity());
-    AdviseHugePages(m_f.m_data.data(), m_f.m_data.capacity());
 }
 
-// The order the server writes subkeys in: names compared by character code with ASCII letters in
-// lower case ("_iso-2022-jp$SIO" comes before "ANSI_X3.4-1968" in a real system.reg). -1 or 1, or
-// 0 when equal or when either name has other characters (then the order is not known here).
-int CompareInServerOrder(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 0x80 || y >= 0x80) return 0;
-        x = AsciiLower(x);
-        y = AsciiLower(y);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    for (std::size_t i = n; i < a.size(); ++i)
-        if (static_cast<unsigned char>(a[i]) >= 0x80) return 0;
-    for (std::size_t i = n; i < b.size(); ++i)
-        if (static_cast<unsigned char>(b[i]) >= 0x80) return 0;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-TKeyId TRegFileParser::ChildFor(TKeyId parent, std::string_view name) {
+TKeyId TRegFileScanner::ChildFor(TKeyId parent, std::string_view name) {
     const TKeyId last = m_lastChild[parent];
     // No subkeys yet (mostly a key made by this very line), or a name after the last subkey's in a
     // parent whose subkeys came in order: certainly a new key.
@@ -482,7 +451,7 @@ TKeyId TRegFileParser::ChildFor(TKeyId parent, std::string_view name) {
     return id;
 }
 
-TKeyId TRegFileParser::NewKey(TKeyId parent, std::string_view name) {
+TKeyId TRegFileScanner::NewKey(TKeyId parent, std::string_view name) {
     auto id = static_cast<TKeyId>(m_f.m_keys.size());
     TRegFileKey k;
     k.NameOffset = static_cast<std::uint32_t>(m_f.m_names.size());
@@ -501,7 +470,7 @@ TKeyId TRegFileParser::NewKey(TKeyId parent, std::string_view name) {
     return id;
 }
 
-void TRegFileParser::Insert(TKeyId id) {
+void TRegFileScanner::Insert(TKeyId id) {
     if (m_hash.size() <= id) m_hash.resize(id + 1);
     m_hash[id] = MixParent(FoldedNameHash(m_f.Name(id)), m_f.m_keys[id].Parent);
     if ((id + 1) * 2 > m_table.size()) {
@@ -514,7 +483,7 @@ void TRegFileParser::Insert(TKeyId id) {
     m_table[slot] = id;
 }
 
-void TRegFileParser::BuildTable(std::size_t slots) {
+void TRegFileScanner::BuildTable(std::size_t slots) {
     const bool fresh = m_table.empty();
     m_table.assign(slots, kNoKey);
     m_hash.resize(m_f.m_keys.size());
@@ -527,13 +496,13 @@ void TRegFileParser::BuildTable(std::size_t slots) {
     }
 }
 
-void TRegFileParser::OptionLine(std::string_view line) {
+void TRegFileScanner::OptionLine(std::string_view line) {
     if (m_current == kNoKey) return;
     if (StartsWith(line, "#time=")) {
         std::uint64_t t = 0;
         std::size_t i = 6, digits = 0;
-        while (i < line.size() && IsHexDigit(line[i]) && digits < 16) {
-            t = t * 16 + HexValue(line[i++]);
+        while (i < line.size() && IsRegHexDigit(line[i]) && digits < 16) {
+            t = t * 16 + RegHexValue(line[i++]);
             ++digits;
         }
         if (digits > 0) m_lineTime = t;
@@ -543,182 +512,23 @@ void TRegFileParser::OptionLine(std::string_view line) {
     // "#class=", "#arch=" and others do not concern a search.
 }
 
-void TRegFileParser::SkipContinuations(std::string_view line) {
-    std::string_view l = line;
-    for (;;) {
-        while (!l.empty() && IsBlank(l.back())) l.remove_suffix(1);
-        if (l.empty() || l.back() != '\\') return;
-        const char* save = m_p;
-        if (!NextLine(l)) return;
-        if (l.empty() || !IsBlank(l[0])) {
-            m_p = save;  // not a continuation after all: read it as a line of its own
-            return;
-        }
-    }
-}
-
-void TRegFileParser::ValueLine(std::string_view line) {
-    const char* p = line.data();
-    const char* end = line.data() + line.size();
-    m_name.clear();
-    if (*p == '@') {
-        ++p;
-    } else {
-        ++p;
-        if (!Unescape(p, end, '"', m_name)) {
-            ++m_f.m_skippedLines;
-            SkipContinuations(line);
-            return;
-        }
-    }
-    while (p < end && IsBlank(*p)) ++p;
-    if (p >= end || *p != '=') {
-        ++m_f.m_skippedLines;
-        SkipContinuations(line);
-        return;
-    }
-    ++p;
-    while (p < end && IsBlank(*p)) ++p;
-    std::string_view rest(p, static_cast<std::size_t>(end - p));
-
-    struct TStringForm {
-        std::string_view Prefix;
-        std::uint32_t Type;
-    };
-    static constexpr TStringForm kStringForms[] = {
-        {.Prefix = "\"", .Type = kRegSz},
-        {.Prefix = "str:\"", .Type = kRegSz},
-        {.Prefix = "str(2):\"", .Type = kRegExpandSz},
-        {.Prefix = "str(7):\"", .Type = kRegMultiSz},
-    };
-    for (const TStringForm& form : kStringForms) {
-        if (!StartsWith(rest, form.Prefix)) continue;
-        const char* s = rest.data() + form.Prefix.size();
-        m_text.clear();
-        if (!Unescape(s, end, '"', m_text)) {
-            ++m_f.m_skippedLines;
-            return;
-        }
-        if (form.Type == kRegMultiSz) {
-            m_bytes.clear();
-            AppendUtf16Le(m_text, m_bytes);
-            m_bytes.append(2, '\0');
-            AddValue(m_name, form.Type, m_bytes);
+void TRegFileScanner::CloseKeyPart(std::uint64_t end) {
+    if (m_current != kNoKey && m_valuesAt != kNoValues && end > m_valuesAt) {
+        TRegFileKey& k = m_f.m_keys[m_current];
+        const auto offset = static_cast<std::uint32_t>(m_valuesAt);
+        const auto size = static_cast<std::uint32_t>(end - m_valuesAt);
+        if (k.ValuesSize == 0) {
+            k.ValuesOffset = offset;
+            k.ValuesSize = size;
         } else {
-            std::size_t nul = m_text.find('\0');
-            if (nul != std::string::npos) m_text.resize(nul);
-            AddValue(m_name, form.Type, m_text);
+            k.Flags |= TRegFile::kMoreParts;
+            m_f.m_moreParts.push_back({m_current, offset, size});
         }
-        return;
     }
-
-    if (StartsWith(rest, "dword:")) {
-        std::uint32_t v = 0;
-        std::size_t i = 6, digits = 0;
-        while (i < rest.size() && IsHexDigit(rest[i]) && digits < 8) {
-            v = v * 16 + HexValue(rest[i++]);
-            ++digits;
-        }
-        if (digits == 0) {
-            ++m_f.m_skippedLines;
-            return;
-        }
-        char le[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                      static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-        AddValue(m_name, kRegDword, std::string_view(le, 4));
-        return;
-    }
-
-    std::uint32_t type = kRegBinary;
-    std::string_view hex;
-    if (StartsWith(rest, "hex:")) {
-        hex = rest.substr(4);
-    } else if (StartsWith(rest, "hex(")) {
-        std::size_t i = 4, digits = 0;
-        std::uint64_t t = 0;
-        while (i < rest.size() && IsHexDigit(rest[i]) && digits < 8) {
-            t = t * 16 + HexValue(rest[i++]);
-            ++digits;
-        }
-        if (digits == 0 || rest.substr(i, 2) != "):") {
-            ++m_f.m_skippedLines;
-            SkipContinuations(line);
-            return;
-        }
-        type = static_cast<std::uint32_t>(t);
-        hex = rest.substr(i + 2);
-    } else {
-        ++m_f.m_skippedLines;
-        SkipContinuations(line);
-        return;
-    }
-    m_bytes.clear();
-    if (!HexData(hex, m_bytes)) {
-        ++m_f.m_skippedLines;
-        return;
-    }
-    if (type == kRegSz || type == kRegExpandSz) {
-        m_text.clear();
-        AppendUtf16LeText(m_bytes, m_text);
-        AddValue(m_name, type, m_text);
-    } else {
-        AddValue(m_name, type, m_bytes);
-    }
+    m_valuesAt = kNoValues;
 }
 
-// Bytes as "41,00,42,\" with the data going on in the following indented lines.
-bool TRegFileParser::HexData(std::string_view rest, std::string& bytes) {
-    std::string_view l = rest;
-    std::size_t i = 0;
-    for (;;) {
-        while (i < l.size() && IsBlank(l[i])) ++i;
-        if (i >= l.size()) return true;
-        if (l[i] == '\\') {
-            if (l.find_first_not_of(" \t", i + 1) != std::string_view::npos) return false;
-            const char* save = m_p;
-            if (!NextLine(l)) return true;
-            if (l.empty() || !IsBlank(l[0])) {
-                m_p = save;
-                return true;
-            }
-            i = 0;
-            continue;
-        }
-        if (!IsHexDigit(l[i])) return false;
-        unsigned v = HexValue(l[i++]);
-        if (i < l.size() && IsHexDigit(l[i])) v = v * 16 + HexValue(l[i++]);
-        bytes += static_cast<char>(v);
-        while (i < l.size() && IsBlank(l[i])) ++i;
-        if (i < l.size()) {
-            if (l[i] == ',')
-                ++i;
-            else if (l[i] != '\\')
-                return false;
-        }
-    }
-}
-
-void TRegFileParser::AddValue(std::string_view name, std::uint32_t type, std::string_view data) {
-    TRegFileKey& k = m_f.m_keys[m_current];
-    auto index = static_cast<std::uint32_t>(m_f.m_values.size());
-    if (k.ValueCount == 0)
-        k.FirstValue = index;
-    else if (k.FirstValue + k.ValueCount != index)
-        m_valuesScattered = true;  // the key came back after another key's values
-    ++k.ValueCount;
-    TRegFileValue v;
-    v.NameOffset = static_cast<std::uint32_t>(m_f.m_names.size());
-    v.NameSize = static_cast<std::uint32_t>(name.size());
-    v.Type = type;
-    v.DataOffset = static_cast<std::uint32_t>(m_f.m_data.size());
-    v.DataSize = static_cast<std::uint32_t>(data.size());
-    m_f.m_names.append(name);
-    m_f.m_data.append(data);
-    m_f.m_values.push_back(v);
-    m_valueKey.push_back(m_current);
-}
-
-void TRegFileParser::FinishKeyLine() {
+void TRegFileScanner::FinishKeyLine() {
     if (m_current == kNoKey) return;
     m_f.m_keys[m_current].LastWrite = m_lineTime;
     // Keys only implied by this line take its time, the time of their first stored descendant.
@@ -727,83 +537,50 @@ void TRegFileParser::FinishKeyLine() {
     m_current = kNoKey;
 }
 
-void TRegFileParser::OrderValues() {
-    // A stable counting sort by key: each key's values become one run, in stored order.
-    std::vector<std::uint32_t> start(m_f.m_keys.size() + 1, 0);
-    for (TKeyId k : m_valueKey) ++start[k + 1];
-    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<TRegFileValue> ordered(m_f.m_values.size());
-    std::vector<TKeyId> orderedKeys(m_valueKey.size());
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < m_f.m_values.size(); ++i) {
-        std::uint32_t to = next[m_valueKey[i]]++;
-        ordered[to] = m_f.m_values[i];
-        orderedKeys[to] = m_valueKey[i];
-    }
-    m_f.m_values.swap(ordered);
-    m_valueKey.swap(orderedKeys);
-    for (TKeyId k = 0; k < m_f.m_keys.size(); ++k) {
-        m_f.m_keys[k].FirstValue = start[k];
-        m_f.m_keys[k].ValueCount = start[k + 1] - start[k];
-    }
-}
-
-void TRegFileParser::MergeRepeatedValueNames() {
-    // A name given twice (in any case) is one value: the later data replaces the earlier, as the
-    // server does when it loads the file.
-    std::vector<bool> drop;
-    for (TRegFileKey& k : m_f.m_keys) {
-        if (k.ValueCount < 2) continue;
-        TRegFileValue* v = m_f.m_values.data() + k.FirstValue;
-        auto replaceLater = [&](std::size_t first, std::size_t later) {
-            v[first].Type = v[later].Type;
-            v[first].DataOffset = v[later].DataOffset;
-            v[first].DataSize = v[later].DataSize;
-            if (drop.empty()) drop.assign(m_f.m_values.size(), false);
-            drop[k.FirstValue + later] = true;
-        };
-        if (k.ValueCount <= 16) {
-            for (std::size_t a = 0; a < k.ValueCount; ++a) {
-                if (!drop.empty() && drop[k.FirstValue + a]) continue;
-                for (std::size_t b = a + 1; b < k.ValueCount; ++b) {
-                    if (!drop.empty() && drop[k.FirstValue + b]) continue;
-                    if (RegNamesEqual(m_f.ValueName(v[a]), m_f.ValueName(v[b]))) replaceLater(a, b);
-                }
-            }
-        } else {
-            std::unordered_map<std::string, std::size_t> first;
-            for (std::size_t a = 0; a < k.ValueCount; ++a) {
-                auto [it, fresh] = first.emplace(FoldCase(m_f.ValueName(v[a])), a);
-                if (!fresh) replaceLater(it->second, a);
-            }
-        }
-    }
-    if (drop.empty()) return;
-    std::size_t to = 0;
-    for (TRegFileKey& k : m_f.m_keys) {
-        auto newFirst = static_cast<std::uint32_t>(to);
-        std::uint32_t kept = 0;
-        for (std::uint32_t i = k.FirstValue; i < k.FirstValue + k.ValueCount; ++i) {
-            if (drop[i]) continue;
-            m_f.m_values[to++] = m_f.m_values[i];
-            ++kept;
-        }
-        k.FirstValue = newFirst;
-        k.ValueCount = kept;
-    }
-    m_f.m_values.resize(to);
-}
-
-void TRegFileParser::Finish() {
-    if (m_valuesScattered) OrderValues();
-    MergeRepeatedValueNames();
-    // No shrinking: that would copy it all once more, and the unused room was never touched.
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TRegFile::TRegFile() {
     m_keys.emplace_back();
+}
+
+TRegFile::~TRegFile() {
+    Close();
+}
+
+TRegFile::TRegFile(TRegFile&& other) noexcept
+    : m_keys(std::move(other.m_keys)),
+      m_names(std::move(other.m_names)),
+      m_moreParts(std::move(other.m_moreParts)),
+      m_relativeTo(std::move(other.m_relativeTo)),
+      m_hasHeader(other.m_hasHeader),
+      m_skippedLines(other.m_skippedLines),
+      m_text(std::move(other.m_text)),
+      m_fd(std::exchange(other.m_fd, -1)),
+      m_size(other.m_size),
+      m_serial(other.m_serial) {
+    other.m_keys.assign(1, TRegFileKey{});
+}
+
+TRegFile& TRegFile::operator=(TRegFile&& other) noexcept {
+    if (this == &other) return *this;
+    Close();
+    m_keys = std::move(other.m_keys);
+    m_names = std::move(other.m_names);
+    m_moreParts = std::move(other.m_moreParts);
+    m_relativeTo = std::move(other.m_relativeTo);
+    m_hasHeader = other.m_hasHeader;
+    m_skippedLines = other.m_skippedLines;
+    m_text = std::move(other.m_text);
+    m_fd = std::exchange(other.m_fd, -1);
+    m_size = other.m_size;
+    m_serial = other.m_serial;
+    other.m_keys.assign(1, TRegFileKey{});
+    return *this;
+}
+
+void TRegFile::Close() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
 }
 
 std::size_t TRegFile::ChildCount(TKeyId key) const {
@@ -819,15 +596,55 @@ TKeyId TRegFile::FindChild(TKeyId parent, std::string_view name) const {
     return kNoKey;
 }
 
+std::string_view TRegFile::FileBytes(std::uint32_t offset, std::uint32_t size, TRegValues& values) const {
+    if (m_fd < 0) {
+        if (offset >= m_text.size()) return {};
+        return std::string_view(m_text).substr(offset, size);
+    }
+    if (offset >= m_size) return {};
+    const std::size_t wanted = std::min<std::uint64_t>(size, m_size - offset);
+    std::string& window = values.m_window;
+    if (values.m_windowFile == m_serial && offset >= values.m_windowStart &&
+        offset + wanted <= values.m_windowStart + window.size())
+        return std::string_view(window).substr(offset - values.m_windowStart, wanted);
+    window.resize(std::min<std::uint64_t>(std::max(wanted, kValueWindow), m_size - offset));
+    std::size_t have = 0;
+    while (have < window.size()) {
+        const ssize_t n =
+            ::pread(m_fd, window.data() + have, window.size() - have, static_cast<off_t>(offset + have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the file shrank since, or cannot be read: what was read is all there is
+        have += static_cast<std::size_t>(n);
+    }
+    window.resize(have);
+    values.m_windowFile = m_serial;
+    values.m_windowStart = offset;
+    return std::string_view(window).substr(0, std::min(wanted, have));
+}
+
+void TRegFile::ReadValues(TKeyId key, TRegValues& values) const {
+    values.Clear();
+    const TRegFileKey& k = m_keys[key];
+    if (k.ValuesSize != 0) values.ParseLines(FileBytes(k.ValuesOffset, k.ValuesSize, values));
+    if (k.Flags & kMoreParts) {
+        auto [from, to] = std::equal_range(m_moreParts.begin(), m_moreParts.end(), TPart{key, 0, 0},
+                                           [](const TPart& a, const TPart& b) { return a.Key < b.Key; });
+        for (auto it = from; it != to; ++it) values.ParseLines(FileBytes(it->Offset, it->Size, values));
+    }
+    values.Finish();
+}
+
 std::string TRegFile::LinkTarget(TKeyId key) const {
     if (!IsLink(key)) return {};
-    for (const TRegFileValue& v : Values(key)) {
-        if (!RegNamesEqual(ValueName(v), "SymbolicLinkValue")) continue;
+    TRegValues values;
+    ReadValues(key, values);
+    for (const TRegValue& v : values) {
+        if (!RegNamesEqual(v.Name, "SymbolicLinkValue")) continue;
         std::string target;
         if (v.Type == kRegSz || v.Type == kRegExpandSz)
-            target = std::string(ValueData(v));
+            target = std::string(v.Data);
         else
-            AppendUtf16LeText(ValueData(v), target);
+            AppendUtf16LeText(v.Data, target);
         return target;
     }
     return {};
@@ -835,7 +652,11 @@ std::string TRegFile::LinkTarget(TKeyId key) const {
 
 TRegFile ParseRegFile(std::string_view bytes) {
     TRegFile file;
-    TRegFileParser(file).Parse(bytes);
+    if (bytes.size() > kMaxRegFileSize) return file;
+    file.m_text.assign(bytes);
+    file.m_serial = g_nextSerial.fetch_add(1);
+    TLineSource source(file.m_text);
+    TRegFileScanner(file).Scan(source, file.m_text.size());
     return file;
 }
 
@@ -856,50 +677,25 @@ bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
         ::close(fd);
         return false;
     }
-    // Read to the end rather than trust the size: the file may be replaced or grow meanwhile, and
-    // the whole read stays within the limit. The buffer is not cleared first: every byte parsed
-    // was read.
-    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    AdviseHugePages(bytes.get(), capacity);
-    std::size_t have = 0;
-    for (;;) {
-        if (have == capacity) {
-            if (capacity > kMaxRegFileSize) {
-                error = path + " is too large to be a registry file";
-                ::close(fd);
-                return false;
-            }
-            std::size_t grown = std::min<std::size_t>(capacity * 2, kMaxRegFileSize + 1);
-            auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-            std::memcpy(bigger.get(), bytes.get(), have);
-            bytes = std::move(bigger);
-            capacity = grown;
-        }
-        ssize_t n = ::read(fd, bytes.get() + have, capacity - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "Cannot read " + path + ": " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
+    // The keys are read in pieces, to the end rather than to the size (the file may grow meanwhile);
+    // the values are read later from the same descriptor.
+    TRegFile read;
+    read.m_fd = fd;
+    read.m_serial = g_nextSerial.fetch_add(1);
+    TLineSource source(fd);
+    TRegFileScanner(read).Scan(source, static_cast<std::uint64_t>(st.st_size));
+    if (source.Error() != 0) {
+        error = source.Error() == EFBIG ? path + " is too large to be a registry file"
+                                        : "Cannot read " + path + ": " + std::strerror(source.Error());
+        return false;
     }
-    ::close(fd);
-    file = ParseRegFile(std::string_view(bytes.get(), have));
+    read.m_size = source.BytesSeen();
+    file = std::move(read);
     return true;
 }
 
 bool RegNamesEqual(std::string_view a, std::string_view b) {
-    if (IsAsciiText(a) && IsAsciiText(b)) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
-    }
-    return FoldCase(a) == FoldCase(b);
+    return EqualCaseFolded(a, b);
 }
 
 TFileTime RegTimeToFileTime(std::uint64_t filetime) {

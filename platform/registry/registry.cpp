@@ -67,6 +67,32 @@ std::string_view HiveShortName(THive hive) {
     return kHiveNames[static_cast<int>(hive)].Short;
 }
 
+std::string_view RegFileName(TRegFileRole role) {
+    switch (role) {
+        case TRegFileRole::System:
+            return "system.reg";
+        case TRegFileRole::User:
+            return "user.reg";
+        case TRegFileRole::UserDefault:
+            break;
+    }
+    return "userdef.reg";
+}
+
+std::vector<TRegFileRole> HiveFiles(THive hive) {
+    switch (hive) {
+        case THive::CurrentUser:
+            return {TRegFileRole::User};
+        case THive::Users:
+            return {TRegFileRole::User, TRegFileRole::UserDefault};
+        case THive::ClassesRoot:
+        case THive::LocalMachine:
+        case THive::CurrentConfig:
+            break;
+    }
+    return {TRegFileRole::System};
+}
+
 std::optional<THive> ParseHiveName(std::string_view name) {
     for (const THiveNames& h : kHiveNames)
         if (EqualIgnoringAsciiCase(name, h.Name) || EqualIgnoringAsciiCase(name, h.Short)) return h.Hive;
@@ -84,6 +110,19 @@ TRegistry::TRegistry(std::string prefix, bool prefixFound, std::shared_ptr<const
       m_notes(std::move(notes)) {
     if (m_user) m_sid = SidOf(m_user->RelativeTo());
     if (m_sid.empty()) m_sid = kWineUserSid;
+}
+
+bool TRegistry::FileRead(TRegFileRole role) const {
+    const TRegFile* file = role == TRegFileRole::System ? m_system.get()
+                           : role == TRegFileRole::User ? m_user.get()
+                                                        : m_userDefault.get();
+    return file && file->HasHeader();
+}
+
+bool TRegistry::HiveRead(THive hive) const {
+    for (TRegFileRole role : HiveFiles(hive))
+        if (!FileRead(role)) return false;
+    return true;
 }
 
 std::string TRegistry::StatusText() const {

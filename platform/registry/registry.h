@@ -40,6 +40,14 @@ std::string_view HiveShortName(THive hive);
 // The full or the short name, ignoring case.
 std::optional<THive> ParseHiveName(std::string_view name);
 
+// The prefix's three files.
+enum class TRegFileRole { System, User, UserDefault };
+// "system.reg", "user.reg", "userdef.reg".
+std::string_view RegFileName(TRegFileRole role);
+// The files a hive is read from: HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG from
+// system.reg, HKEY_CURRENT_USER from user.reg, HKEY_USERS from user.reg and userdef.reg.
+std::vector<TRegFileRole> HiveFiles(THive hive);
+
 struct TKeyRef {
     const TRegFile* File = nullptr;
     TKeyId Id = kNoKey;
@@ -67,6 +75,11 @@ class TRegistry {
     const std::vector<std::string>& Notes() const { return m_notes; }
     std::string StatusText() const;
     const std::string& UserSid() const { return m_sid; }
+
+    // Whether the file was there, could be read and is a Wine registry file.
+    bool FileRead(TRegFileRole role) const;
+    // Whether every file the hive is read from was read: otherwise the hive is not all there.
+    bool HiveRead(THive hive) const;
 
     const TRegFile* System() const { return m_system.get(); }
     const TRegFile* User() const { return m_user.get(); }

@@ -105,7 +105,7 @@ TEST(RegCommand, PrintsRecordsInWalkOrder) {
         {.Name = "data, one line per record",
          .Args = {"--hive", "HKCU", "--data", "World"},
          .Lines = {"01 Mar 2015 12:00:00@@HKEY_CURRENT_USER\\Software\\My App\\Classes####Hello "
-                   "World\\r\\nhello world\\r\\n"}},
+                   "World\\r\\nhello world\\r\\n01 02\\r\\n0x00000001 (1)\\r\\n"}},
         {.Name = "users",
          .Args = {"--hive", "HKU", "--delimiter", "colors;nothing"},
          .Lines = {"01 Mar 2015 12:00:00@@HKEY_USERS\\.Default\\Control Panel\\Colors"}},
@@ -124,7 +124,8 @@ TEST(RegCommand, PrintsRecordsInWalkOrder) {
     // -0 prints each record exactly, ended by a NUL.
     Result exact = RunReg({"--prefix", prefix, "--hive", "HKCU", "--data", "-0", "World"});
     EXPECT_EQ(Lines(exact.out, '\0'), Strings{"01 Mar 2015 12:00:00@@HKEY_CURRENT_USER\\Software\\My "
-                                              "App\\Classes####Hello World\r\nhello world\r\n"});
+                                              "App\\Classes####Hello World\r\nhello world\r\n01 02\r\n"
+                                              "0x00000001 (1)\r\n"});
 
     // The prefix comes from WINEPREFIX when not given.
     test::ScopedEnv wine("WINEPREFIX");

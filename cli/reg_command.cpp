@@ -129,6 +129,9 @@ int RunRegCommand(const std::vector<std::string>& args, TOutputSink& out, std::o
                   "%zu key(s) examined and %zu record(s) found - %.3f second(s) (%.3f reading the registry)",
                   result.KeysExamined, result.HitCount, seconds, parseSeconds);
     err << summary << "\n";
+    if (result.SkippedValueLines > 0)
+        err << "corvid-seek reg: " << result.SkippedValueLines
+            << " value line(s) could not be read and were skipped.\n";
     int status = 0;
     if (!result.Error.empty()) {
         err << "corvid-seek reg: " << result.Error << "\n";

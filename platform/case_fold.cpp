@@ -1,6 +1,8 @@
 #include "platform/case_fold.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "platform/utf8.h"
@@ -37,7 +39,23 @@ char32_t CaseFoldChar(char32_t cp) {
 }
 
 void AppendCaseFolded(std::string& out, std::string_view text) {
+    // Nearly every registry name is ASCII: eight bytes at a time, A to Z lowered by adding 0x20
+    // where a byte lies between them, up to the first byte that is not ASCII.
+    const std::size_t at = out.size();
+    out.resize(at + text.size());
+    char* to = out.data() + at;
     std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, text.data() + i, 8);
+        if (x & 0x8080808080808080ull) break;
+        const std::uint64_t aboveZ = x + 0x2525252525252525ull;  // the high bit set above 'Z'
+        const std::uint64_t fromA = x + 0x3F3F3F3F3F3F3F3Full;   // and from 'A' on
+        x |= ((fromA ^ aboveZ) & 0x8080808080808080ull) >> 2;
+        std::memcpy(to + i, &x, 8);
+    }
+    for (; i < text.size() && static_cast<unsigned char>(text[i]) < 0x80; ++i) to[i] = AsciiFold(text[i]);
+    out.resize(at + i);
     while (i < text.size()) {
         // Runs of ASCII go through without decoding: nearly every registry name is one such run.
         while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) out += AsciiFold(text[i++]);

@@ -42,13 +42,27 @@ TDateTime TruncateToSecond(TDateTime value) {
 }
 
 std::string FormatKeyTime(TDateTime local, const TMonthNames& months) {
-    TDateTimeFields f = DecodeDateTime(local);
-    char head[8], tail[32];
-    std::snprintf(head, sizeof head, "%02d ", f.Day);
-    std::snprintf(tail, sizeof tail, " %04d %02d:%02d:%02d", f.Year, f.Hour, f.Minute, f.Second);
-    std::string text = head;
-    text += months[static_cast<std::size_t>(f.Month - 1)];
-    text += tail;
+    // Every record of a listing gets one: written digit by digit, not through a format string.
+    const TDateTimeFields f = DecodeDateTime(local);
+    auto two = [](std::string& s, int v) {
+        s += static_cast<char>('0' + v / 10 % 10);
+        s += static_cast<char>('0' + v % 10);
+    };
+    const std::string& month = months[static_cast<std::size_t>(f.Month - 1)];
+    std::string text;
+    text.reserve(16 + month.size());
+    two(text, f.Day);
+    text += ' ';
+    text += month;
+    text += ' ';
+    two(text, f.Year / 100);
+    two(text, f.Year % 100);
+    text += ' ';
+    two(text, f.Hour);
+    text += ':';
+    two(text, f.Minute);
+    text += ':';
+    two(text, f.Second);
     return text;
 }
 

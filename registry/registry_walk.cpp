@@ -9,15 +9,16 @@
 namespace corvid {
 namespace {
 
-// The walk does not go below keys whose path holds these (the 32-bit view inside itself, and an
-// empty key name).
-constexpr std::string_view kWowLoop = "Wow6432Node\\Wow6432Node";
-constexpr std::string_view kDoubleBackslash = "\\\\";
+// The walk does not go below keys whose path holds "Wow6432Node\Wow6432Node" (the 32-bit view
+// inside itself) or two backslashes in a row (after a key with an empty name). The parent's path was
+// checked before: only an occurrence that takes in the new name can be new, and a name holds no
+// backslash, so each test is one comparison at the join.
+constexpr std::string_view kWowNode = "Wow6432Node";
 
-// Whether `path` holds `guard` in the part that starts at `from` or reaches into it.
-bool GuardInTail(const std::string& path, std::size_t from, std::string_view guard) {
-    std::size_t start = from >= guard.size() - 1 ? from - (guard.size() - 1) : 0;
-    return std::string_view(path).substr(start).find(guard) != std::string_view::npos;
+bool PathGuardAtJoin(const std::string& path, std::size_t parentSize, std::string_view name) {
+    if (parentSize > 0 && path[parentSize - 1] == '\\') return true;
+    return name.starts_with(kWowNode) && parentSize >= kWowNode.size() &&
+           std::string_view(path).substr(parentSize - kWowNode.size(), kWowNode.size()) == kWowNode;
 }
 
 class TWalker final : public TExaminedKey {
@@ -41,6 +42,8 @@ class TWalker final : public TExaminedKey {
         return m_form == TRegKeyTest::TPathForm::Folded ? m_formed : m_path;
     }
     std::string_view Name() const override { return m_name; }
+    std::size_t Depth() const override { return m_keyDepth; }
+    std::size_t FoldedNameAt() const override { return m_foldedNameAt; }
     TKeyRef Key() const override { return m_key; }
     TDateTime LocalTime() const override {
         if (!m_haveTime) {
@@ -77,6 +80,9 @@ class TWalker final : public TExaminedKey {
     std::string m_path;    // the path of the key in hand
     std::string m_formed;  // the same, folded if the test wants it
     std::string_view m_name;
+    std::size_t m_depth = 0;     // of the keys the visit in hand examines
+    std::size_t m_keyDepth = 0;  // of the key in hand
+    std::size_t m_foldedNameAt = 0;
     TKeyRef m_key;
     mutable bool m_haveTime = false;
     mutable TDateTime m_localTime = 0;
@@ -152,17 +158,23 @@ bool TWalker::Examine(std::string_view name, TKeyRef key) {
     m_path += name;
     if (m_form == TRegKeyTest::TPathForm::Folded) {
         m_formed += '\\';
+        m_foldedNameAt = m_formed.size();
         AppendCaseFolded(m_formed, name);
+    } else {
+        m_foldedNameAt = m_path.size() - name.size();
     }
     m_name = name;
+    m_keyDepth = m_depth;
     m_key = key;
     m_haveTime = false;
     m_haveValues = false;
     ++m_result.KeysExamined;
     m_test.Examine(*this);
 
-    if (!GuardInTail(m_path, parentSize, kWowLoop) && !GuardInTail(m_path, parentSize, kDoubleBackslash)) {
+    if (!PathGuardAtJoin(m_path, parentSize, name)) {
+        ++m_depth;
         VisitKey(key);
+        --m_depth;
     } else {
         // The key itself was examined; below it nothing is, as with a visit whose listing is cut.
         m_result.LastVisitedPath = m_path;
@@ -182,6 +194,7 @@ const TRegValues& TWalker::Values() {
         key.File->ReadValues(key.Id, m_values);
     else
         m_values.Clear();
+    m_result.SkippedValueLines += m_values.SkippedLines();
     return m_values;
 }
 

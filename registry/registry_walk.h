@@ -66,6 +66,9 @@ struct TRegWalkResult {
     std::string Error;  // empty unless the walk ended on a failure
     std::size_t KeysExamined = 0;
     std::size_t HitCount = 0;
+    // Value lines of the keys whose values were read that could not be read (the files' other lines
+    // are told by the registry's notes when it is loaded).
+    std::size_t SkippedValueLines = 0;
     std::string LastVisitedPath;  // what the status line keeps after the run
     TRegHits Hits;                // only when no OnHits hook was given
     // Key-name run, whole string, ignoring case: the name of the last subkey compared (the page
@@ -86,6 +89,10 @@ class TExaminedKey {
     std::string_view PathBelowHive() const { return Path().substr(HiveName(Hive()).size() + 1); }
     std::string_view FoldedPathBelowHive() const { return FoldedPath().substr(HiveName(Hive()).size() + 1); }
     virtual std::string_view Name() const = 0;
+    // How far below the hive: 0 for its direct subkeys.
+    virtual std::size_t Depth() const = 0;
+    // Where the name begins in FoldedPath() (the parent's path is all before it, and the backslash).
+    virtual std::size_t FoldedNameAt() const = 0;
     virtual TKeyRef Key() const = 0;
     // The last-write time in local time.
     virtual TDateTime LocalTime() const = 0;

@@ -17,7 +17,18 @@ namespace {
 // An empty needle is never contained.
 bool Contains(std::string_view haystack, std::string_view needle) {
     if (needle.empty() || needle.size() > haystack.size()) return false;
-    return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+    if (haystack.size() > 64)
+        return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+    // A key's name and what comes just before it: looking in place beats setting up memmem.
+    const char* p = haystack.data();
+    const char* last = haystack.data() + (haystack.size() - needle.size());
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], static_cast<std::size_t>(last - p) + 1));
+        if (!p) return false;
+        if (std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0) return true;
+        ++p;
+    }
+    return false;
 }
 
 // `needle` already folded; the haystack is folded into `scratch` first.
@@ -43,6 +54,35 @@ TKeyText FoldedKeyText(std::string_view text) {
 bool KeyPathHolds(TExaminedKey& key, const TKeyText& folded) {
     return Contains(folded.FromRoot ? key.FoldedPath() : key.FoldedPathBelowHive(), folded.Text);
 }
+
+// The same for every key of a walk in order: a key below one whose path holds the text holds it too,
+// and what a key's path adds to its parent's is only its name, so only the name and what comes just
+// before it are looked at. (A search of a million keys spent a fifth of its walk in whole paths.)
+class TKeyPathSearch {
+  public:
+    void Forget() { m_byDepth.clear(); }
+    bool Holds(TExaminedKey& key, const TKeyText& folded) {
+        const std::size_t depth = key.Depth();
+        if (m_byDepth.size() <= depth) m_byDepth.resize(depth + 1, kUnknown);
+        const char parent = depth > 0 ? m_byDepth[depth - 1] : kUnknown;
+        bool hit = parent == kHolds;
+        if (!hit) {
+            const std::string_view path = folded.FromRoot ? key.FoldedPath() : key.FoldedPathBelowHive();
+            std::size_t from = 0;
+            if (parent == kLacks) {
+                const std::size_t nameAt = key.FoldedNameAt() - (key.FoldedPath().size() - path.size());
+                from = nameAt > folded.Text.size() ? nameAt - folded.Text.size() : 0;
+            }
+            hit = Contains(path.substr(from), folded.Text);
+        }
+        m_byDepth[depth] = hit ? kHolds : kLacks;
+        return hit;
+    }
+
+  private:
+    static constexpr char kUnknown = 0, kLacks = 1, kHolds = 2;
+    std::vector<char> m_byDepth;
+};
 
 // The text and the two boxes as a run reads them: fixed from the request, or live from the page.
 class TSearchSettings {
@@ -117,6 +157,7 @@ class TKeyNameTest final : public TRunTest {
     void Prepare() override {
         m_reduced = RootNameReduction(m_settings.Text());
         m_folded = FoldedKeyText(m_settings.Text());
+        m_search.Forget();
     }
     void Test(TExaminedKey& key) override {
         const std::string& text = m_settings.Text();
@@ -126,8 +167,11 @@ class TKeyNameTest final : public TRunTest {
         }
         bool hit = false;
         if (!m_settings.Whole()) {
-            hit = m_settings.CaseSensitive() ? Contains(key.PathBelowHive(), m_reduced)
-                                             : KeyPathHolds(key, m_folded);
+            // Keys left out by the period were not looked at: their subkeys cannot go by them.
+            if (m_settings.CaseSensitive())
+                hit = Contains(key.PathBelowHive(), m_reduced);
+            else
+                hit = m_period ? KeyPathHolds(key, m_folded) : m_search.Holds(key, m_folded);
         } else if (m_settings.CaseSensitive()) {
             hit = !m_reduced.empty() && key.Name() == m_reduced;
         } else {
@@ -138,6 +182,7 @@ class TKeyNameTest final : public TRunTest {
     }
     std::string m_reduced;
     TKeyText m_folded;
+    TKeyPathSearch m_search;
 };
 
 // Key mode with delimiter: each term by itself, one hit per matching term.

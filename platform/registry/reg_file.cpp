@@ -1,12 +1,13 @@
 #include "platform/registry/reg_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -41,22 +42,6 @@ unsigned char AsciiLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
 }
 
-// Large buffers are asked for 2 MB pages: every first touch of a 4 KB page is a fault, and on a
-// virtual machine the faults of a 100 MB file took as long as parsing it.
-void AdviseHugePages(const void* p, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (bytes < 2 * kHuge) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t start = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (begin + bytes) & ~(kHuge - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
 // FNV-1a over the folded name: equal for names that are equal ignoring case.
 std::uint32_t FoldedNameHash(std::string_view name) {
     std::uint32_t h = 2166136261u;
@@ -76,23 +61,73 @@ std::uint32_t MixParent(std::uint32_t nameHash, TKeyId parent) {
     return static_cast<std::uint32_t>(x);
 }
 
+// How many bytes `a` and `b` have in common at their start, compared eight at a time.
+std::size_t CommonPrefix(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; std::endian::native == std::endian::little && i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
 // The order the server writes subkeys in: names compared by character code with ASCII letters in
 // lower case ("_iso-2022-jp$SIO" comes before "ANSI_X3.4-1968" in a real system.reg). -1 or 1, or
-// 0 when equal or when either name has other characters (then the order is not known here).
+// 0 when equal or when the first characters that differ are not both ASCII (then the order is not
+// known here).
 int CompareInServerOrder(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0;; ++i) {
+        i += CommonPrefix(a.data() + i, b.data() + i, n - i);
+        if (i == n) break;
         auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (x >= 0x80 || y >= 0x80) return 0;
         x = AsciiLower(x);
         y = AsciiLower(y);
         if (x != y) return x < y ? -1 : 1;
     }
-    for (std::size_t i = n; i < a.size(); ++i)
-        if (static_cast<unsigned char>(a[i]) >= 0x80) return 0;
-    for (std::size_t i = n; i < b.size(); ++i)
-        if (static_cast<unsigned char>(b[i]) >= 0x80) return 0;
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The parts of a key path as nearly all are written: printable ASCII whose only escape is the
+// separator "\\\\", read without the general unescaping. Parts are appended to `path` (one backslash
+// between two) and `parts`, and where each ends in the raw text to `rawEnds`. False for any other path
+// (also one that begins with a separator, which the general reading refuses). On success `p` is past
+// the closing "]".
+bool ReadPlainParts(const char*& p, const char* end, const char* raw, std::string& path,
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>>& parts,
+                    std::vector<std::uint32_t>& rawEnds) {
+    // The bytes that end a run of a name: the closing bracket, an escape, and anything not printable
+    // ASCII. One table look-up a byte: this loop reads every byte of every key line.
+    static const auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (int c = 0; c < 256; ++c)
+            stops[static_cast<std::size_t>(c)] = c == ']' || c == '\\' || c < 0x20 || c >= 0x7F;
+        return stops;
+    }();
+    if (p + 1 < end && p[0] == '\\' && p == raw) return false;
+    const char* q = p;  // a copy of its own: the loop below is not to store it at every byte
+    while (q < end) {
+        const char* run = q;
+        while (q < end && !kStops[static_cast<unsigned char>(*q)]) ++q;
+        if (q > run) {
+            if (!path.empty()) path += '\\';
+            parts.emplace_back(static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(q - run));
+            path.append(run, static_cast<std::size_t>(q - run));
+            rawEnds.push_back(static_cast<std::uint32_t>(q - raw));
+        }
+        if (q >= end) return false;
+        if (*q == ']') {
+            p = q + 1;
+            return true;
+        }
+        if (*q != '\\' || q + 1 >= end || q[1] != '\\') return false;
+        q += 2;
+    }
+    return false;
 }
 
 bool EndsWithBackslash(std::string_view line) {
@@ -120,6 +155,13 @@ class TLineSource {
     }
 
     bool Next(TScanLine& line);
+    // Passes over whole lines up to the next one that begins with "[", and gives that one. Called at
+    // the start of a line.
+    bool NextKeyLine(TScanLine& line);
+    // The first byte of the next line, or -1 at the end. Called at the start of a line.
+    int Peek();
+    // Where the next line begins in the file.
+    std::uint64_t Offset() const { return m_dataOffset + m_begin; }
     // errno of a failed read, or EFBIG when the file grew past kMaxRegFileSize; 0 when all went well.
     int Error() const { return m_error; }
     std::uint64_t BytesSeen() const { return m_dataOffset + m_end; }
@@ -179,6 +221,41 @@ bool TLineSource::Next(TScanLine& line) {
             m_data = m_buffer.get();
             m_capacity *= 2;
         }
+        Fill();
+    }
+}
+
+int TLineSource::Peek() {
+    while (m_begin >= m_end) {
+        if (m_eof) return -1;
+        m_dataOffset += m_end;
+        m_begin = m_end = 0;
+        Fill();
+    }
+    return static_cast<unsigned char>(m_data[m_begin]);
+}
+
+bool TLineSource::NextKeyLine(TScanLine& line) {
+    bool lineStart = true;  // m_data[m_begin] begins a line
+    for (;;) {
+        for (std::size_t from = m_begin; from < m_end;) {
+            const void* hit = std::memchr(m_data + from, '[', m_end - from);
+            if (!hit) break;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - m_data);
+            if (at == m_begin ? lineStart : m_data[at - 1] == '\n') {
+                m_begin = at;
+                return Next(line);
+            }
+            from = at + 1;
+        }
+        if (m_eof) {
+            m_begin = m_end;
+            return false;
+        }
+        // Nothing read so far is kept: the next key line begins in what is read next.
+        if (m_end > m_begin) lineStart = m_data[m_end - 1] == '\n';
+        m_dataOffset += m_end;
+        m_begin = m_end = 0;
         Fill();
     }
 }
@@ -247,9 +324,10 @@ class TRegFileScanner {
     void Scan(TLineSource& source, std::uint64_t sizeHint);
 
   private:
+    void PassLine(const TScanLine& line, bool continues);
     void KeyLine(std::string_view line);
     void OptionLine(std::string_view line);
-    void CloseKeyPart(std::uint64_t end);
+    void AddKeyPart(std::uint64_t from, std::uint64_t to);
     void FinishKeyLine();
     void Reserve(std::uint64_t size);
 
@@ -263,10 +341,9 @@ class TRegFileScanner {
     // The key of the current key line, kNoKey while lines belong to no key.
     TKeyId m_current = kNoKey;
     std::uint64_t m_lineTime = 0;
+    std::string m_secondsText;      // the key line's seconds, as written
+    bool m_exactTime = false;       // a "#time=" line gave the time
     std::vector<TKeyId> m_untimed;  // keys created by the current line on the way to its key
-    // Where the current key line's first value line is; kNoValues before one is met.
-    static constexpr std::uint64_t kNoValues = UINT64_MAX;
-    std::uint64_t m_valuesAt = kNoValues;
 
     // The previous key line's path, for reusing the keys of the shared start.
     std::string m_prevPath;
@@ -274,6 +351,10 @@ class TRegFileScanner {
     std::vector<TKeyId> m_prevKeys;
     std::string m_path;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_parts;
+    // The previous key line's raw path when it was plain, and where its parts end in it.
+    bool m_prevPlain = false;
+    std::string m_prevRaw;
+    std::vector<std::uint32_t> m_prevRawEnds, m_rawEnds;
 
     // (parent, folded name) -> key, only while scanning, and only once a file is met whose subkeys
     // are not in order (the server writes them in order, so a new name after the last subkey's is
@@ -301,51 +382,40 @@ void TRegFileScanner::Scan(TLineSource& source, std::uint64_t sizeHint) {
     m_f.m_hasHeader = true;
     Reserve(sizeHint);
 
+    // Line by line up to the first key line, and through the lines of a key line that was skipped:
+    // what is there is judged now. The lines of a key are not: its value lines are passed over up to
+    // the next key line and read when its values are asked for.
     bool continues = false;  // the line before ended with a backslash: blank-led lines go on with it
-    while (source.Next(line)) {
+    bool have = source.Next(line);
+    while (have) {
         const std::string_view text = line.Text;
-        if (text.empty()) {
+        if (!text.empty() && text[0] == '[') {
+            FinishKeyLine();
+            if (line.Cut)
+                ++m_f.m_skippedLines;
+            else
+                KeyLine(text);
+            // The options follow the key line, as the server writes them.
+            while (source.Peek() == '#' && source.Next(line))
+                if (!line.Cut) OptionLine(line.Text);
             continues = false;
+            const int next = source.Peek();
+            if (next < 0) break;
+            if (next == '[' || m_current == kNoKey) {
+                have = source.Next(line);
+                continue;
+            }
+            // The key's value lines: all up to the next key line. A line end alone holds none.
+            const std::uint64_t from = source.Offset();
+            have = source.NextKeyLine(line);
+            const std::uint64_t to = have ? line.Offset : source.BytesSeen();
+            if (to - from > 2 || (next != '\n' && next != '\r')) AddKeyPart(from, to);
             continue;
         }
-        switch (text[0]) {
-            case '[':
-                CloseKeyPart(line.Offset);
-                FinishKeyLine();
-                if (line.Cut)
-                    ++m_f.m_skippedLines;
-                else
-                    KeyLine(text);
-                break;
-            case '@':
-            case '"':
-                if (m_current == kNoKey)
-                    ++m_f.m_skippedLines;
-                else if (m_valuesAt == kNoValues)
-                    m_valuesAt = line.Offset;
-                break;
-            case '#':
-                if (!line.Cut) OptionLine(text);
-                break;
-            case ';': {
-                constexpr std::string_view kRelative = ";; All keys relative to ";
-                if (!m_seenKeyLine && !line.Cut && StartsWith(text, kRelative)) {
-                    const char* p = text.data() + kRelative.size();
-                    m_f.m_relativeTo.clear();
-                    UnescapeRegText(p, text.data() + text.size(), '\0', m_f.m_relativeTo);
-                }
-                break;
-            }
-            default:
-                // A continuation of hex data belongs to its value line; anything else is not understood.
-                if (!(continues && IsRegBlank(text[0])) &&
-                    text.find_first_not_of(" \t") != std::string_view::npos)
-                    ++m_f.m_skippedLines;
-                break;
-        }
+        PassLine(line, continues);
         continues = line.Cut ? line.EndsWithBackslash : EndsWithBackslash(text);
+        have = source.Next(line);
     }
-    CloseKeyPart(source.BytesSeen());
     FinishKeyLine();
     // Parts of keys named twice, by key and in file order, for ReadValues.
     std::stable_sort(m_f.m_moreParts.begin(), m_f.m_moreParts.end(),
@@ -353,46 +423,94 @@ void TRegFileScanner::Scan(TLineSource& source, std::uint64_t sizeHint) {
     // No shrinking: that would copy it all once more, and the unused room was never touched.
 }
 
+void TRegFileScanner::PassLine(const TScanLine& line, bool continues) {
+    const std::string_view text = line.Text;
+    if (text.empty()) return;
+    switch (text[0]) {
+        case '@':
+        case '"':
+            ++m_f.m_skippedLines;  // a value of no key, or of a key line that was skipped
+            break;
+        case '#':
+            break;
+        case ';': {
+            constexpr std::string_view kRelative = ";; All keys relative to ";
+            if (!m_seenKeyLine && !line.Cut && StartsWith(text, kRelative)) {
+                const char* p = text.data() + kRelative.size();
+                m_f.m_relativeTo.clear();
+                UnescapeRegText(p, text.data() + text.size(), '\0', m_f.m_relativeTo);
+            }
+            break;
+        }
+        default:
+            // A continuation of hex data belongs to its value line; anything else is not understood.
+            if (!(continues && IsRegBlank(text[0])) &&
+                text.find_first_not_of(" \t") != std::string_view::npos)
+                ++m_f.m_skippedLines;
+            break;
+    }
+}
+
 void TRegFileScanner::KeyLine(std::string_view line) {
     m_seenKeyLine = true;
     m_current = kNoKey;
-    const char* p = line.data() + 1;
+    const char* raw = line.data() + 1;
     const char* end = line.data() + line.size();
-    m_path.clear();
-    if (!UnescapeRegText(p, end, ']', m_path)) {
-        ++m_f.m_skippedLines;
-        return;
-    }
-    // The key line's seconds; "#time=" may follow with the exact time.
-    while (p < end && IsRegBlank(*p)) ++p;
-    std::uint64_t seconds = 0;
-    bool haveSeconds = false;
-    for (int digits = 0; p < end && *p >= '0' && *p <= '9' && digits < 18; ++digits) {
-        seconds = seconds * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        haveSeconds = true;
-    }
-    m_lineTime = haveSeconds ? UnixSecondsToRegTime(static_cast<std::int64_t>(seconds)) : 0;
 
-    // The server refuses a path that starts with a backslash; runs of backslashes count as one.
-    if (!m_path.empty() && m_path[0] == '\\') {
-        ++m_f.m_skippedLines;
-        return;
+    // Files are written in key order, so a line mostly repeats the previous one's start: the parts
+    // whose bytes (and the separator after them) it repeats are taken as they were read.
+    std::size_t reused = 0;
+    if (m_prevPlain) {
+        const std::size_t common = CommonPrefix(
+            raw, m_prevRaw.data(), std::min(m_prevRaw.size(), static_cast<std::size_t>(end - raw)));
+        while (reused < m_prevParts.size() && m_prevRawEnds[reused] + 2 <= common) ++reused;
     }
-    m_parts.clear();
-    std::size_t i = 0;
-    while (i < m_path.size()) {
-        std::size_t j = m_path.find('\\', i);
-        if (j == std::string::npos) j = m_path.size();
-        if (j > i) m_parts.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i));
-        i = j + 1;
+    m_path.assign(m_prevPath, 0, reused ? m_prevParts[reused - 1].first + m_prevParts[reused - 1].second : 0);
+    m_parts.assign(m_prevParts.begin(), m_prevParts.begin() + static_cast<std::ptrdiff_t>(reused));
+    m_rawEnds.assign(m_prevRawEnds.begin(), m_prevRawEnds.begin() + static_cast<std::ptrdiff_t>(reused));
+    const char* p = raw + (reused ? m_prevRawEnds[reused - 1] + 2 : 0);
+    const bool plain = ReadPlainParts(p, end, raw, m_path, m_parts, m_rawEnds);
+    if (!plain) {
+        reused = 0;
+        p = raw;
+        m_path.clear();
+        if (!UnescapeRegText(p, end, ']', m_path)) {
+            m_prevPlain = false;
+            ++m_f.m_skippedLines;
+            return;
+        }
+    }
+    // The key line's seconds, read when the key is done unless "#time=" gives the exact time (as it
+    // does for every key the server writes).
+    while (p < end && IsRegBlank(*p)) ++p;
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 18) ++p;
+    m_secondsText.assign(digits, static_cast<std::size_t>(p - digits));
+    m_exactTime = false;
+
+    if (!plain) {
+        // The server refuses a path that starts with a backslash; runs of backslashes count as one.
+        if (!m_path.empty() && m_path[0] == '\\') {
+            m_prevPlain = false;
+            ++m_f.m_skippedLines;
+            return;
+        }
+        m_parts.clear();
+        std::size_t i = 0;
+        while (i < m_path.size()) {
+            std::size_t j = m_path.find('\\', i);
+            if (j == std::string::npos) j = m_path.size();
+            if (j > i) m_parts.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i));
+            i = j + 1;
+        }
     }
     if (m_parts.size() > kMaxKeyDepth) {
+        m_prevPlain = false;
         ++m_f.m_skippedLines;
         return;
     }
 
-    // Files are written in key order, so a path mostly repeats the previous one's start.
-    std::size_t shared = 0;
+    std::size_t shared = std::min(reused, m_prevKeys.size());
     while (shared < m_parts.size() && shared < m_prevParts.size()) {
         auto [o1, n1] = m_parts[shared];
         auto [o2, n2] = m_prevParts[shared];
@@ -407,6 +525,9 @@ void TRegFileScanner::KeyLine(std::string_view line) {
     }
     m_prevPath.swap(m_path);
     m_prevParts.swap(m_parts);
+    m_prevRawEnds.swap(m_rawEnds);
+    m_prevPlain = plain;
+    if (plain) m_prevRaw.assign(raw, static_cast<std::size_t>(p - raw));
     m_current = key;
     // The key itself takes this line's time; it is no longer waiting for a descendant's.
     m_untimed.erase(std::remove(m_untimed.begin(), m_untimed.end(), key), m_untimed.end());
@@ -415,14 +536,13 @@ void TRegFileScanner::KeyLine(std::string_view line) {
 void TRegFileScanner::Reserve(std::uint64_t size) {
     // Room for what the file may hold, reserved once: growing by doubling copies everything and
     // touches twice the memory. Reserved pages that are never written are never backed by memory.
-    // A key takes a key line and a "#time=" line, 40 bytes at the least.
+    // A key takes a key line and a "#time=" line, 40 bytes at the least. (No 2 MB pages: on a virtual
+    // machine, clearing them took a quarter of a search of a million keys.)
     const auto keys = static_cast<std::size_t>(size / 40 + 16);
     m_f.m_keys.reserve(keys);
     m_lastChild.reserve(keys);
     m_unordered.reserve(keys);
     m_f.m_names.reserve(static_cast<std::size_t>(size / 4 + 64));
-    AdviseHugePages(m_f.m_keys.data(), m_f.m_keys.capacity() * sizeof(TRegFileKey));
-    AdviseHugePages(m_f.m_names.data(), m_f.m_names.capacity());
 }
 
 TKeyId TRegFileScanner::ChildFor(TKeyId parent, std::string_view name) {
@@ -499,37 +619,54 @@ void TRegFileScanner::BuildTable(std::size_t slots) {
 void TRegFileScanner::OptionLine(std::string_view line) {
     if (m_current == kNoKey) return;
     if (StartsWith(line, "#time=")) {
+        // Every key has one: digits are told by a table, not by comparisons.
+        static const auto kHex = [] {
+            std::array<std::int8_t, 256> table{};
+            table.fill(-1);
+            for (int c = 0; c < 256; ++c)
+                if (IsRegHexDigit(static_cast<char>(c)))
+                    table[static_cast<std::size_t>(c)] =
+                        static_cast<std::int8_t>(RegHexValue(static_cast<char>(c)));
+            return table;
+        }();
         std::uint64_t t = 0;
-        std::size_t i = 6, digits = 0;
-        while (i < line.size() && IsRegHexDigit(line[i]) && digits < 16) {
-            t = t * 16 + RegHexValue(line[i++]);
-            ++digits;
+        const std::size_t last = std::min<std::size_t>(line.size(), 6 + 16);
+        std::size_t i = 6;
+        for (; i < last; ++i) {
+            const std::int8_t d = kHex[static_cast<unsigned char>(line[i])];
+            if (d < 0) break;
+            t = t * 16 + static_cast<std::uint64_t>(d);
         }
-        if (digits > 0) m_lineTime = t;
+        if (i > 6) {
+            m_lineTime = t;
+            m_exactTime = true;
+        }
     } else if (StartsWith(line, "#link") && line.find_first_not_of(" \t", 5) == std::string_view::npos) {
         m_f.m_keys[m_current].Flags |= TRegFile::kLinkFlag;
     }
     // "#class=", "#arch=" and others do not concern a search.
 }
 
-void TRegFileScanner::CloseKeyPart(std::uint64_t end) {
-    if (m_current != kNoKey && m_valuesAt != kNoValues && end > m_valuesAt) {
-        TRegFileKey& k = m_f.m_keys[m_current];
-        const auto offset = static_cast<std::uint32_t>(m_valuesAt);
-        const auto size = static_cast<std::uint32_t>(end - m_valuesAt);
-        if (k.ValuesSize == 0) {
-            k.ValuesOffset = offset;
-            k.ValuesSize = size;
-        } else {
-            k.Flags |= TRegFile::kMoreParts;
-            m_f.m_moreParts.push_back({m_current, offset, size});
-        }
+void TRegFileScanner::AddKeyPart(std::uint64_t from, std::uint64_t to) {
+    TRegFileKey& k = m_f.m_keys[m_current];
+    const auto offset = static_cast<std::uint32_t>(from);
+    const auto size = static_cast<std::uint32_t>(to - from);
+    if (k.ValuesSize == 0) {
+        k.ValuesOffset = offset;
+        k.ValuesSize = size;
+    } else {
+        k.Flags |= TRegFile::kMoreParts;
+        m_f.m_moreParts.push_back({m_current, offset, size});
     }
-    m_valuesAt = kNoValues;
 }
 
 void TRegFileScanner::FinishKeyLine() {
     if (m_current == kNoKey) return;
+    if (!m_exactTime) {
+        std::uint64_t seconds = 0;
+        for (char c : m_secondsText) seconds = seconds * 10 + static_cast<std::uint64_t>(c - '0');
+        m_lineTime = m_secondsText.empty() ? 0 : UnixSecondsToRegTime(static_cast<std::int64_t>(seconds));
+    }
     m_f.m_keys[m_current].LastWrite = m_lineTime;
     // Keys only implied by this line take its time, the time of their first stored descendant.
     for (TKeyId id : m_untimed) m_f.m_keys[id].LastWrite = m_lineTime;

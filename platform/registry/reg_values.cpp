@@ -25,8 +25,12 @@ class TValueLineParser {
     void Parse(const TAdd& add) {
         std::string_view line;
         while (NextLine(line)) {
-            // Key lines never come here; comments, options and stray lines were told by the scan.
-            if (!line.empty() && (line[0] == '"' || line[0] == '@')) ValueLine(line, add);
+            if (line.empty()) continue;
+            if (line[0] == '"' || line[0] == '@')
+                ValueLine(line, add);
+            else if (line[0] != '#' && line[0] != ';' &&
+                     line.find_first_not_of(" \t") != std::string_view::npos)
+                ++m_skipped;  // not understood (a continuation is taken with its value line)
         }
     }
 

@@ -156,12 +156,19 @@ TEST(RegCommand, MissingOrDamagedPrefixes) {
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("No system.reg in"), std::string::npos);
 
-    const std::string prefix = test::WritePrefix(tree, test::MachineReg() + "garbage line\n[Broken\n",
-                                                 test::UserReg(), test::DefaultUserReg());
+    const std::string prefix =
+        test::WritePrefix(tree, test::MachineReg() + "\n[Extra] 1\ngarbage line\n[Broken\n", test::UserReg(),
+                          test::DefaultUserReg());
     Result damaged = RunReg({"--prefix", prefix, "--hive", "HKLM", "Tcpip"});
     EXPECT_EQ(damaged.status, 0);
     EXPECT_EQ(Lines(damaged.out).size(), 1u);
-    EXPECT_NE(damaged.err.find("2 line(s) could not be read"), std::string::npos) << damaged.err;
+    // The broken key line is told when the file is read; the garbage among a key's value lines when
+    // that key's values are read.
+    EXPECT_NE(damaged.err.find("1 line(s) could not be read"), std::string::npos) << damaged.err;
+    EXPECT_EQ(damaged.err.find("value line(s)"), std::string::npos) << damaged.err;
+    damaged = RunReg({"--prefix", prefix, "--hive", "HKLM", "--value", "x"});
+    EXPECT_NE(damaged.err.find("1 value line(s) could not be read and were skipped."), std::string::npos)
+        << damaged.err;
 }
 
 }  // namespace

@@ -207,6 +207,31 @@ TEST(RegFile, KeyPathsTimesAndOrder) {
     EXPECT_EQ(RegTimeToFileTime(0).Sec, -11644473600LL);
 }
 
+// Each key line is read taking from the line before it what they share; what differs only in a
+// name's end, an escape or a run of separators must still make the right keys.
+TEST(RegFile, KeyLinesSharingTheirStartWithTheLineBefore) {
+    TRegFile f = ParseRegFile(kHeader +
+                              "[A\\\\B\\\\C] 1\n"
+                              "[A\\\\B\\\\D] 1\n"      // a sibling
+                              "[A\\\\Bx\\\\G] 1\n"     // "B" shared, but not as a whole name
+                              "[A\\\\B\\x005cE] 1\n"   // an escaped separator
+                              "[A\\\\B\\\\\\\\F] 1\n"  // a run of separators
+                              "[A\\\\B\\\\caf\\xe9] 1\n"
+                              "[A\\\\B\\\\caf\\xe9\\\\H] 1\n"
+                              "[A\\\\B] 1\n"
+                              "[A] 1\n"
+                              "[\\\\A\\\\Z] 1\n"  // a leading separator: refused
+                              "[A\\\\B\\\\C\\\\K] 1\n");
+    EXPECT_EQ(f.SkippedLines(), 1u);
+    EXPECT_EQ(ChildNames(f, f.Root()), std::vector<std::string>{"A"});
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A"})), (std::vector<std::string>{"B", "Bx"}));
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A", "B"})),
+              (std::vector<std::string>{"C", "D", "E", "F", "caf\u00e9"}));
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A", "Bx"})), std::vector<std::string>{"G"});
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A", "B", "caf\u00e9"})), std::vector<std::string>{"H"});
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A", "B", "C"})), std::vector<std::string>{"K"});
+}
+
 TEST(RegFile, ValuesOfARepeatedKeyAndRepeatedNames) {
     TRegFile f = ParseRegFile(kHeader +
                               "[A] 1\n\"one\"=\"1\"\n\"Two\"=\"2\"\n"

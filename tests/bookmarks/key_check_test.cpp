@@ -68,11 +68,18 @@ TEST(RootNames, ValidRootKeyLooksAtTheFirstComponentInUpperCase) {
         const char* mark;  // of the same text
     };
     const std::vector<Case> cases = {
-        {"HKEY_LOCAL_MACHINE\\Software", true, "hlm"}, {"hkey_users", true, "hcuss"},
-        {"Hkey_Classes_Root\\", true, "hcr"},          {"HKEY_CURRENT_USER\\x\\y", true, "hcu"},
-        {"HKEY_CURRENT_CONFIG", true, "hcc"},          {"HKEY_USERS ", false, "nepoznat"},
-        {"HKEY_CLASSES_ROOTS\\x", false, "nepoznat"},  {"Software\\HKEY_USERS", false, "nepoznat"},
-        {"HKCU\\Software", false, "nepoznat"},         {"", false, "nepoznat"},
+        {"HKEY_LOCAL_MACHINE\\Software", true, "hlm"},
+        {"hkey_users", true, "hcuss"},
+        {"Hkey_Classes_Root\\", true, "hcr"},
+        {"HKEY_CURRENT_USER\\x\\y", true, "hcu"},
+        {"HKEY_CURRENT_CONFIG", true, "hcc"},
+        {"HKEY_USERS ", false, "nepoznat"},
+        {"HKEY_CLASSES_ROOTS\\x", false, "nepoznat"},
+        {"Software\\HKEY_USERS", false, "nepoznat"},
+        {"HKCU\\Software", true, "hcu"},
+        {"hkcc", true, "hcc"},
+        {"HKCUX\\Software", false, "nepoznat"},
+        {"", false, "nepoznat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -104,6 +111,8 @@ TEST_F(KeyCheckTest, OutcomesOfTheCheck) {
          {"exists"},
          {}},
         {"HKEY_CURRENT_USER", TKeyCheckOutcome::Exists, "hcu", 1, "HKEY_CURRENT_USER\\", {"exists"}, {}},
+        // A short root name stands for the long one.
+        {"HKCU\\Software", TKeyCheckOutcome::Exists, "hcu", 1, "HKEY_CURRENT_USER\\Software", {"exists"}, {}},
         {"HKEY_LOCAL_MACHINE\\Security",
          TKeyCheckOutcome::ExistsUnreadable,
          "hlm",
@@ -215,7 +224,7 @@ TEST_F(KeyCheckTest, JustBookmarkTheKeyStoresAKeyThatDoesNotExist) {
     TAddBookmark add(bookmarks, dialogs);
 
     notices.choice = TNotFoundChoice::JustBookmark;
-    const TKeyCheckResult result = check.Check(QStringLiteral("  HKEY_CURRENT_USER\\Software\\Nowhere\r\n"));
+    const TKeyCheckResult result = check.Check(QStringLiteral("  HKCU\\Software\\Nowhere\r\n"));
     EXPECT_EQ(result.Outcome, TKeyCheckOutcome::NotFound);
     ASSERT_EQ(result.FollowUp, TKeyCheckFollowUp::AddBookmark);
     EXPECT_EQ(result.BookmarkKey, QStringLiteral("HKEY_CURRENT_USER\\Software\\Nowhere"));

@@ -1,5 +1,6 @@
 #include "registry/reg_export.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <unordered_set>
@@ -102,10 +103,10 @@ void AppendValueLine(std::string& out, const TRegValue& v) {
 
 }  // namespace
 
-std::vector<std::string> HitKeyPaths(const TRegHits& hits) {
+std::vector<std::string> HitKeyPaths(const TRegHits& hits, std::size_t count) {
     std::vector<std::string> paths;
     std::unordered_set<std::string_view> seen;
-    for (std::size_t i = 0; i < hits.Size(); ++i) {
+    for (std::size_t i = 0; i < std::min(count, hits.Size()); ++i) {
         const std::string_view path = hits[i].KeyPath;
         if (seen.insert(path).second) paths.emplace_back(path);
     }
@@ -115,9 +116,10 @@ std::vector<std::string> HitKeyPaths(const TRegHits& hits) {
 std::string RegExportBytes(const TRegistry& registry, const std::vector<std::string>& keyPaths) {
     std::string text = "Windows Registry Editor Version 5.00\r\n";
     TRegValues values;
+    std::unordered_set<std::string_view> written;
     for (const std::string& path : keyPaths) {
         const TKeyRef key = registry.OpenKey(path);
-        if (!key) continue;
+        if (!key || !written.insert(path).second) continue;
         text += "\r\n[";
         text += path;
         text += "]\r\n";

@@ -5,6 +5,7 @@
 // with a byte order mark, "Windows Registry Editor Version 5.00", CR LF, strings escaped (\\ \" \r
 // \n), numbers as dword:, everything else as hex bytes wrapped at 80 columns.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,11 @@
 
 namespace corvid {
 
-// The distinct key paths of the hits, in the order first found.
-std::vector<std::string> HitKeyPaths(const TRegHits& hits);
+// The distinct key paths of the first `count` hits, in the order first found.
+std::vector<std::string> HitKeyPaths(const TRegHits& hits, std::size_t count = SIZE_MAX);
 
-// The .reg file of the keys at `keyPaths` (full paths; a key that no longer exists is left out), as
-// bytes.
+// The .reg file of the keys at `keyPaths` (full paths; a key given twice is written once, a key that no
+// longer exists is left out), as bytes.
 std::string RegExportBytes(const TRegistry& registry, const std::vector<std::string>& keyPaths);
 
 // Writes it to `path`, replacing the file whole. False with an error in the program's words.

@@ -1,6 +1,7 @@
 #include "registry/results_model.h"
 
 #include "registry/hit_sort.h"
+#include "registry/reg_export.h"
 
 namespace corvid {
 
@@ -95,6 +96,10 @@ std::vector<std::string> TRegResultsModel::SaveLines() const {
     for (int i = 0; i < m_shown; ++i)
         lines.push_back(HitSaveLine(m_hits[static_cast<std::size_t>(i)], m_months));
     return lines;
+}
+
+std::vector<std::string> TRegResultsModel::ShownKeyPaths() const {
+    return HitKeyPaths(m_hits, static_cast<std::size_t>(m_shown));
 }
 
 std::vector<std::string> SaveLinesOfViews(std::initializer_list<const TRegResultsModel*> views) {

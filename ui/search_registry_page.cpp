@@ -22,6 +22,7 @@
 
 #include "platform/desktop/dialogs.h"
 #include "platform/registry/registry.h"
+#include "registry/reg_export.h"
 #include "registry/registry_editor.h"
 #include "registry/results_model.h"
 #include "registry/save_file.h"
@@ -39,12 +40,14 @@ struct THiveTab {
     const char* SaveButton;
     const char* SaveCaption;
 };
-const THiveTab kHiveTabs[] = {
+const THiveTab kHiveTabs[kResultTabCount] = {
     {"HKEY_CLASSES_ROOT", "Listview0", "bu0", "Save HKEY_CLASSES_ROOT "},
     {"HKEY_CURRENT_USER", "ListView01", "bu1", "Save HKEY_CURRENT_USER"},
     {"HKEY_LOCAL_MACHINE", "ListView02", "bu2", "Save HKEY_LOCAL_MACHINE"},
     {"HKEY_USERS", "ListView03", "bu3", "Save HKEY_USERS"},
     {"HKEY_CURRENT_CONFIG", "ListView04", "bu4", "Save HKEY_CURRENT_CONFIG"},
+    // The five one after the other: each row's key path names its hive.
+    {"All hives", "ListViewAll", "buAll", "Save All hives"},
 };
 
 TDateTime DateValue(const QDate& d) {
@@ -267,14 +270,13 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         m_saveButtons[i] = new QPushButton(QLatin1String(kHiveTabs[i].SaveCaption));
         m_saveButtons[i]->setObjectName(QLatin1String(kHiveTabs[i].SaveButton));
         const int hive = static_cast<int>(i);
-        connect(m_saveButtons[i], &QPushButton::clicked, this,
-                [this, hive] { SaveLines(Model(hive).SaveLines()); });
+        connect(m_saveButtons[i], &QPushButton::clicked, this, [this, hive] { SaveResults({&Model(hive)}); });
         bottom->addWidget(m_saveButtons[i]);
     }
     m_saveAll = MakeLink(QStringLiteral("Save All"), "Label19");
     connect(m_saveAll, &QLabel::linkActivated, this, [this] {
-        SaveLines(SaveLinesOfViews(
-            {m_models[0].get(), m_models[1].get(), m_models[2].get(), m_models[3].get(), m_models[4].get()}));
+        SaveResults(
+            {m_models[0].get(), m_models[1].get(), m_models[2].get(), m_models[3].get(), m_models[4].get()});
     });
     bottom->addWidget(m_saveAll);
     v->addLayout(bottom);
@@ -385,7 +387,8 @@ void TSearchRegistryPage::SearchClicked() {
     // A value-name run reads the box as it goes, so it stays editable; the others fix their text.
     SetBusyLook(true, request.Mode == TRegSearchMode::ValueName);
     emit searchRunning(true);
-    m_run->Start(Prefix().toStdString(), static_cast<THive>(hive), request);
+    m_run->Start(Prefix().toStdString(), hive,
+                 hive == kAllHivesTab ? AllHives() : std::vector<THive>{static_cast<THive>(hive)}, request);
 }
 
 void TSearchRegistryPage::OnHits(int hive, const TRegHits& batch) {
@@ -415,15 +418,30 @@ void TSearchRegistryPage::SortView(int hive, int column) {
     Model(hive).Sort(m_sort.Column, m_sort.Reversed);
 }
 
-void TSearchRegistryPage::SaveLines(const std::vector<std::string>& lines) {
+void TSearchRegistryPage::SaveResults(std::initializer_list<const TRegResultsModel*> views) {
     TFileDialogRequest request;
-    request.Filter = QStringLiteral("*.txt (*.txt)");
+    request.Filter = QStringLiteral("*.txt (*.txt);;*.reg (*.reg)");
     request.DefaultSuffix = QStringLiteral("txt");
     request.ShowHidden = true;
     const QString path = m_dialogs.SaveFileName(request);
     if (path.isEmpty()) return;
     std::string error;
-    if (!WriteSaveFile(path.toStdString(), lines, error))
+    bool saved;
+    if (path.endsWith(QLatin1String(".reg"), Qt::CaseInsensitive)) {
+        // A .reg file: the keys found with their values, for `wine reg import` or the Registry Editor.
+        std::vector<std::string> keys;
+        for (const TRegResultsModel* view : views) {
+            std::vector<std::string> more = view->ShownKeyPaths();
+            keys.insert(keys.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+        std::shared_ptr<const TRegistry> registry = m_run->LastRegistry();
+        if (!registry) registry = TRegistryLoader().Load(Prefix().toStdString());
+        saved = WriteRegExport(path.toStdString(), *registry, keys, error);
+    } else {
+        saved = WriteSaveFile(path.toStdString(), SaveLinesOfViews(views), error);
+    }
+    if (!saved)
         m_dialogs.Message(QStringLiteral("I/O Error"), QString::fromStdString(error), TMessageIcon::Error);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// The Search Registry page: the search box and its options above, the five hives' result lists
-// below, one tab each, with their Save buttons, Save All, Search and Cancel. The logic lives in
+// The Search Registry page: the search box and its options above, the result lists below, one tab for
+// each hive and one for all five, with their Save buttons, Save All, Search and Cancel. The logic lives in
 // registry/; this class binds it to the controls, which keep their form names as object names.
 
 #include <QWidget>
 #include <array>
+#include <initializer_list>
 
 #include <memory>
 
@@ -78,16 +79,18 @@ class TSearchRegistryPage : public QWidget {
     void OnFinished(int hive, bool cancelled, const QString& error, const QString& lastVisited);
     void SortView(int hive, int column);
 
-    void SaveLines(const std::vector<std::string>& lines);
+    // Save and Save All: the views' lines as text, or, for a name ending in ".reg", their keys as a
+    // registry file.
+    void SaveResults(std::initializer_list<const TRegResultsModel*> views);
     void ChoosePrefix();
     int ActiveHive() const;
 
     Dialogs& m_dialogs;
     TRegistryEditorOpener& m_opener;
     std::unique_ptr<TRegSearchRun> m_run;
-    std::array<std::unique_ptr<TRegResultsModel>, 5> m_models;
-    std::array<QTreeView*, 5> m_views{};
-    std::array<QPushButton*, 5> m_saveButtons{};
+    std::array<std::unique_ptr<TRegResultsModel>, kResultTabCount> m_models;
+    std::array<QTreeView*, kResultTabCount> m_views{};
+    std::array<QPushButton*, kResultTabCount> m_saveButtons{};
     TRegPageState m_state;
     TRegOptionBoxes m_boxes;
     TRegSortState m_sort;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,10 +15,15 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/desktop/owner_queue_qt.h"
+#include "platform/registry/registry.h"
+#include "registry/page_state.h"
 #include "registry/reg_hits.h"
 #include "registry/results_model.h"
 #include "registry/search_request.h"
@@ -33,6 +41,13 @@ namespace {
 
 constexpr int kMachine = 2;
 constexpr int kUser = 1;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 class SearchRegistryPageTest : public testing::Test {
   protected:
@@ -194,6 +209,80 @@ TEST_F(SearchRegistryPageTest, DoubleClickOpensTheKeyAndRightClickAsksForABookma
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_TRUE(calls[0].Arguments.contains(key));
     EXPECT_EQ(calls[1].Arguments, QStringList{"regedit"});
+}
+
+// The sixth tab walks the five hives in tab order; each row's key path names its hive.
+TEST_F(SearchRegistryPageTest, TheAllHivesTabSearchesTheFiveOneAfterTheOther) {
+    const QString run = QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    Search(kAllHivesTab, QStringLiteral("run"));
+    EXPECT_EQ(Find<QTabWidget>("suiPageControl2")->tabText(kAllHivesTab), "All hives");
+    EXPECT_EQ(
+        KeyNames(kAllHivesTab),
+        (QStringList{"HKEY_CURRENT_USER" + run, "HKEY_CURRENT_USER" + run + "MRU",
+                     "HKEY_CURRENT_USER\\System\\CurrentControlSet\\Services\\Run Services",
+                     "HKEY_LOCAL_MACHINE" + run, "HKEY_LOCAL_MACHINE" + run + "Once",
+                     "HKEY_USERS\\S-1-5-21-1-2-3-1000" + run, "HKEY_USERS\\S-1-5-21-1-2-3-1000" + run + "MRU",
+                     "HKEY_USERS\\S-1-5-21-1-2-3-1000\\System\\CurrentControlSet\\Services\\Run Services"}));
+    for (int hive = 0; hive < kAllHivesTab; ++hive) EXPECT_EQ(page->Model(hive).rowCount(), 0) << hive;
+
+    QPushButton* save = Find<QPushButton>("buAll");
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_EQ(save->text(), "Save All hives");
+    const std::string path = tree.Path("all.txt");
+    dialogs.paths = {QString::fromStdString(path)};
+    QTest::mouseClick(save, Qt::LeftButton);
+    const std::string saved = ReadBytes(path);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 8);
+}
+
+// A name ending in ".reg" saves the keys found, with all their values, as Wine's export writes them.
+TEST_F(SearchRegistryPageTest, SavingAsARegFileExportsTheKeysFound) {
+    QTest::mouseClick(Find<QRadioButton>("suiRadioButton2"), Qt::LeftButton);
+    Search(kUser, QStringLiteral("path"));  // two values of one key: the key once
+    ASSERT_EQ(page->Model(kUser).rowCount(), 2);
+    const std::string path = tree.Path("found.reg");
+    dialogs.paths = {QString::fromStdString(path)};
+    QTest::mouseClick(Find<QPushButton>("bu1"), Qt::LeftButton);
+    const std::string bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), 2u);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2),
+                                            static_cast<qsizetype>(bytes.size() / 2 - 1));
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(text,
+              QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+                             "@=\"Run Default\"\r\n\"Path\"=\"C:\\\\Tools\"\r\n"
+                             "\"InstallPath\"=\"c:\\\\tools\"\r\n\r\n"));
+}
+
+// While Wine runs in the prefix the files may be up to 30 seconds old and lack the volatile keys: the
+// status line says so, as the command line does.
+TEST_F(SearchRegistryPageTest, AWineServerOfThePrefixIsSaidOnTheStatusLine) {
+    const std::string prefix = page->Prefix().toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(prefix.c_str(), &st), 0);
+    char server[64];
+    std::snprintf(server, sizeof server, "/server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    tree.File("prefix/wineserver", tree.Path("wine") + "\n");
+    const std::string lock = tree.File("wine" + std::string(server) + "/lock");
+
+    QSignalSpy status(page.get(), &TSearchRegistryPage::statusText);
+    Search(kMachine, QStringLiteral("run"));
+    EXPECT_FALSE(status.last()[0].toString().contains(QLatin1String(kWineServerRunningNote)));
+
+    const int fd = ::open(lock.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);  // held as the server holds it
+    Search(kMachine, QStringLiteral("run"));
+    ::close(fd);
+    EXPECT_TRUE(status.last()[0].toString().contains(QLatin1String(kWineServerRunningNote)))
+        << status.last()[0].toString().toStdString();
+    EXPECT_EQ(page->Model(kMachine).rowCount(), 2);
 }
 
 TEST_F(SearchRegistryPageTest, AMissingPrefixEndsWithItsReasonOnTheStatusLine) {

@@ -52,7 +52,7 @@ class TWalker final : public TExaminedKey {
         }
         return m_localTime;
     }
-    const TRegValues& Values() override;
+    const TRegValues& Values(bool withData) override;
     void AddHit(TRegHitKind kind, const TRegValue* value, std::string_view data) override;
 
   private:
@@ -87,6 +87,7 @@ class TWalker final : public TExaminedKey {
     mutable bool m_haveTime = false;
     mutable TDateTime m_localTime = 0;
     bool m_haveValues = false;
+    bool m_valuesWithData = false;
     TRegValues m_values;
 
     bool m_stop = false;
@@ -185,13 +186,14 @@ bool TWalker::Examine(std::string_view name, TKeyRef key) {
     return !m_stop;
 }
 
-const TRegValues& TWalker::Values() {
-    if (m_haveValues) return m_values;
+const TRegValues& TWalker::Values(bool withData) {
+    if (m_haveValues && (m_valuesWithData || !withData)) return m_values;
     m_haveValues = true;
+    m_valuesWithData = withData;
     TKeyRef key = m_key;
     if (key.File->IsLink(key.Id)) key = m_registry.ResolveLinkTarget(key.File->LinkTarget(key.Id));
     if (key)
-        key.File->ReadValues(key.Id, m_values);
+        key.File->ReadValues(key.Id, m_values, withData);
     else
         m_values.Clear();
     m_result.SkippedValueLines += m_values.SkippedLines();

@@ -97,8 +97,9 @@ class TExaminedKey {
     // The last-write time in local time.
     virtual TDateTime LocalTime() const = 0;
     // The key's values, read when first asked for; a link key's are those of the key it names (none
-    // when that key does not exist).
-    virtual const TRegValues& Values() = 0;
+    // when that key does not exist). Without `withData` names and types may come without data (read
+    // again with it when asked).
+    virtual const TRegValues& Values(bool withData = true) = 0;
     // Adds a hit of this subkey: of one of its values (ValueName, Data), or of the key itself.
     virtual void AddHit(TRegHitKind kind, const TRegValue* value, std::string_view data) = 0;
     void AddKeyHit() { AddHit(TRegHitKind::Key, nullptr, {}); }

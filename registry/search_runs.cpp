@@ -240,7 +240,9 @@ class TValueNameTest final : public TRunTest {
             key.AddKeyHit();
             return;
         }
-        for (const TRegValue& v : key.Values()) {
+        // The names first: the data is read only for a key with a hit (its hits carry their data).
+        m_matched.clear();
+        for (const TRegValue& v : key.Values(false)) {
             if (v.Name.empty()) continue;  // the default value never matches
             bool hit;
             if (!m_settings.Whole())
@@ -248,10 +250,17 @@ class TValueNameTest final : public TRunTest {
                                                  : ContainsFolded(v.Name, m_folded, m_scratch);
             else
                 hit = m_settings.CaseSensitive() ? v.Name == text : EqualCaseFolded(v.Name, text);
-            if (hit) key.AddHit(TRegHitKind::ValueName, &v, {});
+            if (hit) m_matched.emplace_back(v.Name);
         }
+        if (m_matched.empty()) return;
+        // A value whose data could not be read is no value: it is not among them now.
+        const TRegValues& values = key.Values(true);
+        for (const std::string& name : m_matched)
+            for (const TRegValue& v : values)
+                if (v.Name == name) key.AddHit(TRegHitKind::ValueName, &v, {});
     }
     std::string m_folded, m_scratch;
+    std::vector<std::string> m_matched;
 };
 
 // Data mode, over the data of every type (data_match.h). Every hit of a key shows all of the key's

@@ -759,14 +759,15 @@ std::string_view TRegFile::FileBytes(std::uint32_t offset, std::uint32_t size, T
     return std::string_view(window).substr(0, std::min(wanted, have));
 }
 
-void TRegFile::ReadValues(TKeyId key, TRegValues& values) const {
+void TRegFile::ReadValues(TKeyId key, TRegValues& values, bool withData) const {
     values.Clear();
     const TRegFileKey& k = m_keys[key];
-    if (k.ValuesSize != 0) values.ParseLines(FileBytes(k.ValuesOffset, k.ValuesSize, values));
+    if (k.ValuesSize != 0) values.ParseLines(FileBytes(k.ValuesOffset, k.ValuesSize, values), withData);
     if (k.Flags & kMoreParts) {
         auto [from, to] = std::equal_range(m_moreParts.begin(), m_moreParts.end(), TPart{key, 0, 0},
                                            [](const TPart& a, const TPart& b) { return a.Key < b.Key; });
-        for (auto it = from; it != to; ++it) values.ParseLines(FileBytes(it->Offset, it->Size, values));
+        for (auto it = from; it != to; ++it)
+            values.ParseLines(FileBytes(it->Offset, it->Size, values), withData);
     }
     values.Finish();
 }

@@ -90,8 +90,9 @@ class TRegFile {
     bool HasValueLines(TKeyId key) const {
         return m_keys[key].ValuesSize != 0 || (m_keys[key].Flags & kMoreParts);
     }
-    // Reads the key's values into `values` (replacing what it held), in stored order.
-    void ReadValues(TKeyId key, TRegValues& values) const;
+    // Reads the key's values into `values` (replacing what it held), in stored order; without
+    // `withData` their names and types only (TRegValues::ParseLines).
+    void ReadValues(TKeyId key, TRegValues& values, bool withData = true) const;
 
     // The subkey of that name, ignoring case; kNoKey when there is none.
     TKeyId FindChild(TKeyId parent, std::string_view name) const;

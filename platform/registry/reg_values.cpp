@@ -12,9 +12,10 @@ namespace {
 // The value lines of one key's part of the file.
 class TValueLineParser {
   public:
-    TValueLineParser(std::string_view section, std::size_t& skipped, std::string& name, std::string& text,
-                     std::string& bytes)
-        : m_p(section.data()),
+    TValueLineParser(std::string_view section, bool withData, std::size_t& skipped, std::string& name,
+                     std::string& text, std::string& bytes)
+        : m_withData(withData),
+          m_p(section.data()),
           m_end(section.data() + section.size()),
           m_skipped(skipped),
           m_name(name),
@@ -123,6 +124,10 @@ class TValueLineParser {
         };
         for (const TStringForm& form : kStringForms) {
             if (!StartsWith(rest, form.Prefix)) continue;
+            if (!m_withData) {
+                add(m_name, form.Type, {});
+                return;
+            }
             const char* s = rest.data() + form.Prefix.size();
             m_text.clear();
             if (!UnescapeRegText(s, end, '"', m_text)) {
@@ -142,6 +147,10 @@ class TValueLineParser {
             return;
         }
 
+        if (StartsWith(rest, "dword:") && !m_withData) {
+            add(m_name, kRegDword, {});
+            return;
+        }
         if (StartsWith(rest, "dword:")) {
             std::uint32_t v = 0;
             std::size_t i = 6, digits = 0;
@@ -180,6 +189,11 @@ class TValueLineParser {
             Skip(line);
             return;
         }
+        if (!m_withData) {
+            SkipContinuations(line);
+            add(m_name, type, {});
+            return;
+        }
         m_bytes.clear();
         if (!HexData(hex, m_bytes)) {
             ++m_skipped;
@@ -199,6 +213,7 @@ class TValueLineParser {
         SkipContinuations(line);
     }
 
+    const bool m_withData;
     const char* m_p;
     const char* m_end;
     std::size_t& m_skipped;
@@ -227,8 +242,8 @@ void TRegValues::Add(std::string_view name, std::uint32_t type, std::string_view
     m_data.append(data);
 }
 
-void TRegValues::ParseLines(std::string_view section) {
-    TValueLineParser parser(section, m_skippedLines, m_scratchName, m_scratchText, m_scratchBytes);
+void TRegValues::ParseLines(std::string_view section, bool withData) {
+    TValueLineParser parser(section, withData, m_skippedLines, m_scratchName, m_scratchText, m_scratchBytes);
     parser.Parse(
         [this](std::string_view name, std::uint32_t type, std::string_view data) { Add(name, type, data); });
 }

@@ -52,8 +52,10 @@ class TRegValues {
 
     // Empties the list (its room and the file window stay).
     void Clear();
-    // Adds the values of the lines of `section` (lines of other kinds are passed over).
-    void ParseLines(std::string_view section);
+    // Adds the values of the lines of `section` (lines of other kinds are passed over). Without
+    // `withData` the values have their names and types and no data (a search of value names reads no
+    // more; data that could not be read is not noticed then).
+    void ParseLines(std::string_view section, bool withData = true);
     // After the last ParseLines: merges repeated names and makes the list readable.
     void Finish();
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/json_line.h"
 #include "registry/reg_export.h"
@@ -14,7 +15,7 @@ namespace {
 // A record: "<time>@@<key path>", then "####" and the value name or the key's data for a hit of a
 // value.
 void AppendRecord(std::string& record, const TRegHit& hit) {
-    record += HitTimeText(hit);
+    AppendKeyTime(record, KeyTimeToLocal(hit.Time));
     record += "@@";
     record += hit.KeyPath;
     if (hit.Kind != TRegHitKind::Key) {
@@ -24,7 +25,13 @@ void AppendRecord(std::string& record, const TRegHit& hit) {
 }
 
 // One line per record: the CR LF inside a data record would break it up.
-void WriteOneLine(TOutputSink& out, std::string_view record) {
+void WriteOneLine(TOutputSink& out, std::string& record) {
+    if (!std::memchr(record.data(), '\r', record.size()) &&
+        !std::memchr(record.data(), '\n', record.size())) {
+        record += '\n';
+        out.Write(record);
+        return;
+    }
     std::size_t from = 0;
     for (std::size_t i = 0; i < record.size(); ++i) {
         if (record[i] != '\r' && record[i] != '\n') continue;
@@ -32,7 +39,7 @@ void WriteOneLine(TOutputSink& out, std::string_view record) {
         out.Write(record[i] == '\r' ? "\\r" : "\\n");
         from = i + 1;
     }
-    out.Write(record.substr(from));
+    out.Write(std::string_view(record).substr(from));
     out.Write("\n");
 }
 

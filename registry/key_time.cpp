@@ -42,28 +42,29 @@ TDateTime TruncateToSecond(TDateTime value) {
 }
 
 std::string FormatKeyTime(TDateTime local, const TMonthNames& months) {
+    std::string text;
+    AppendKeyTime(text, local, months);
+    return text;
+}
+
+void AppendKeyTime(std::string& out, TDateTime local, const TMonthNames& months) {
     // Every record of a listing gets one: written digit by digit, not through a format string.
     const TDateTimeFields f = DecodeDateTime(local);
-    auto two = [](std::string& s, int v) {
-        s += static_cast<char>('0' + v / 10 % 10);
-        s += static_cast<char>('0' + v % 10);
+    auto two = [](char* at, int v) {
+        at[0] = static_cast<char>('0' + v / 10 % 10);
+        at[1] = static_cast<char>('0' + v % 10);
     };
-    const std::string& month = months[static_cast<std::size_t>(f.Month - 1)];
-    std::string text;
-    text.reserve(16 + month.size());
-    two(text, f.Day);
-    text += ' ';
-    text += month;
-    text += ' ';
-    two(text, f.Year / 100);
-    two(text, f.Year % 100);
-    text += ' ';
-    two(text, f.Hour);
-    text += ':';
-    two(text, f.Minute);
-    text += ':';
-    two(text, f.Second);
-    return text;
+    char day[3] = {0, 0, ' '};
+    two(day, f.Day);
+    char tail[18] = " 0000 00:00:00";
+    two(tail + 1, f.Year / 100);
+    two(tail + 3, f.Year % 100);
+    two(tail + 6, f.Hour);
+    two(tail + 9, f.Minute);
+    two(tail + 12, f.Second);
+    out.append(day, 3);
+    out += months[static_cast<std::size_t>(f.Month - 1)];
+    out.append(tail, 14);
 }
 
 std::optional<TDateTime> ParseKeyTime(std::string_view text, const TMonthNames& months) {

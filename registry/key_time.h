@@ -28,6 +28,8 @@ TDateTime TruncateToSecond(TDateTime value);
 
 // "14 Dec 2011 13:15:00".
 std::string FormatKeyTime(TDateTime local, const TMonthNames& months = EnglishMonthNames());
+// The same, appended to `out` (a listing of many records builds no string per time).
+void AppendKeyTime(std::string& out, TDateTime local, const TMonthNames& months = EnglishMonthNames());
 
 // The date-time a time text shows (to the second); nothing when the text is not of that form.
 // Month names compare ignoring the case of A to Z.

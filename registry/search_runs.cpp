@@ -1,6 +1,7 @@
 // The tests of the six runs, applied by the walk to every examined subkey. Ignoring case folds every
 // letter (case_fold.h), as the registry does.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -67,13 +68,14 @@ class TKeyPathSearch {
         const char parent = depth > 0 ? m_byDepth[depth - 1] : kUnknown;
         bool hit = parent == kHolds;
         if (!hit) {
-            const std::string_view path = folded.FromRoot ? key.FoldedPath() : key.FoldedPathBelowHive();
-            std::size_t from = 0;
+            const std::string_view whole = key.FoldedPath();
+            const std::size_t hive = folded.FromRoot ? 0 : HiveName(key.Hive()).size() + 1;
+            std::size_t from = hive;
             if (parent == kLacks) {
-                const std::size_t nameAt = key.FoldedNameAt() - (key.FoldedPath().size() - path.size());
-                from = nameAt > folded.Text.size() ? nameAt - folded.Text.size() : 0;
+                const std::size_t nameAt = key.FoldedNameAt();
+                from = std::max(hive, nameAt > folded.Text.size() ? nameAt - folded.Text.size() : 0);
             }
-            hit = Contains(path.substr(from), folded.Text);
+            hit = Contains(whole.substr(from), folded.Text);
         }
         m_byDepth[depth] = hit ? kHolds : kLacks;
         return hit;

@@ -130,6 +130,11 @@ bool ReadPlainParts(const char*& p, const char* end, const char* raw, std::strin
     return false;
 }
 
+void CopyInto(std::string& to, std::string_view from) {
+    to.resize(from.size());
+    if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
+}
+
 bool EndsWithBackslash(std::string_view line) {
     while (!line.empty() && IsRegBlank(line.back())) line.remove_suffix(1);
     return !line.empty() && line.back() == '\\';
@@ -362,7 +367,9 @@ class TRegFileScanner {
     std::vector<TKeyId> m_table;
     std::vector<std::uint32_t> m_hash;
     std::vector<TKeyId> m_lastChild;
-    std::vector<bool> m_unordered;  // per key: its subkeys came out of order
+    // A key's subkeys came out of order: a flag of the key's own while the file is read.
+    static constexpr std::uint32_t kUnordered = 0x80000000u;
+    bool m_sawUnordered = false;
 
     bool m_seenKeyLine = false;
 };
@@ -370,7 +377,6 @@ class TRegFileScanner {
 void TRegFileScanner::Scan(TLineSource& source, std::uint64_t sizeHint) {
     m_f.m_keys.assign(1, TRegFileKey{});  // the root
     m_lastChild.push_back(kNoKey);
-    m_unordered.push_back(false);
     m_untimed.push_back(0);
 
     TScanLine line;
@@ -417,6 +423,8 @@ void TRegFileScanner::Scan(TLineSource& source, std::uint64_t sizeHint) {
         have = source.Next(line);
     }
     FinishKeyLine();
+    if (m_sawUnordered)
+        for (TRegFileKey& k : m_f.m_keys) k.Flags &= ~kUnordered;
     // Parts of keys named twice, by key and in file order, for ReadValues.
     std::stable_sort(m_f.m_moreParts.begin(), m_f.m_moreParts.end(),
                      [](const TRegFile::TPart& a, const TRegFile::TPart& b) { return a.Key < b.Key; });
@@ -465,7 +473,10 @@ void TRegFileScanner::KeyLine(std::string_view line) {
             raw, m_prevRaw.data(), std::min(m_prevRaw.size(), static_cast<std::size_t>(end - raw)));
         while (reused < m_prevParts.size() && m_prevRawEnds[reused] + 2 <= common) ++reused;
     }
-    m_path.assign(m_prevPath, 0, reused ? m_prevParts[reused - 1].first + m_prevParts[reused - 1].second : 0);
+    // (Copied by hand: assign() took a tenth of the reading of a million key lines.)
+    CopyInto(m_path,
+             std::string_view(m_prevPath)
+                 .substr(0, reused ? m_prevParts[reused - 1].first + m_prevParts[reused - 1].second : 0));
     m_parts.assign(m_prevParts.begin(), m_prevParts.begin() + static_cast<std::ptrdiff_t>(reused));
     m_rawEnds.assign(m_prevRawEnds.begin(), m_prevRawEnds.begin() + static_cast<std::ptrdiff_t>(reused));
     const char* p = raw + (reused ? m_prevRawEnds[reused - 1] + 2 : 0);
@@ -527,7 +538,7 @@ void TRegFileScanner::KeyLine(std::string_view line) {
     m_prevParts.swap(m_parts);
     m_prevRawEnds.swap(m_rawEnds);
     m_prevPlain = plain;
-    if (plain) m_prevRaw.assign(raw, static_cast<std::size_t>(p - raw));
+    if (plain) CopyInto(m_prevRaw, std::string_view(raw, static_cast<std::size_t>(p - raw)));
     m_current = key;
     // The key itself takes this line's time; it is no longer waiting for a descendant's.
     m_untimed.erase(std::remove(m_untimed.begin(), m_untimed.end(), key), m_untimed.end());
@@ -541,7 +552,6 @@ void TRegFileScanner::Reserve(std::uint64_t size) {
     const auto keys = static_cast<std::size_t>(size / 40 + 16);
     m_f.m_keys.reserve(keys);
     m_lastChild.reserve(keys);
-    m_unordered.reserve(keys);
     m_f.m_names.reserve(static_cast<std::size_t>(size / 4 + 64));
 }
 
@@ -549,7 +559,8 @@ TKeyId TRegFileScanner::ChildFor(TKeyId parent, std::string_view name) {
     const TKeyId last = m_lastChild[parent];
     // No subkeys yet (mostly a key made by this very line), or a name after the last subkey's in a
     // parent whose subkeys came in order: certainly a new key.
-    bool fresh = last == kNoKey || (!m_unordered[parent] && CompareInServerOrder(m_f.Name(last), name) < 0);
+    bool fresh = last == kNoKey ||
+                 (!(m_f.m_keys[parent].Flags & kUnordered) && CompareInServerOrder(m_f.Name(last), name) < 0);
     if (!fresh) {
         if (m_table.empty()) {
             std::size_t slots = 1024;
@@ -564,7 +575,8 @@ TKeyId TRegFileScanner::ChildFor(TKeyId parent, std::string_view name) {
             if (m_hash[id] == hash && m_f.m_keys[id].Parent == parent && RegNamesEqual(m_f.Name(id), name))
                 return id;
         }
-        m_unordered[parent] = true;
+        m_f.m_keys[parent].Flags |= kUnordered;
+        m_sawUnordered = true;
     }
     TKeyId id = NewKey(parent, name);
     m_untimed.push_back(id);
@@ -580,7 +592,6 @@ TKeyId TRegFileScanner::NewKey(TKeyId parent, std::string_view name) {
     m_f.m_names.append(name);
     m_f.m_keys.push_back(k);
     m_lastChild.push_back(kNoKey);
-    m_unordered.push_back(false);
     if (m_lastChild[parent] == kNoKey)
         m_f.m_keys[parent].FirstChild = id;
     else

@@ -418,6 +418,44 @@ TEST_F(SearchModes, PeriodBoundsBothIncluded) {
     EXPECT_EQ(Hits(THive::LocalMachine, r), Strings{});
 }
 
+// A key-name search looks only at what each key's name adds to its parent's path (and takes a
+// parent's hit for its subkeys); with a period it looks at whole paths. Over a tree of short names,
+// with texts that span names, both must list the same keys.
+TEST(SearchModesDifferential, NamesAddedToTheParentsPathFindWhatWholePathsFind) {
+    test::ScopedZone zone("UTC0");
+    test::TempTree tree;
+    std::string system = test::RegHeader("REGISTRY\\\\Machine");
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 400; ++i) {
+        std::string path;
+        const int depth = 1 + static_cast<int>(next() >> 16) % 6;
+        for (int d = 0; d < depth; ++d) {
+            if (d > 0) path += "\\\\";
+            const int length = 1 + static_cast<int>(next() >> 16) % 3;
+            static const char* const kLetters[] = {"a", "b", "A", "B", "\u00c4"};
+            for (int c = 0; c < length; ++c) path += kLetters[(next() >> 16) % 5];
+        }
+        system += test::KeyLine(path, 1000000000 + i);
+    }
+    TRegistryLoader loader;
+    const auto registry = loader.Load(test::WritePrefix(tree, system, "", ""));
+    for (const char* text : {"a", "ab", "b\\a", "a\\b", "ba\\ab", "HKLM\\a", "hkey_local_machine\\ab\\b",
+                             "\\a", "a\\", "BAB", "machine", "\u00e4"}) {
+        SCOPED_TRACE(text);
+        TRegSearchRequest plain{.Text = text};
+        TRegSearchRequest whole = plain;
+        whole.UsePeriod = true;
+        whole.PeriodStart = -1e9;
+        whole.PeriodEnd = 1e9;
+        TRegCancel cancel;
+        const TRegWalkResult a = RunRegistrySearch(*registry, THive::LocalMachine, plain, cancel, {});
+        const TRegWalkResult b = RunRegistrySearch(*registry, THive::LocalMachine, whole, cancel, {});
+        ASSERT_EQ(a.Hits.Size(), b.Hits.Size());
+        for (std::size_t i = 0; i < a.Hits.Size(); ++i) EXPECT_EQ(a.Hits[i].KeyPath, b.Hits[i].KeyPath);
+    }
+}
+
 TEST(SearchText, RootNameReductionTermsAndLastWord) {
     struct Reduction {
         const char* Text;

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "cli/reg_command.h"
 #include "platform/registry/reg_file.h"
+#include "tests/cli/reg_run.h"
 #include "tests/registry/reg_fixture.h"
 #include "tests/registry/scoped_zone.h"
 
@@ -22,17 +22,10 @@ using Strings = std::vector<std::string>;
 
 const std::string kWinePrefix = std::string(CORVID_FIXTURES) + "/wine_prefix";
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::TRegRun;
 
-Result RunReg(const std::string& prefix, Strings args) {
-    args.insert(args.begin(), {"--prefix", prefix});
-    TStringSink out;
-    std::ostringstream err;
-    const int status = RunRegCommand(args, out, err);
-    return {status, out.Text, err.str()};
+Result RunReg(const std::string& prefix, const Strings& args) {
+    return test::RunRegAt(prefix, args);
 }
 
 // Each record's key path below its hive ("Software\Run"), and "####" with the value name for a hit

@@ -16,8 +16,8 @@
 #include <set>
 #include <sstream>
 
-#include "cli/reg_command.h"
 #include "platform/utf8.h"
+#include "tests/cli/reg_run.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -27,17 +27,10 @@ using Strings = std::vector<std::string>;
 
 const std::string kFixture = std::string(CORVID_FIXTURES) + "/wine_prefix";
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = test::TRegRun;
 
-Result RunReg(Strings args) {
-    args.insert(args.begin(), {"--prefix", kFixture});
-    TStringSink out;
-    std::ostringstream err;
-    const int status = RunRegCommand(args, out, err);
-    return {status, out.Text, err.str()};
+Result RunReg(const Strings& args) {
+    return test::RunRegAt(kFixture, args);
 }
 
 std::string ReadFile(const std::string& path) {

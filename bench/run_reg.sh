@@ -96,7 +96,8 @@ bench_prefix() {
 
 # peak_and_cpu COMMAND...: "PEAK_KB CPU_SECONDS" of one run (GNU time), the output thrown away.
 peak_and_cpu() {
-    /usr/bin/time -f '%M %U %S' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%d %.3f\n", $1, $2 + $3 }'
+    { /usr/bin/time -f '%M %U %S' "$@" 2>&1 >/dev/null || true; } | tail -n 1 |
+        awk '{ printf "%d %.3f\n", $1, $2 + $3 }'
 }
 
 # The key search through the command beside grep reading the same file: wall time (median), CPU time
@@ -104,9 +105,12 @@ peak_and_cpu() {
 beside_grep() {
     local label=$1 prefix=$2 key=$3 file="$2/system.reg"
     say "  a key search beside grep on the same system.reg ($(du -b "$file" | cut -f1) bytes):"
-    # grep answers 1 when no line holds the text: that is no failure here.
-    time_cmd "$label-grep" sh -c 'grep -c -- "$0" "$1"; exit 0' "$key" "$file"
-    time_cmd "$label-grep-i" sh -c 'grep -ci -- "$0" "$1"; exit 0' "$key" "$file"
+    # grep reads no further than the first matching line when its output goes to /dev/null, as the
+    # timings' does: it writes into a pipe here. It answers 1 when no line holds the text: no failure.
+    local grep_cmd=(sh -c 'grep -c -- "$0" "$1" | cat; exit 0' "$key" "$file")
+    local grep_i_cmd=(sh -c 'grep -ci -- "$0" "$1" | cat; exit 0' "$key" "$file")
+    time_cmd "$label-grep" "${grep_cmd[@]}"
+    time_cmd "$label-grep-i" "${grep_i_cmd[@]}"
     time_cmd "$label-corvid" "$CORVID" reg --prefix "$prefix" --hive HKLM "$key"
     if [ ! -x /usr/bin/time ]; then
         say "  (no /usr/bin/time: no CPU time or peak memory; Debian: apt install time)"
@@ -118,7 +122,7 @@ beside_grep() {
         local runs=()
         for ((i = 0; i < RUNS; i++)); do
             if [ "$who" = grep ]; then
-                runs+=("$(peak_and_cpu grep -c "$key" "$file")")
+                runs+=("$(peak_and_cpu "${grep_cmd[@]}")")
             else
                 runs+=("$(peak_and_cpu "$CORVID" reg --prefix "$prefix" --hive HKLM "$key")")
             fi
@@ -129,7 +133,7 @@ beside_grep() {
         cpus[$who]=$cpu
         say "  $(printf '%-8s' "$who") peak resident $(awk -v k="$kb" 'BEGIN { printf "%.1f MB", k / 1024 }'), CPU $cpu s (medians of $RUNS runs)"
     done
-    say "  ratios corvid/grep: time $(ratio "$label-corvid" "$label-grep") (grep -ci: $(ratio "$label-corvid" "$label-grep-i")), CPU $(awk -v a="${cpus[corvid]}" -v b="${cpus[grep]}" 'BEGIN { printf "%.2f", a / b }'); peak resident memory / file size $(awk -v k="${peak[corvid]}" -v f="$(du -b "$file" | cut -f1)" 'BEGIN { printf "%.2f", k * 1024 / f }')"
+    say "  ratios corvid/grep: time $(ratio "$label-corvid" "$label-grep") (grep -ci: $(ratio "$label-corvid" "$label-grep-i")), CPU $(awk -v a="${cpus[corvid]}" -v b="${cpus[grep]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'); peak resident memory / file size $(awk -v k="${peak[corvid]}" -v f="$(du -b "$file" | cut -f1)" 'BEGIN { printf "%.2f", k * 1024 / f }')"
 }
 
 say "timer:   $timer"

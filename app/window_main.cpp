@@ -7,7 +7,7 @@
 #include <iostream>
 #include <thread>
 
-#include "shell/data_folder.h"
+#include "platform/data_folder.h"
 #include "shell/desktop_integration.h"
 #include "shell/single_instance.h"
 #include "ui/desktop_file_operations.h"
@@ -21,8 +21,11 @@ extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) 
     const QStringList arguments = QApplication::arguments().mid(1);
     // One window per user: a later start (a folder from the file manager, a double-clicked saved list)
     // hands its arguments to the running window and ends.
-    corvid::TSingleInstance instance(corvid::SingleInstanceFolder(), QStringLiteral("corvid-seek"));
+    const corvid::TRuntimeFolder runtime = corvid::SingleInstanceFolder(QStringLiteral("corvid-seek"));
+    corvid::TSingleInstance instance(runtime.Path, QStringLiteral("corvid-seek"));
     if (instance.Start(arguments) == corvid::TSingleInstance::TRole::Forwarded) return 0;
+    for (const QString& note : {runtime.Note, instance.Note()})
+        if (!note.isEmpty()) std::cerr << "corvid-seek: " << note.toStdString() << "\n";
     corvid::TQtDialogs dialogs;
     // Moving to the trash goes wrong without it (the file lands in the current folder).
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
@@ -37,6 +40,11 @@ extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) 
                      &corvid::TMainForm::ReceiveArguments);
     corvid::TDesktopIntegrationSetup integration;
     integration.ProgramPath = QCoreApplication::applicationFilePath();
+    // The desktop finds the window's entry, and with it the icon and name it shows, by this name: the
+    // system package's entry when there is one, else the one written for the user.
+    const bool packaged = !corvid::FindSystemFiles(integration.Folders).DesktopEntry.isEmpty();
+    QGuiApplication::setDesktopFileName(packaged ? QString::fromLatin1(corvid::kApplicationId)
+                                                 : QStringLiteral("corvid-seek"));
     window.UninstallDesktopFiles = [integration] { corvid::UninstallDesktopIntegration(integration); };
     // The file types and folder actions, refreshed at every start; the database tools can take
     // seconds, so beside the window.

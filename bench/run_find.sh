@@ -32,21 +32,7 @@ source "$here/common.sh"
 
 # --- peers -------------------------------------------------------------------------------------
 # command -> Debian package
-declare -A peer_pkg=([fdfind]=fd-find [rg]=ripgrep [find]=findutils [grep]=grep [xargs]=findutils)
-missing=()
-for cmd in "${!peer_pkg[@]}"; do
-    command -v "$cmd" >/dev/null 2>&1 || missing+=("${peer_pkg[$cmd]}")
-done
-if ((${#missing[@]})); then
-    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
-    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-        say "installing ${missing[*]}"
-        apt-get install -y --no-install-recommends "${missing[@]}" ||
-            { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
-    else
-        die "missing peers; install them with: sudo apt-get install ${missing[*]}"
-    fi
-fi
+install_peers fdfind=fd-find rg=ripgrep find=findutils grep=grep xargs=findutils
 
 # --- build -------------------------------------------------------------------------------------
 targets=(bench_gen_tree)

@@ -7,9 +7,11 @@
 #include <thread>
 
 #include "cli/json_line.h"
-#include "duplicates/detection.h"
-#include "duplicates/dup_records.h"
+#include "duplicates/dup_collect.h"
+#include "duplicates/dup_pipeline.h"
 #include "duplicates/dup_request.h"
+#include "duplicates/dup_row.h"
+#include "duplicates/dup_texts.h"
 #include "results/saved_list.h"
 
 namespace corvid {
@@ -34,17 +36,17 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     const TDupRecordCollection collected = CollectDupRecords(command.Criteria, true, command.HideZeroSize);
 
     TCompareCancel cancel;
-    TDetectionOptions options;
+    TDupOptions options;
     options.HideZeroSize = command.HideZeroSize;
     options.ReadHelpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
     TFileCrc32Reader reader;
-    const TRecordDetection found = DetectDuplicateRecords(collected.Records, reader, options, cancel);
+    const TDupGroups found = FindDuplicates(collected.Records, reader, options, cancel);
 
     // A blank line between groups; with -0 each record ends with a NUL and each group with one more,
     // so no name (a newline in it) can forge a record or a group.
     const char terminator = command.NulSeparated ? '\0' : '\n';
     std::string line;
-    const std::vector<TFoundFile>& files = found.Files;
+    const std::vector<TDupFile>& files = found.Files;
     std::uint64_t group = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (command.Json) {
@@ -85,9 +87,7 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
         status = 1;
     }
     if (!command.SavePath.empty()) {
-        TResultRows rows;
-        rows.reserve(files.size());
-        for (const TFoundFile& file : files) rows.push_back(collected.Records.Row(file.Record, file.Crc));
+        const TResultRows rows = GroupRows(collected.Records, files);
         const TSaveListResult saved = SaveResultList(rows, QString::fromStdString(command.SavePath));
         // Not all rows fit in a saved list (at most 65,535): a file that holds fewer than were found
         // is a failure too.

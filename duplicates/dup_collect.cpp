@@ -2,9 +2,8 @@
 
 #include <exception>
 
-#include "duplicates/dup_row.h"
-#include "engine/find_file.h"
 #include "engine/folder_visits.h"
+#include "platform/file_attributes.h"
 
 namespace corvid {
 
@@ -29,15 +28,19 @@ TDupWalk WalkForDuplicates(const TSearchCriteria& criteria, bool ignoreJunctions
     return result;
 }
 
-TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions,
-                              const std::function<void(const TFileDetails&)>& onMatch) {
-    TDupCollection result;
-    // The walk reports a folder's files together: they share one copy of its path.
-    std::shared_ptr<const std::string> folder;
+bool IsDupCandidate(const TFileDetails& info, bool leaveOutEmpty) {
+    return (info.Attr & kAttrDirectory) == 0 && !(leaveOutEmpty && info.FileSize == 0);
+}
+
+void AddDupRecord(TDupRecords& records, const TFileDetails& info) {
+    records.Add(info.Folder, info.Name, info.FileSize, info.ModifiedTime, ListedAsPlainFile(info.Attr));
+}
+
+TDupRecordCollection CollectDupRecords(const TSearchCriteria& criteria, bool ignoreJunctions,
+                                       bool leaveOutEmpty) {
+    TDupRecordCollection result;
     TDupWalk walk = WalkForDuplicates(criteria, ignoreJunctions, [&](const TFileDetails& info) {
-        result.Rows.push_back(MakeDupRow(info, folder));
-        folder = result.Rows.back().Folder;
-        if (onMatch) onMatch(info);
+        if (IsDupCandidate(info, leaveOutEmpty)) AddDupRecord(result.Records, info);
     });
     result.FolderCount = walk.FolderCount;
     result.Error = std::move(walk.Error);

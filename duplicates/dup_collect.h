@@ -1,26 +1,22 @@
 #pragma once
-// Collecting the candidates of a duplicate search without a window: the engine walks, the folder
-// handler counts each folder once, each match becomes one row in walk order. The window collects
-// on the engine's worker instead and adds the rows in batches; the rows are the same.
+// Collecting the candidates of a duplicate search: the engine walks, the folder handler counts each
+// folder once, and each file that could have a twin becomes a record in walk order. The command
+// line collects on the calling thread; the window collects on the engine's worker and shows the
+// matches as rows meanwhile (dup_run.h); the records are the same.
 
 #include <functional>
 #include <string>
 
+#include "duplicates/dup_records.h"
 #include "engine/find_file.h"
 #include "engine/search_criteria.h"
-#include "results/result_row.h"
 
 namespace corvid {
 
-struct TDupCollection {
-    TResultRows Rows;
-    int FolderCount = 0;
-    std::string Error;  // what stopped the walk, empty when nothing did
-};
-
 // The walk of a duplicate search, on the calling thread: `onMatch` sees every match in walk order.
 // With `ignoreJunctions` a folder reached a second time (through a link or a bind mount) is not
-// walked again. Returns the folders counted and what stopped the walk (empty when nothing did).
+// walked again; without it, it is, and its files are met again under the second path. Returns the
+// folders counted and what stopped the walk (empty when nothing did).
 struct TDupWalk {
     int FolderCount = 0;
     std::string Error;
@@ -28,11 +24,22 @@ struct TDupWalk {
 TDupWalk WalkForDuplicates(const TSearchCriteria& criteria, bool ignoreJunctions,
                            const std::function<void(const TFileDetails&)>& onMatch);
 
-// Walks on the calling thread and returns when the walk is over. With `ignoreJunctions` a folder
-// reached a second time (through a link or a bind mount) is not walked again; without it, it is,
-// and its files are collected again under the second path.
-// `onMatch`, when given, sees each match as its row is added (an early reader takes them there).
-TDupCollection CollectDupRows(const TSearchCriteria& criteria, bool ignoreJunctions,
-                              const std::function<void(const TFileDetails&)>& onMatch = {});
+// Whether a match becomes a record. A folder is never read whole, so never grouped: it is not kept.
+// With `leaveOutEmpty` neither are empty files ("Don't show Zero Size Files" would drop them and
+// their group anyway).
+bool IsDupCandidate(const TFileDetails& info, bool leaveOutEmpty);
+
+// Adds the match as the next record.
+void AddDupRecord(TDupRecords& records, const TFileDetails& info);
+
+struct TDupRecordCollection {
+    TDupRecords Records;
+    int FolderCount = 0;
+    std::string Error;  // what stopped the walk, empty when nothing did
+};
+
+// Walks on the calling thread and returns the candidates' records when the walk is over.
+TDupRecordCollection CollectDupRecords(const TSearchCriteria& criteria, bool ignoreJunctions,
+                                       bool leaveOutEmpty);
 
 }  // namespace corvid

@@ -1,11 +1,14 @@
 #pragma once
-// A collected row of the duplicate list: the file's folder, name, size and time, and its CRC-32 once
-// the detection has read it. The cells it shows and saves (results/result_row.h): Location, Size
-// ("nKB"), Modified, Crc, Bytes.
+// The rows of the duplicate list: a collected match as the list shows it while the walk goes on, and
+// the files of the groups once they are found. The cells they show and save (results/result_row.h):
+// Location, Size ("nKB"), Modified, Crc, Bytes.
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "duplicates/dup_pipeline.h"
+#include "duplicates/dup_records.h"
 #include "engine/find_file.h"
 #include "results/result_row.h"
 
@@ -13,5 +16,9 @@ namespace corvid {
 
 // Rows of one folder can share one copy of its path: pass the folder of the previous row.
 TResultRow MakeDupRow(const TFileDetails& info, std::shared_ptr<const std::string> folder = nullptr);
+
+// The rows of the groups' files in the groups' order, each with its CRC-32; the rows of one folder
+// share one copy of its path.
+TResultRows GroupRows(const TDupRecords& records, const std::vector<TDupFile>& files);
 
 }  // namespace corvid

@@ -1,11 +1,12 @@
 #include "duplicates/early_reader.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/path_open.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
 namespace {
@@ -19,27 +20,18 @@ constexpr std::size_t kTake = 16;
 // files together, and a lookup relative to the folder saved a fifth of the reading.
 class FolderHandle {
   public:
-    FolderHandle() = default;
-    ~FolderHandle() { Close(); }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-
     // The descriptor of `folder`, or -1 when it cannot be opened.
     int For(std::string_view folder) {
-        if (m_fd >= 0 && folder == m_folder) return m_fd;
-        Close();
+        if (m_fd.IsOpen() && folder == m_folder) return m_fd.Get();
+        m_fd.Reset();
         m_folder.assign(folder);
-        m_fd = OpenPath(AT_FDCWD, m_folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-        return m_fd;
+        m_fd.Reset(OpenPath(AT_FDCWD, m_folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return m_fd.Get();
     }
 
   private:
-    void Close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
     std::string m_folder;
-    int m_fd = -1;
+    TUniqueFd m_fd;
 };
 
 }  // namespace
@@ -63,15 +55,16 @@ void TEarlyReader::Stop() {
     m_queued.notify_all();
 }
 
-void TEarlyReader::Add(const std::string& folder, const std::string& name, std::int64_t size, bool candidate,
-                       bool listedAsFile) {
+void TEarlyReader::Add(std::uint32_t record, const std::string& folder, std::string_view name,
+                       std::int64_t size, bool listedAsFile) {
+    if (!m_records.empty() && record <= m_records.back()) return;
+    m_records.push_back(record);
     TItem& item = m_items.emplace_back();
     item.Path.reserve(folder.size() + name.size());
     item.Path.append(folder).append(name);
     item.NameAt = folder.size();
     item.Size = size >= 0 ? static_cast<std::uint64_t>(size) : 0;
     item.ListedAsFile = listedAsFile;
-    if (!candidate) return;
     // No worker sees an item before it is handed over, so its state is set here without the lock.
     auto [lone, first] = m_loneOfSize.try_emplace(size, &item);
     if (first) return;
@@ -111,7 +104,7 @@ void TEarlyReader::Worker() {
         while (!m_queue.empty() && taken.size() < kTake) {
             TItem* item = m_queue.front();
             m_queue.pop_front();
-            if (item->State != TState::Queued) continue;  // the detection took it itself
+            if (item->State != TState::Queued) continue;  // the pipeline took it itself
             item->State = TState::Reading;
             taken.emplace_back(item, std::nullopt);
         }
@@ -132,7 +125,7 @@ void TEarlyReader::Worker() {
             if (!sum && m_stopping) {
                 item->State = TState::Queued;  // abandoned, not unreadable: Read reads it again
             } else {
-                item->Sum = std::move(sum);
+                item->Sum = sum;
                 item->State = TState::Done;
             }
         }
@@ -140,13 +133,20 @@ void TEarlyReader::Worker() {
     }
 }
 
+TEarlyReader::TItem* TEarlyReader::Find(std::uint32_t record) {
+    const auto at = std::lower_bound(m_records.begin(), m_records.end(), record);
+    if (at == m_records.end() || *at != record) return nullptr;
+    return &m_items[static_cast<std::size_t>(at - m_records.begin())];
+}
+
 std::optional<TFileChecksum> TEarlyReader::Read(const TReadRequest& file, const TReadProgress& progress) {
     std::unique_lock lock(m_mutex);
-    if (file.Row >= m_items.size() || m_items[file.Row].Path != file.Path) {
+    TItem* found = Find(file.Record);
+    if (!found || found->Path != file.Path) {
         lock.unlock();
         return FileCrc32(file.Path, progress, file.Size);
     }
-    TItem& item = m_items[file.Row];
+    TItem& item = *found;
     while (item.State == TState::Reading) {
         ++m_waitingReaders;
         m_read.wait_for(lock, std::chrono::milliseconds(100));

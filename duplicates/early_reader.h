@@ -1,12 +1,13 @@
 #pragma once
 // A checksum reader that begins while the walk still collects: as soon as a second candidate of
 // some size turns up, both are queued, and a worker thread reads the queue in walk order, folder
-// by folder. When the detection later asks for a file, its checksum is usually there already. On a
+// by folder. When the pipeline later asks for a file, its checksum is usually there already. On a
 // warm cache the walk and the reading are both bound by system calls, so on two cores running them
 // side by side takes most of the reading out of the wait.
 //
-// The detection's results do not change: it still takes each file's checksum in its row order,
-// and a file no worker has begun is read when the detection asks for it.
+// The pipeline's results do not change: it still takes each file's checksum in its own order, and
+// a file no worker has begun is read when the pipeline asks for it. Files are known by their
+// record (dup_records.h), as the pipeline asks for them.
 
 #include <atomic>
 #include <condition_variable>
@@ -15,11 +16,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "duplicates/detection.h"
+#include "duplicates/checksum_reader.h"
 
 namespace corvid {
 
@@ -31,20 +33,19 @@ class TEarlyReader final : public TChecksumReader {
     TEarlyReader(const TEarlyReader&) = delete;
     TEarlyReader& operator=(const TEarlyReader&) = delete;
 
-    // Every collected row in collection order, from the collecting thread ("folder" ends in "/"):
-    // the n-th call stands for row n of the list the detection will get. Folders and other entries
-    // that are no candidates are added too, with `candidate` false, to keep the count.
-    // `listedAsFile`: the walk typed it as a regular file, not a link (see ListedAsPlainFile).
-    void Add(const std::string& folder, const std::string& name, std::int64_t size, bool candidate = true,
+    // A file worth reading early, from the collecting thread, under its record; records rise from
+    // call to call (one that does not is left to Read). "folder" ends in "/". `listedAsFile`: the
+    // walk typed it as a regular file, not a link (see ListedAsPlainFile).
+    void Add(std::uint32_t record, const std::string& folder, std::string_view name, std::int64_t size,
              bool listedAsFile = false);
     // The walk is over: what Add still holds goes to the workers. From the collecting thread, or
-    // any thread once the walk has ended; before the detection.
+    // any thread once the walk has ended; before the pipeline reads.
     void EndOfWalk();
     // Nothing more is begun in the background (a Cancel, a closing window); Read still answers.
     void Stop();
 
     // After EndOfWalk, from any thread: waits for a worker reading the file; reads it here when no
-    // worker has begun it, or when the row was not added under this path. While waiting,
+    // worker has begun it, or when its record was not added under this path. While waiting,
     // `progress` is asked now and then whether to go on.
     std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override;
 
@@ -60,13 +61,16 @@ class TEarlyReader final : public TChecksumReader {
     };
 
     void Worker();
+    // The item added under `record`, or none.
+    TItem* Find(std::uint32_t record);
 
     std::mutex m_mutex;  // guards the items' State and Sum, m_queue and the fields after it
     std::condition_variable m_queued;
     std::condition_variable m_read;
     // Written by the collecting thread alone until EndOfWalk, so Add takes the lock only to hand
     // over a batch: locking for every file made the walk and the worker wait on each other.
-    std::deque<TItem> m_items;                              // one per row; stable addresses
+    std::deque<TItem> m_items;                              // one per file added; stable addresses
+    std::vector<std::uint32_t> m_records;                   // the record of each item, rising
     std::unordered_map<std::int64_t, TItem*> m_loneOfSize;  // the only candidate of a size so far
     std::vector<TItem*> m_batch;                            // queued by Add, not yet handed over
 

@@ -5,12 +5,6 @@
 
 namespace corvid {
 
-TReadAhead::TReadAhead(const std::vector<TReadRequest>& files, TChecksumReader& reader, unsigned helpers,
-                       TReadProgress keepReading)
-    : TReadAhead(
-          files.size(), [&files](std::size_t index) { return files[index]; }, reader, helpers,
-          std::move(keepReading)) {}
-
 TReadAhead::TReadAhead(std::size_t count, TRequestOf requestOf, TChecksumReader& reader, unsigned helpers,
                        TReadProgress keepReading)
     : m_count(count),
@@ -35,7 +29,7 @@ TReadAhead::~TReadAhead() {
 
 // Nothing thrown by a reader crosses a thread: a file whose reading failed that way has no
 // checksum, like any other unreadable file.
-std::optional<TFileChecksum> TReadAhead::ReadRow(std::size_t index) {
+std::optional<TFileChecksum> TReadAhead::ReadOne(std::size_t index) {
     try {
         return m_reader.Read(m_requestOf(index), m_keepReading);
     } catch (...) {
@@ -54,9 +48,9 @@ void TReadAhead::Helper() {
         if (m_stop || m_next >= m_count) return;
         const std::size_t index = m_next++;
         lock.unlock();
-        std::optional<TFileChecksum> sum = ReadRow(index);
+        std::optional<TFileChecksum> sum = ReadOne(index);
         lock.lock();
-        m_results[index % kRing] = std::move(sum);
+        m_results[index % kRing] = sum;
         m_done[index % kRing] = 1;
         if (m_takerWaits) m_changed.notify_all();
     }
@@ -67,14 +61,14 @@ std::optional<TFileChecksum> TReadAhead::Take(std::size_t index) {
     m_taken = index;
     if (m_helpersWaiting > 0) m_changed.notify_all();  // the window moved on
     while (!m_done[index % kRing]) {
-        // Rather than wait for a helper to finish this row, read the next row nobody has begun
+        // Rather than wait for a helper to finish this file, read the next file nobody has begun
         // (this one, when nobody has): both threads stay busy.
         if (m_next < m_count && m_next < index + kWindow) {
             const std::size_t next = m_next++;
             lock.unlock();
-            std::optional<TFileChecksum> sum = ReadRow(next);
+            std::optional<TFileChecksum> sum = ReadOne(next);
             lock.lock();
-            m_results[next % kRing] = std::move(sum);
+            m_results[next % kRing] = sum;
             m_done[next % kRing] = 1;
             continue;
         }
@@ -83,7 +77,7 @@ std::optional<TFileChecksum> TReadAhead::Take(std::size_t index) {
         m_takerWaits = false;
     }
     m_done[index % kRing] = 0;
-    return std::move(m_results[index % kRing]);
+    return m_results[index % kRing];
 }
 
 }  // namespace corvid

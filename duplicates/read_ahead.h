@@ -1,8 +1,8 @@
 #pragma once
-// The checksum pass's reading: the rows' files are read in row order, by the thread that takes
-// the results and, when asked, by helper threads a little ahead of it. On a warm cache reading is
-// bound by system calls: one helper took the detection of a 100,000-file tree from 1.3 s to 0.9 s
-// on two cores.
+// The checksum stage's reading: the files are read in their order, by the thread that takes the
+// results and, when asked, by helper threads a little ahead of it. On a warm cache reading is bound
+// by system calls: one helper took the comparison of a 100,000-file tree from 1.3 s to 0.9 s on two
+// cores.
 
 #include <condition_variable>
 #include <functional>
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "duplicates/detection.h"
+#include "duplicates/checksum_reader.h"
 
 namespace corvid {
 
@@ -21,12 +21,9 @@ class TReadAhead {
     // The request of the file at an index, made when the file is read (on any of the threads).
     using TRequestOf = std::function<TReadRequest(std::size_t index)>;
 
-    // `files` and `reader` must outlive this object. With `helpers` 0 every file is read by the
-    // caller of Take, when it takes it. `keepReading` is passed to every read.
-    TReadAhead(const std::vector<TReadRequest>& files, TChecksumReader& reader, unsigned helpers,
-               TReadProgress keepReading);
-    // The same for `count` files whose requests `requestOf` makes when each is read: nothing is held
-    // per file but the few read ahead.
+    // Reads `count` files whose requests `requestOf` makes when each is read: nothing is held per
+    // file but the few read ahead. `reader` must outlive this object. With `helpers` 0 every file is
+    // read by the caller of Take, when it takes it. `keepReading` is passed to every read.
     TReadAhead(std::size_t count, TRequestOf requestOf, TChecksumReader& reader, unsigned helpers,
                TReadProgress keepReading);
     // Stops the helpers; each finishes the file it is reading.
@@ -34,19 +31,19 @@ class TReadAhead {
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;
 
-    // The checksum of files[index]; indexes must rise from call to call. Reads it here when nobody
-    // has begun it; while a helper reads it, reads the next row nobody has begun, or waits.
+    // The checksum of file `index`; indexes must rise from call to call. Reads it here when nobody
+    // has begun it; while a helper reads it, reads the next file nobody has begun, or waits.
     std::optional<TFileChecksum> Take(std::size_t index);
 
   private:
-    // Rows ahead of the one taken that helpers may begin: enough to keep them busy, few enough that
+    // Files ahead of the one taken that helpers may begin: enough to keep them busy, few enough that
     // a Cancel wastes little.
     static constexpr std::size_t kWindow = 256;
 
     void Helper();
-    std::optional<TFileChecksum> ReadRow(std::size_t index);
+    std::optional<TFileChecksum> ReadOne(std::size_t index);
 
-    // Results wait in a ring: every row begun lies within kWindow of the row taken.
+    // Results wait in a ring: every file begun lies within kWindow of the file taken.
     static constexpr std::size_t kRing = 2 * kWindow;
 
     const std::size_t m_count;
@@ -56,8 +53,8 @@ class TReadAhead {
 
     std::mutex m_mutex;  // guards everything below but the threads
     std::condition_variable m_changed;
-    std::size_t m_next = 0;   // the first row nobody has begun
-    std::size_t m_taken = 0;  // the row the caller waits for or reads
+    std::size_t m_next = 0;   // the first file nobody has begun
+    std::size_t m_taken = 0;  // the file the caller waits for or reads
     bool m_stop = false;
     // Who sleeps on m_changed: a wake-up costs a system call, paid only when someone waits.
     bool m_takerWaits = false;

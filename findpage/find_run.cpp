@@ -46,9 +46,9 @@ TResultRow MakeFoundRow(const TFileDetails& info, bool drawIcons,
     row.Name = info.Name;
     row.Size = info.FileSize;
     row.Modified = info.ModifiedTime;
-    row.IsFolder = (info.Attr & kAttrDirectory) != 0;
-    row.Kind = drawIcons ? TRowKind::Found : TRowKind::FoundPlain;
-    row.ImageIndex = row.IsFolder ? 1 : 0;
+    row.Kind = (info.Attr & kAttrDirectory) != 0 ? TRowKind::Folder : TRowKind::File;
+    row.List = drawIcons ? TRowList::Found : TRowList::FoundPlain;
+    row.ImageIndex = row.IsFolder() ? 1 : 0;
     return row;
 }
 

@@ -19,15 +19,15 @@ TSortKey SortKeyOf(const TResultRow& row, int column) {
     const int cell = column - 1;
     if (column == TResultListModel::ColName) return {.Text = row.Caption()};
     const bool byValue = column == TResultListModel::ColSize || column == TResultListModel::ColModified;
-    if (!byValue || row.Kind == TRowKind::Duplicate) return {.Text = CellText(row, cell)};
-    if (row.SavedCells) {
+    if (!byValue || row.List == TRowList::Duplicate) return {.Text = CellText(row, cell)};
+    if (row.IsReopened()) {
         const QString text = CellText(row, cell);
         return column == TResultListModel::ColSize
                    ? TSortKey{.Value = SizeTextValue(text), .Text = text}
                    : TSortKey{.Value = ModifiedTextNumber(text), .Text = text};
     }
     if (column == TResultListModel::ColModified) return {.Value = row.Modified};
-    if (row.SizeDeleted || (row.IsFolder && row.Kind == TRowKind::FoundPlain))
+    if (row.SizeDeleted || (row.IsFolder() && row.List == TRowList::FoundPlain))
         return {.Text = CellText(row, cell)};
     return {.Value = static_cast<double>(row.Size)};
 }
@@ -41,9 +41,15 @@ TResultListModel::TResultListModel(QObject* parent, QStringList headers)
                      QStringLiteral("Modified"), QStringLiteral("Type")};
 }
 
-void TResultListModel::SetShades(std::vector<QString> shades) {
-    m_shades = std::move(shades);
-    if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+void TResultListModel::SetGroups(std::vector<std::uint32_t> groups) {
+    m_groups = std::move(groups);
+    ShadeGroups();
+}
+
+void TResultListModel::ShadeGroups() {
+    m_shades = ShadesOfGroups(m_groups);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 int TResultListModel::rowCount(const QModelIndex& parent) const {
@@ -66,7 +72,7 @@ QVariant TResultListModel::data(const QModelIndex& index, int role) const {
             return {};
         case Qt::BackgroundRole:
             if (static_cast<std::size_t>(index.row()) < m_shades.size())
-                return QBrush(m_shades[static_cast<std::size_t>(index.row())] == QLatin1String("crvena")
+                return QBrush(m_shades[static_cast<std::size_t>(index.row())] == TGroupShade::Green
                                   ? QColor(192, 220, 192)
                                   : QColor(Qt::white));
             return {};
@@ -129,6 +135,7 @@ void TResultListModel::SetRows(TResultRows rows) {
         if (m_discarded.size() == 1) QTimer::singleShot(0, this, &TResultListModel::FreeDiscardedSlice);
     }
     m_rows = std::move(rows);
+    m_groups.clear();
     m_shades.clear();
     m_missingMarks.assign(m_rows.size(), 'p');
     m_cutRows.assign(m_rows.size(), false);
@@ -160,12 +167,18 @@ int TResultListModel::RemoveRowsIf(const std::function<bool(int row)>& remove) {
         m_rows.erase(m_rows.begin() + b, m_rows.begin() + e);
         m_missingMarks.erase(m_missingMarks.begin() + b, m_missingMarks.begin() + e);
         m_cutRows.erase(m_cutRows.begin() + b, m_cutRows.begin() + e);
-        if (m_shades.size() >= static_cast<std::size_t>(e))
-            m_shades.erase(m_shades.begin() + b, m_shades.begin() + e);
+        if (static_cast<std::size_t>(b) < m_groups.size()) {
+            const auto end = std::min(e, static_cast<std::ptrdiff_t>(m_groups.size()));
+            m_groups.erase(m_groups.begin() + b, m_groups.begin() + end);
+            m_shades.erase(m_shades.begin() + b, m_shades.begin() + end);
+        }
         endRemoveRows();
         removed += row - first + 1;
         row = first;
     }
+    // Shades made again from the ids left: a group gone from between two others would leave them in
+    // one shade.
+    if (removed > 0 && !m_groups.empty()) ShadeGroups();
     return removed;
 }
 
@@ -228,11 +241,14 @@ void TResultListModel::Sort(int column, bool descending) {
     TResultRows rows;
     std::vector<char> marks;
     std::vector<bool> cuts;
+    std::vector<std::uint32_t> groups;
     rows.reserve(order.size());
+    const bool grouped = m_groups.size() == m_rows.size();
     for (std::size_t i : order) {
         rows.push_back(std::move(m_rows[i]));
         marks.push_back(i < m_missingMarks.size() ? m_missingMarks[i] : 'p');
         cuts.push_back(i < m_cutRows.size() && m_cutRows[i]);
+        if (grouped) groups.push_back(m_groups[i]);
     }
     QModelIndexList from = persistentIndexList(), to;
     std::vector<int> newRowOf(order.size());
@@ -242,6 +258,8 @@ void TResultListModel::Sort(int column, bool descending) {
     m_rows = std::move(rows);
     m_missingMarks = std::move(marks);
     m_cutRows = std::move(cuts);
+    m_groups = std::move(groups);  // ids that did not cover every row cannot follow them: gone
+    m_shades = ShadesOfGroups(m_groups);
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -5,9 +5,11 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "results/group_shades.h"
 #include "results/result_row.h"
 
 namespace corvid {
@@ -33,7 +35,8 @@ class TResultListModel : public QAbstractTableModel {
     void AppendRows(TResultRows batch);
     void SetRows(TResultRows rows);
     void Clear();
-    // Removes the rows for which `remove` says so (one reset-free removal per run of rows).
+    // Removes the rows for which `remove` says so (one reset-free removal per run of rows). The group
+    // shades are made again from the ids of the rows that are left.
     int RemoveRowsIf(const std::function<bool(int row)>& remove);
     // A renamed file, or a row whose folder was renamed.
     void SetName(int row, const QString& name);
@@ -50,9 +53,11 @@ class TResultListModel : public QAbstractTableModel {
 
     std::vector<bool>& CutRows() { return m_cutRows; }
 
-    // Group shades, one per row ("crvena" draws the money-green background), once they are ready.
-    void SetShades(std::vector<QString> shades);
-    const std::vector<QString>& Shades() const { return m_shades; }
+    // The duplicate list's group ids, one per row (see ShadesOfGroups), once they are known; they
+    // follow their rows through removals and sorts, and go with SetRows.
+    void SetGroups(std::vector<std::uint32_t> groups);
+    const std::vector<std::uint32_t>& Groups() const { return m_groups; }
+    const std::vector<TGroupShade>& Shades() const { return m_shades; }
 
     // Sorts by a column: Size by the size and Modified by the time (values of a search's rows, what
     // the texts stand for in a reopened list), other columns by text (see sort_keys.h). Stable,
@@ -70,10 +75,12 @@ class TResultListModel : public QAbstractTableModel {
   private:
     static constexpr std::size_t kFreeSlice = 20000;
     void FreeDiscardedSlice();
+    void ShadeGroups();
 
     QStringList m_headers;
     TResultRows m_rows;
-    std::vector<QString> m_shades;
+    std::vector<std::uint32_t> m_groups;
+    std::vector<TGroupShade> m_shades;
     std::vector<TResultRows> m_discarded;  // old rows still to be freed
     std::vector<char> m_missingMarks;
     std::vector<bool> m_cutRows;

@@ -1,8 +1,11 @@
 #include "results/result_row.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "results/row_texts.h"
+#include "results/sort_keys.h"
 
 namespace corvid {
 namespace {
@@ -21,6 +24,14 @@ TResultRow MakeSavedRow(const QByteArray& caption, const QStringList& cells, std
     if (!cells.isEmpty()) row.Folder = std::make_shared<const std::string>(cells[0].toUtf8().toStdString());
     row.SavedCells = std::make_shared<const QStringList>(cells.mid(1));
     row.ImageIndex = imageIndex;
+    // The texts are the file's; what they stand for is read once here, never again from the texts.
+    const bool folder = imageIndex == 1 || cells.value(kTypeCell) == QLatin1String("Directory") ||
+                        cells.value(kSizeCell) == QLatin1String("Folder");
+    row.Kind = folder ? TRowKind::Folder : TRowKind::File;
+    row.SavedMissing = cells.value(kModifiedCell).contains(kMissingMark);
+    const std::optional<std::uint64_t> bytes = DecimalTextValue(cells.value(kDupBytes));
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    row.Size = bytes && *bytes <= kLargest ? static_cast<std::int64_t>(*bytes) : kNoSize;
     return row;
 }
 
@@ -30,10 +41,10 @@ TResultRow MakeSavedRow(const QString& caption, const QStringList& cells, std::i
 
 int CellCount(const TResultRow& row) {
     int count = 0;
-    if (row.SavedCells)
+    if (row.IsReopened())
         count = static_cast<int>(row.SavedCells->size()) + (row.Folder ? 1 : 0);
     else
-        count = row.Kind == TRowKind::Duplicate ? kDupCellCount : 4;
+        count = row.List == TRowList::Duplicate ? kDupCellCount : 4;
     if (row.SizeDeleted) count = std::max(count, kSizeCell + 1);
     if (row.MissingMarks > 0) count = std::max(count, kModifiedCell + 1);
     return count;
@@ -44,22 +55,22 @@ QString CellText(const TResultRow& row, int cell) {
     if (cell == kLocationCell) return row.Location();
     if (cell == kSizeCell && row.SizeDeleted) return QStringLiteral("Deleted");
     QString text;
-    if (row.SavedCells) {
+    if (row.IsReopened()) {
         text = row.SavedCells->value(cell - 1);
     } else {
-        const bool duplicate = row.Kind == TRowKind::Duplicate;
-        const bool plain = row.Kind == TRowKind::FoundPlain;
+        const bool duplicate = row.List == TRowList::Duplicate;
+        const bool plain = row.List == TRowList::FoundPlain;
         switch (cell) {
             case kSizeCell:
                 if (duplicate) return KilobyteText(row.Size);
-                return plain && row.IsFolder ? QStringLiteral("Folder") : FileSizeText(row.Size);
+                return plain && row.IsFolder() ? QStringLiteral("Folder") : FileSizeText(row.Size);
             case kModifiedCell:
                 text = ModifiedText(row.Modified);
                 break;
             case kDupCrc:  // the Find Files list's Type
                 if (duplicate) return QString::number(row.Crc);
                 if (plain) return {};
-                return row.IsFolder ? QStringLiteral("Directory") : FileTypeName(row.Caption());
+                return row.IsFolder() ? QStringLiteral("Directory") : FileTypeName(row.Caption());
             case kDupBytes:
                 return QString::number(row.Size);
         }
@@ -75,8 +86,7 @@ QStringList CellTexts(const TResultRow& row) {
 }
 
 bool CarriesMissingMark(const TResultRow& row) {
-    if (row.MissingMarks > 0) return true;
-    return row.SavedCells && row.SavedCells->value(kModifiedCell - 1).contains(kMissingMark);
+    return row.MissingMarks > 0 || row.SavedMissing;
 }
 
 }  // namespace corvid

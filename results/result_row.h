@@ -25,15 +25,25 @@ inline constexpr int kDupCellCount = 5;
 // The missing mark: four blanks appended to a row's Modified text.
 inline const QString kMissingMark = QStringLiteral("    ");
 
-enum class TRowKind : std::uint8_t {
+// Which list a search's row belongs to, and so which cells it has and how they read.
+enum class TRowList : std::uint8_t {
     Found,       // a Find Files row
     FoundPlain,  // the same, made with "Don't draw icons": no type, "Folder" for a folder's size
     Duplicate,   // a Find Duplicate Files row
 };
 
+// What the row stands for. A search knows it from the entry's attributes; a reopened row from what
+// its file says (see MakeSavedRow).
+enum class TRowKind : std::uint8_t { File, Folder };
+
+// A reopened row that gives no byte count (a Find Files list, or a Bytes text that is no number).
+inline constexpr std::int64_t kNoSize = -1;
+
 struct TResultRow {
     std::shared_ptr<const std::string> Folder;  // shared by the rows of one folder
     std::string Name;
+    // Bytes: of a search's entry (0 for a folder); of a reopened row the number its Bytes cell
+    // holds, kNoSize when it holds none.
     std::int64_t Size = 0;
     TDateTime Modified = 0;
     // The texts after the Location of a row read from a saved list; none for a search's row.
@@ -41,9 +51,16 @@ struct TResultRow {
     std::uint32_t Crc = 0;  // the duplicate list's CRC-32, 0 until the file was read
     std::int32_t ImageIndex = -1;
     std::uint16_t MissingMarks = 0;  // how often the missing mark was appended to Modified
-    TRowKind Kind = TRowKind::Found;
-    bool IsFolder = false;
-    bool SizeDeleted = false;  // "Deleted" stands in the Size column
+    TRowList List = TRowList::Found;
+    TRowKind Kind = TRowKind::File;
+    bool SizeDeleted = false;   // "Deleted" stands in the Size column
+    bool SavedMissing = false;  // a reopened row whose Modified text already carried the missing mark
+
+    bool IsFolder() const { return Kind == TRowKind::Folder; }
+    // Read from a saved list: it shows and saves the texts its file gave.
+    bool IsReopened() const { return SavedCells != nullptr; }
+    // Bytes 0: what "Remove Zero Size Files" removes.
+    bool ZeroSize() const { return Size == 0; }
 
     QString Caption() const { return QString::fromUtf8(Name); }
     QString Location() const { return Folder ? QString::fromUtf8(*Folder) : QString(); }
@@ -54,7 +71,9 @@ struct TResultRow {
 
 using TResultRows = std::vector<TResultRow>;
 
-// A row as a saved list describes it: its caption and its cells (Location first), as texts.
+// A row as a saved list describes it: its caption and its cells (Location first), as texts. What the
+// texts stand for is read here, once: a folder (image 1, Type "Directory" or Size "Folder"), the
+// missing mark in Modified, and the byte count of a Bytes cell that holds a plain decimal number.
 TResultRow MakeSavedRow(const QByteArray& caption, const QStringList& cells, std::int32_t imageIndex);
 TResultRow MakeSavedRow(const QString& caption, const QStringList& cells, std::int32_t imageIndex);
 

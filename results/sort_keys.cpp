@@ -52,12 +52,10 @@ std::optional<double> SizeTextValue(const QString& text) {
         decimal = t.size() - 2;
     for (qsizetype i = 0; i < t.size(); ++i) {
         QChar c = t[i];
-        if (c.isDigit())
+        if (c.isDigit() || (c == '-' && i == 0))
             digits += c;
         else if (i == decimal)
             digits += '.';
-        else if (c == '-' && i == 0)
-            digits += c;
         else if (c != ',' && c != '.' && c != ' ' && c != QChar(0xA0) && c != QChar(0x202F) && c != '\'')
             return std::nullopt;
     }
@@ -65,6 +63,19 @@ std::optional<double> SizeTextValue(const QString& text) {
     double v = digits.toDouble(&ok);
     if (!ok) return std::nullopt;
     return v * unit;
+}
+
+std::optional<std::uint64_t> DecimalTextValue(const QString& text) {
+    if (text.isEmpty() || text.size() > 20 || (text.size() > 1 && text[0] == QLatin1Char('0')))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c.unicode() - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
 }
 
 std::optional<QDateTime> ModifiedTextValue(const QString& text) {

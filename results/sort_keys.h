@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace corvid {
@@ -15,6 +16,10 @@ int CompareText(const QString& a, const QString& b);
 // The byte count a Size text stands for ("1,023 Bytes", "1.5 KB", "2.0 GB"), nothing for any other
 // text ("Folder", "Deleted", empty).
 std::optional<double> SizeTextValue(const QString& text);
+
+// The number a plain decimal text stands for (digits only, no sign, no leading zero but in "0"), as
+// the duplicate list writes its Crc and Bytes; nothing for any other text.
+std::optional<std::uint64_t> DecimalTextValue(const QString& text);
 
 // The date-time a Modified text shows (the missing mark and other trailing blanks ignored).
 std::optional<QDateTime> ModifiedTextValue(const QString& text);

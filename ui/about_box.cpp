@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "shell/os_name.h"
+#include "ui/program_icon.h"
 
 namespace corvid {
 
@@ -21,8 +22,15 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     setPalette(navy);
     setAutoFillBackground(true);
 
-    auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(24, 18, 24, 18);
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(24, 18, 24, 18);
+    box->setSpacing(20);
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("ProgramIcon"));
+    icon->setPixmap(ProgramIcon().pixmap(kIconSize));
+    box->addWidget(icon, 0, Qt::AlignTop);
+    auto* v = new QVBoxLayout;
+    box->addLayout(v);
     auto* product = new QLabel(QStringLiteral("Product :  Corvid Seek"));
     QFont f = product->font();
     f.setBold(true);

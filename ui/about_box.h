@@ -10,14 +10,15 @@ namespace corvid {
 // address is settled: a guessed one could send users to a stranger's site.
 inline constexpr const char* kHomepageUrl = "https://tarnwick.example/corvid-seek/";
 
-// A small navy window with the product's name, version and homepage. A click on the homepage opens
-// it in the browser; a click anywhere else closes the box.
+// A small navy window with the program's icon, the product's name, version and homepage. A click on the
+// homepage opens it in the browser; a click anywhere else closes the box.
 class TAboutBox : public QDialog {
     Q_OBJECT
   public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
     QLabel* HomepageLink() const { return m_homepage; }
+    static constexpr int kIconSize = 64;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -14,11 +14,8 @@ std::function<QIcon(const TResultRow&)> FileIconProvider() {
     };
     auto icons = std::make_shared<Icons>();
     return [icons](const TResultRow& row) -> QIcon {
-        // A reopened folder row says so in its image, Type or Size text; the name alone cannot tell.
-        const bool isFolder = row.IsFolder || row.ImageIndex == 1 ||
-                              (row.SavedCells && (CellText(row, kTypeCell) == QLatin1String("Directory") ||
-                                                  CellText(row, kSizeCell) == QLatin1String("Folder")));
-        if (isFolder) {
+        // A reopened row's kind was read from its file, since the name alone cannot tell.
+        if (row.IsFolder()) {
             QIcon folder = icons->Types.FolderIcon();
             return folder.isNull() ? icons->Fallback.icon(QFileIconProvider::Folder) : folder;
         }

@@ -11,9 +11,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "duplicates/detection.h"
-#include "duplicates/dup_row.h"
 #include "duplicates/dup_run.h"
+#include "duplicates/dup_texts.h"
+#include "duplicates/reopened_groups.h"
 #include "findpage/find_request.h"
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
@@ -48,11 +48,10 @@ const TFileSearchPageSetup kSetup{
 }  // namespace
 
 TFindDuplicatesPage::TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
-                                         TOwnerQueue& queue, std::shared_ptr<TChecksumReader> reader,
-                                         QWidget* parent)
+                                         std::shared_ptr<TChecksumReader> reader, QWidget* parent)
     : TFileSearchPage(kSetup, dialogs, files, history, parent) {
     setObjectName(QStringLiteral("FindDuplicateFilesPage"));
-    m_run = std::make_unique<TDupRun>(*m_model, queue, std::move(reader));
+    m_run = std::make_unique<TDupRun>(*m_model, std::move(reader));
     m_actions->DuplicateList = true;
     Assemble(BuildResults());
 
@@ -246,20 +245,18 @@ void TFindDuplicatesPage::ShowOverlay(bool show) {
 void TFindDuplicatesPage::ShowSaveLinksForResult() {
     if (m_model->rowCount() == 0) return;
     m_panels->SetSaveLinksVisible(true);
-    if (!m_hideZeroSize && CellText(m_model->Row(0), kDupBytes) == QLatin1String("0"))
-        m_removeZeroSize->show();
+    if (!m_hideZeroSize && m_model->Row(0).ZeroSize()) m_removeZeroSize->show();
 }
 
-void TFindDuplicatesPage::RebuildShades() {
-    m_model->SetShades(GroupShades(m_model->Rows()));
+void TFindDuplicatesPage::AfterRowsRemoved() {
+    // The model shaded the groups left; the marks follow the rows that are left.
     m_model->RefreshMissingMarks();
 }
 
 void TFindDuplicatesPage::RemoveZeroSizeFiles() {
     if (m_model->rowCount() == 0) return;
-    m_model->RemoveRowsIf(
-        [this](int row) { return CellText(m_model->Row(row), kDupBytes) == QLatin1String("0"); });
-    RebuildShades();
+    m_model->RemoveRowsIf([this](int row) { return m_model->Row(row).ZeroSize(); });
+    AfterRowsRemoved();
     m_resultLine->setText(QString::number(m_model->rowCount()) + QStringLiteral(" Identical Files") +
                           QStringLiteral(" Left After Removing Zero Size Files"));
     m_removeZeroSize->hide();
@@ -276,8 +273,10 @@ bool TFindDuplicatesPage::OpenSavedList(const QString& path, bool fromPreviousSe
     m_actions->KeepMissingRows = true;
     m_reopenedList = fromPreviousSearches;
     MarkMissingRows(rows);
+    std::vector<std::uint32_t> groups = ReopenedListGroups(rows);
     m_model->SetRows(std::move(rows));
-    RebuildShades();
+    m_model->SetGroups(std::move(groups));
+    m_model->RefreshMissingMarks();
     m_model->SetMissingMarksOn(true);
     SetExportMissingVisible(false);
     m_resultLine->setText(DupResultLine(static_cast<std::size_t>(m_model->rowCount()), false));
@@ -287,7 +286,7 @@ bool TFindDuplicatesPage::OpenSavedList(const QString& path, bool fromPreviousSe
 }
 
 void TFindDuplicatesPage::AfterFileAction(const QString& verb) {
-    if (verb == QLatin1String("delete") && !m_actions->KeepMissingRows) RebuildShades();
+    if (verb == QLatin1String("delete") && !m_actions->KeepMissingRows) AfterRowsRemoved();
 }
 
 }  // namespace corvid

@@ -14,12 +14,11 @@ namespace corvid {
 
 class TChecksumReader;
 class TDupRun;
-class TOwnerQueue;
 
 class TFindDuplicatesPage : public TFileSearchPage {
     Q_OBJECT
   public:
-    TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history, TOwnerQueue& queue,
+    TFindDuplicatesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
                         std::shared_ptr<TChecksumReader> reader = nullptr, QWidget* parent = nullptr);
     ~TFindDuplicatesPage() override;
 
@@ -42,7 +41,7 @@ class TFindDuplicatesPage : public TFileSearchPage {
     bool RunBusy() const override;
     void PrepareSearch() override;
     void AfterFileAction(const QString& verb) override;
-    void AfterCutRowsDropped() override { RebuildShades(); }
+    void AfterCutRowsDropped() override { AfterRowsRemoved(); }
 
   private:
     QWidget* BuildResults();
@@ -53,7 +52,7 @@ class TFindDuplicatesPage : public TFileSearchPage {
     void OnComparing(int gauge, const QString& caption, const QStringList& paths);
     void OnSearchFinished(const QString& statusLine, const QString& resultLine, bool cancelled);
     void ShowOverlay(bool show);
-    void RebuildShades();
+    void AfterRowsRemoved();
     void ShowSaveLinksForResult();
 
     std::unique_ptr<TDupRun> m_run;

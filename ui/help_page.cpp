@@ -31,10 +31,12 @@ class THelpBrowser final : public QTextBrowser {
     }
     const THelpDocument& Shown() const { return m_doc; }
 
-  protected:
+    // Only the parts of the page's own file. Anything else is an empty answer, never a null one: on a
+    // null answer the document reads a local file itself, which showed the user's files in a help page,
+    // froze the window on a FIFO and ran out of memory on /dev/zero.
     QVariant loadResource(int type, const QUrl& name) override {
-        const QByteArray bytes = m_doc.Resource(name);
-        if (bytes.isNull()) return {};
+        QByteArray bytes = m_doc.Resource(name);
+        if (bytes.isNull()) bytes = QByteArray("");
         if (type == QTextDocument::StyleSheetResource || type == QTextDocument::HtmlResource)
             return QString::fromUtf8(bytes);
         return bytes;

@@ -20,13 +20,13 @@
 #include "bookmarks/bookmark_store.h"
 #include "bookmarks/default_store.h"
 #include "bookmarks/wine_key_lookup.h"
+#include "platform/data_folder.h"
 #include "platform/desktop/owner_queue_qt.h"
 #include "platform/registry/registry.h"
 #include "registry/registry_editor.h"
 #include "registry/wine_prefix.h"
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
-#include "shell/data_folder.h"
 #include "shell/help_pages.h"
 #include "shell/search_history.h"
 #include "shell/start_argument.h"
@@ -134,7 +134,7 @@ TMainForm::TMainForm(Dialogs& dialogs, TFileOperations& files, TWindowServices s
     m_pages->setObjectName(QStringLiteral("suiPageControl1"));
     m_findPage = new TFindFilesPage(m_dialogs, m_files, *m_history);
     m_pages->addWidget(m_findPage);
-    m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history, *m_queue);
+    m_dupPage = new TFindDuplicatesPage(m_dialogs, m_files, *m_history);
     m_pages->addWidget(m_dupPage);
     m_regPage = new TSearchRegistryPage(m_dialogs, *m_opener);
     m_pages->addWidget(m_regPage);

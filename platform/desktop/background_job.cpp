@@ -6,8 +6,7 @@
 
 namespace corvid {
 
-TBackgroundJob::TBackgroundJob(std::chrono::milliseconds tick, QObject* parent) : QObject(parent) {
-    m_ticker.setInterval(tick);
+TBackgroundJob::TBackgroundJob(QObject* parent) : QObject(parent) {
     connect(&m_ticker, &QTimer::timeout, this, [this] {
         if (m_handlers.OnTick) m_handlers.OnTick();
     });
@@ -25,7 +24,7 @@ bool TBackgroundJob::Start(TWork work, THandlers handlers) {
     m_handlers = std::move(handlers);
     m_cancel.m_requested.store(false, std::memory_order_release);
     m_busy = true;
-    m_ticker.start();
+    m_ticker.start(m_handlers.TickEvery);
     m_thread = std::thread([this, work = std::move(work)] {
         std::string error;
         try {

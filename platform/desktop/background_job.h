@@ -38,14 +38,15 @@ class TBackgroundJob : public QObject {
   public:
     using TWork = std::function<void(const TJobCancel& cancel)>;
     struct THandlers {
+        // How often OnTick runs while the work runs.
+        std::chrono::milliseconds TickEvery{100};
         std::function<void()> OnTick;
         // `error` is the text of an exception that ended the work, empty when none did.
         std::function<void(const std::string& error)> OnFinish;
         std::function<void()> OnCancel;
     };
 
-    explicit TBackgroundJob(std::chrono::milliseconds tick = std::chrono::milliseconds(100),
-                            QObject* parent = nullptr);
+    explicit TBackgroundJob(QObject* parent = nullptr);
     // Cancels running work and waits for its thread; nothing the work posted runs afterwards.
     ~TBackgroundJob() override;
     TBackgroundJob(const TBackgroundJob&) = delete;

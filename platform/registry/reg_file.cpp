@@ -15,6 +15,7 @@
 
 #include "platform/case_fold.h"
 #include "platform/registry/reg_text.h"
+#include "platform/regular_file.h"
 
 namespace corvid {
 namespace {
@@ -691,9 +692,7 @@ TRegFile::TRegFile() {
     m_keys.emplace_back();
 }
 
-TRegFile::~TRegFile() {
-    Close();
-}
+TRegFile::~TRegFile() = default;
 
 TRegFile::TRegFile(TRegFile&& other) noexcept
     : m_keys(std::move(other.m_keys)),
@@ -703,7 +702,7 @@ TRegFile::TRegFile(TRegFile&& other) noexcept
       m_hasHeader(other.m_hasHeader),
       m_skippedLines(other.m_skippedLines),
       m_text(std::move(other.m_text)),
-      m_fd(std::exchange(other.m_fd, -1)),
+      m_fd(std::move(other.m_fd)),
       m_size(other.m_size),
       m_serial(other.m_serial) {
     other.m_keys.assign(1, TRegFileKey{});
@@ -711,7 +710,6 @@ TRegFile::TRegFile(TRegFile&& other) noexcept
 
 TRegFile& TRegFile::operator=(TRegFile&& other) noexcept {
     if (this == &other) return *this;
-    Close();
     m_keys = std::move(other.m_keys);
     m_names = std::move(other.m_names);
     m_moreParts = std::move(other.m_moreParts);
@@ -719,16 +717,11 @@ TRegFile& TRegFile::operator=(TRegFile&& other) noexcept {
     m_hasHeader = other.m_hasHeader;
     m_skippedLines = other.m_skippedLines;
     m_text = std::move(other.m_text);
-    m_fd = std::exchange(other.m_fd, -1);
+    m_fd = std::move(other.m_fd);
     m_size = other.m_size;
     m_serial = other.m_serial;
     other.m_keys.assign(1, TRegFileKey{});
     return *this;
-}
-
-void TRegFile::Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
 }
 
 std::size_t TRegFile::ChildCount(TKeyId key) const {
@@ -745,7 +738,7 @@ TKeyId TRegFile::FindChild(TKeyId parent, std::string_view name) const {
 }
 
 std::string_view TRegFile::FileBytes(std::uint32_t offset, std::uint32_t size, TRegValues& values) const {
-    if (m_fd < 0) {
+    if (!m_fd.IsOpen()) {
         if (offset >= m_text.size()) return {};
         return std::string_view(m_text).substr(offset, size);
     }
@@ -758,8 +751,8 @@ std::string_view TRegFile::FileBytes(std::uint32_t offset, std::uint32_t size, T
     window.resize(std::min<std::uint64_t>(std::max(wanted, kValueWindow), m_size - offset));
     std::size_t have = 0;
     while (have < window.size()) {
-        const ssize_t n =
-            ::pread(m_fd, window.data() + have, window.size() - have, static_cast<off_t>(offset + have));
+        const ssize_t n = ::pread(m_fd.Get(), window.data() + have, window.size() - have,
+                                  static_cast<off_t>(offset + have));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // the file shrank since, or cannot be read: what was read is all there is
         have += static_cast<std::size_t>(n);
@@ -810,26 +803,24 @@ TRegFile ParseRegFile(std::string_view bytes) {
 }
 
 bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "Cannot read " + path + ": " + std::strerror(errno);
+    // The Wine server replaces these files by rename, but anyone who can write the prefix can put a
+    // FIFO there: opened plainly, it would hold the search in open() for ever.
+    TRegularFile opened = OpenRegularFile(AT_FDCWD, path);
+    if (!opened.IsOpen()) {
+        error = "Cannot read " + path + ": " +
+                (opened.NotRegular ? std::string("not a regular file") : std::strerror(opened.Error));
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "Cannot read " + path + ": not a regular file";
-        ::close(fd);
-        return false;
-    }
+    const int fd = opened.Fd.Get();
+    const struct stat& st = opened.Stat;
     if (static_cast<std::uint64_t>(st.st_size) > kMaxRegFileSize) {
         error = path + " is too large to be a registry file (" + std::to_string(st.st_size) + " bytes)";
-        ::close(fd);
         return false;
     }
     // The keys are read in pieces, to the end rather than to the size (the file may grow meanwhile);
     // the values are read later from the same descriptor.
     TRegFile read;
-    read.m_fd = fd;
+    read.m_fd = std::move(opened.Fd);
     read.m_serial = g_nextSerial.fetch_add(1);
     TLineSource source(fd);
     TRegFileScanner(read).Scan(source, static_cast<std::uint64_t>(st.st_size));

@@ -32,6 +32,7 @@
 
 #include "platform/file_time.h"
 #include "platform/registry/reg_values.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
 
@@ -124,7 +125,6 @@ class TRegFile {
     };
     // The bytes [offset, offset + size) of the file: from memory, or from the window `values` keeps.
     std::string_view FileBytes(std::uint32_t offset, std::uint32_t size, TRegValues& values) const;
-    void Close();
 
     std::vector<TRegFileKey> m_keys;
     std::string m_names;             // key names, UTF-8, back to back
@@ -135,7 +135,7 @@ class TRegFile {
 
     // Where the values are read from: the bytes parsed (ParseRegFile), or the file kept open.
     std::string m_text;
-    int m_fd = -1;
+    TUniqueFd m_fd;
     std::uint64_t m_size = 0;
     std::uint64_t m_serial = 0;  // tells the files apart in a TRegValues window
 };

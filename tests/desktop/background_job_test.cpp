@@ -31,7 +31,7 @@ struct TSeen {
 
 TEST(BackgroundJob, EveryItemArrivesInOrderOnTheWindowThreadBeforeTheFinish) {
     test::DesktopApp();
-    TBackgroundJob job(5ms);
+    TBackgroundJob job;
     TBatchInbox<int> inbox;
     TSeen seen;
     const std::thread::id window = std::this_thread::get_id();
@@ -41,7 +41,8 @@ TEST(BackgroundJob, EveryItemArrivesInOrderOnTheWindowThreadBeforeTheFinish) {
         [&](const TJobCancel&) {
             for (int i = 0; i < kItems; ++i) inbox.Push(i);
         },
-        {.OnTick =
+        {.TickEvery = 5ms,
+         .OnTick =
              [&] {
                  handlersOnWindow = handlersOnWindow && std::this_thread::get_id() == window;
                  ++seen.Ticks;

@@ -10,8 +10,10 @@
 #include <set>
 #include <string>
 
-#include "duplicates/dup_records.h"
+#include "duplicates/dup_collect.h"
+#include "duplicates/dup_pipeline.h"
 #include "duplicates/dup_request.h"
+#include "duplicates/dup_row.h"
 #include "duplicates/file_crc32.h"
 #include "tests/support/temp_tree.h"
 
@@ -30,9 +32,9 @@ TSearchCriteria AllFiles(const test::TempTree& tree) {
 Groups Detect(const TDupRecords& records, const test::TempTree& tree, unsigned helpers = 0) {
     TFileCrc32Reader reader;
     TCompareCancel cancel;
-    TDetectionOptions options;
+    TDupOptions options;
     options.ReadHelpers = helpers;
-    const TRecordDetection found = DetectDuplicateRecords(records, reader, options, cancel);
+    const TDupGroups found = FindDuplicates(records, reader, options, cancel);
     Groups groups;
     std::set<std::string> group;
     for (std::size_t i = 0; i < found.Files.size(); ++i) {
@@ -139,13 +141,11 @@ TEST(FaultTrees, SparseFilesLargerThan4GiBAreGroupedByTheirWholeSize) {
     ASSERT_EQ(collected.Records.Count(), 3u);
     TFileCrc32Reader reader;
     TCompareCancel cancel;
-    const TRecordDetection found =
-        DetectDuplicateRecords(collected.Records, reader, {.ReadHelpers = 1}, cancel);
+    const TDupGroups found = FindDuplicates(collected.Records, reader, {.ReadHelpers = 1}, cancel);
     ASSERT_EQ(found.Files.size(), 2u);
     EXPECT_EQ(Detect(collected.Records, tree, 1), (Groups{{"big1", "big2"}}));
     EXPECT_EQ(collected.Records.Size(found.Files[0].Record), static_cast<std::uint64_t>(size));
-    EXPECT_EQ(CellText(collected.Records.Row(found.Files[0].Record, found.Files[0].Crc), kDupBytes),
-              "4294967303");
+    EXPECT_EQ(CellText(GroupRows(collected.Records, found.Files)[0], kDupBytes), "4294967303");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <QAbstractItemModelTester>
 
+#include "results/group_shades.h"
 #include "results/sort_keys.h"
+#include "tests/support/qt_printers.h"
 
 namespace corvid {
 namespace {
@@ -40,6 +42,133 @@ TEST(SortKeys, SizeAndModifiedTextsStandForValues) {
     EXPECT_EQ(ModifiedTextValue(QStringLiteral("2024-03-10 08:00:00    ")),
               QDateTime(QDate(2024, 3, 10), QTime(8, 0)));
     EXPECT_LT(CompareText(QStringLiteral("apple"), QStringLiteral("Banana")), 0);  // ASCII case folded
+}
+
+TEST(SortKeys, DecimalTextsAsTheDuplicateListWritesThem) {
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"4294967303", 4294967303ULL},
+        {"18446744073709551615", 18446744073709551615ULL},
+        {"18446744073709551616", std::nullopt},  // one past the largest
+        {"", std::nullopt},
+        {"00", std::nullopt},
+        {"07", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 0", std::nullopt},
+        {"1KB", std::nullopt},
+        {"\u0661", std::nullopt},  // a digit, but not an ASCII one
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(DecimalTextValue(QString::fromUtf8(text)), value) << text;
+}
+
+TEST(ResultRow, WhatAReopenedRowStandsForIsReadOnceFromItsTexts) {
+    struct Case {
+        const char* name;
+        std::int32_t image = 0;
+        QStringList cells;
+        TRowKind kind = TRowKind::File;
+        bool missing = false;
+        std::int64_t size = kNoSize;
+    };
+    const Case cases[] = {
+        {.name = "a file of a Find Files list", .cells = {"/d/", "1.5 KB", "2024-01-01", "Text"}},
+        {.name = "a folder by its image",
+         .image = 1,
+         .cells = {"/d/", "", "2024-01-01", ""},
+         .kind = TRowKind::Folder},
+        {.name = "a folder by its Type",
+         .cells = {"/d/", "", "2024-01-01", "Directory"},
+         .kind = TRowKind::Folder},
+        {.name = "a folder by its Size",
+         .cells = {"/d/", "Folder", "2024-01-01", ""},
+         .kind = TRowKind::Folder},
+        {.name = "missing", .cells = {"/d/", "1 Bytes", "2024-01-01    ", ""}, .missing = true},
+        {.name = "a duplicate row", .cells = {"/d/", "1KB", "2024-01-01", "123", "1000"}, .size = 1000},
+        {.name = "an empty duplicate", .cells = {"/d/", "0KB", "2024-01-01", "0", "0"}, .size = 0},
+        {.name = "Bytes that are no number", .cells = {"/d/", "0KB", "2024-01-01", "0", "00"}},
+        {.name = "Bytes past the largest size", .cells = {"/d/", "", "", "0", "9223372036854775808"}},
+        {.name = "no cells at all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TResultRow row = MakeSavedRow(QStringLiteral("f"), c.cells, c.image);
+        EXPECT_TRUE(row.IsReopened());
+        EXPECT_EQ(row.Kind, c.kind);
+        EXPECT_EQ(CarriesMissingMark(row), c.missing);
+        EXPECT_EQ(row.Size, c.size);
+        EXPECT_EQ(row.ZeroSize(), c.size == 0);
+        EXPECT_EQ(CellTexts(row), c.cells);  // the texts stay as the file gave them
+    }
+}
+
+TEST(GroupShades, TheFirstGroupIsGreenAndEachChangeOfIdTurnsTheShade) {
+    const TGroupShade g = TGroupShade::Green, w = TGroupShade::White;
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> groups;
+        std::vector<TGroupShade> shades;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"one row", {0}, {g}},
+        {"groups of two, three and two", {0, 0, 1, 1, 1, 2, 2}, {g, g, w, w, w, g, g}},
+        {"a group removed from between two others", {0, 0, 2, 2}, {g, g, w, w}},
+        {"the first group removed", {1, 1, 2}, {g, g, w}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShadesOfGroups(c.groups), c.shades);
+    }
+}
+
+TResultRow DupRow(const char* name, std::int64_t size) {
+    TResultRow row;
+    row.Folder = std::make_shared<const std::string>("/d/");
+    row.Name = name;
+    row.Size = size;
+    row.List = TRowList::Duplicate;
+    return row;
+}
+
+std::string ShadeLetters(const TResultListModel& m) {
+    std::string letters;
+    for (int row = 0; row < m.rowCount(); ++row) {
+        const QVariant brush = m.data(m.index(row, 0), Qt::BackgroundRole);
+        letters += !brush.isValid() ? '-' : brush.value<QBrush>().color() == QColor(Qt::white) ? 'w' : 'g';
+    }
+    return letters;
+}
+
+TEST(ResultListModel, GroupShadesFollowTheIdsThroughRemovalAndSort) {
+    TResultListModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m.SetRows({DupRow("a1", 5), DupRow("a2", 5), DupRow("b1", 5), DupRow("b2", 5), DupRow("c1", 7),
+               DupRow("c2", 7)});
+    EXPECT_EQ(ShadeLetters(m), "------");  // no ids yet
+    m.SetGroups({0, 0, 1, 1, 2, 2});
+    EXPECT_EQ(ShadeLetters(m), "ggwwgg");
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::BackgroundRole).value<QBrush>().color(), QColor(192, 220, 192));
+
+    // The middle group gone: the two groups left beside each other keep two shades.
+    EXPECT_EQ(m.RemoveRowsIf([&](int row) { return m.Row(row).Name[0] == 'b'; }), 2);
+    EXPECT_EQ(m.Groups(), (std::vector<std::uint32_t>{0, 0, 2, 2}));
+    EXPECT_EQ(ShadeLetters(m), "ggww");
+
+    // Sorted, the ids go with their rows.
+    m.Sort(TResultListModel::ColName, true);
+    EXPECT_EQ(Names(m), (QStringList{"c2", "c1", "a2", "a1"}));
+    EXPECT_EQ(m.Groups(), (std::vector<std::uint32_t>{2, 2, 0, 0}));
+    EXPECT_EQ(ShadeLetters(m), "ggww");
+
+    // Ids for fewer rows than there are shade those rows only; new rows take no ids.
+    m.SetGroups({4});
+    EXPECT_EQ(ShadeLetters(m), "g---");
+    m.SetRows({DupRow("x", 1)});
+    EXPECT_TRUE(m.Groups().empty());
+    EXPECT_EQ(ShadeLetters(m), "-");
 }
 
 TEST(ResultListModel, SortsEachColumnByItsRuleAndToggles) {

@@ -4,18 +4,18 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
-#include "duplicates/detection.h"
-#include "duplicates/dup_row.h"
 #include "duplicates/dup_run.h"
-#include "platform/desktop/owner_queue_qt.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
 #include "shell/search_history.h"
+#include "tests/duplicates/crc_reference.h"
 #include "tests/support/fake_file_operations.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
@@ -44,7 +44,7 @@ class DuplicatesPageTest : public testing::Test {
     DuplicatesPageTest() {
         test::UseSettingsFolder(tree.Dir("config"));
         reader = std::make_shared<CancellingReader>();
-        page = std::make_unique<TFindDuplicatesPage>(dialogs, files, history, queue, reader);
+        page = std::make_unique<TFindDuplicatesPage>(dialogs, files, history, reader);
         reader->page = page.get();
         page->show();
     }
@@ -53,6 +53,12 @@ class DuplicatesPageTest : public testing::Test {
         QSignalSpy finished(&page->Run(), &TDupRun::searchFinished);
         page->FindClicked();
         ASSERT_TRUE(finished.wait(10000));
+    }
+    // The shades as letters, g for the money-green background, w for white.
+    std::string Shades() {
+        std::string shades;
+        for (TGroupShade shade : page->Model().Shades()) shades += shade == TGroupShade::Green ? 'g' : 'w';
+        return shades;
     }
     QStringList Names() {
         QStringList n;
@@ -64,7 +70,6 @@ class DuplicatesPageTest : public testing::Test {
     test::RecordingDialogs dialogs;
     test::FakeFileOperations files;
     TSearchHistory history;
-    TQtOwnerQueue queue;
     std::shared_ptr<CancellingReader> reader;
     std::unique_ptr<TFindDuplicatesPage> page;
 };
@@ -81,7 +86,8 @@ TEST_F(DuplicatesPageTest, GroupsAreShadedAndCounted) {
     EXPECT_EQ(page->ResultLine(), "Found 5 Identical Files");
     // The empty files' group comes first (Crc "0"), then the three copies.
     EXPECT_EQ(CellText(page->Model().Row(0), kDupBytes), "0");
-    EXPECT_EQ(page->Model().Shades(), (std::vector<QString>{"crvena", "crvena", "zuta", "zuta", "zuta"}));
+    EXPECT_EQ(page->Model().Groups(), (std::vector<std::uint32_t>{0, 0, 1, 1, 1}));
+    EXPECT_EQ(Shades(), "ggwww");
     EXPECT_EQ(page->Model().data(page->Model().index(0, 0), Qt::BackgroundRole).value<QBrush>().color(),
               QColor(192, 220, 192));
     EXPECT_FALSE(Names().contains("c.txt"));
@@ -92,7 +98,36 @@ TEST_F(DuplicatesPageTest, GroupsAreShadedAndCounted) {
     removeZeroSize->click();
     EXPECT_EQ(page->Model().rowCount(), 3);
     EXPECT_EQ(page->ResultLine(), "3 Identical Files Left After Removing Zero Size Files");
-    EXPECT_EQ(page->Model().Shades(), (std::vector<QString>{"crvena", "crvena", "crvena"}));
+    EXPECT_EQ(Shades(), "ggg");
+}
+
+// Two groups of one size whose CRC-32 is the same (the 128-bit hash keeps them apart) keep their
+// two shades after a file of the first is deleted: the shades follow the groups, not the texts.
+TEST_F(DuplicatesPageTest, ForgedCrcCollisionKeepsTwoShadesAfterADelete) {
+    const std::string ten = "0123456789";
+    const std::string forged = *test::ForgeCrc32("abcdefghij", test::ReferenceCrc32(ten));
+    tree.File("data/a", ten);
+    tree.File("data/b", ten);
+    tree.File("data/c", forged);
+    tree.File("data/d", forged);
+    Search();
+    ASSERT_EQ(page->Model().rowCount(), 4) << Names();
+    EXPECT_EQ(Shades(), "ggww");
+
+    // "Move to Trash" on the first row, from the list's menu.
+    QTreeView* list = page->ResultList();
+    list->selectionModel()->select(page->Model().index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit list->customContextMenuRequested(QPoint(4, 4));
+    QAction* trash = nullptr;
+    for (QAction* action : page->ListMenu()->actions())
+        if (action->text() == "Move to Trash") trash = action;
+    ASSERT_NE(trash, nullptr);
+    dialogs.answers = {true};
+    trash->trigger();
+    page->ListMenu()->close();
+    ASSERT_EQ(page->Model().rowCount(), 3);
+    EXPECT_EQ(Shades(), "gww");
 }
 
 TEST_F(DuplicatesPageTest, DontShowZeroSizeFiles) {
@@ -130,6 +165,32 @@ TEST_F(DuplicatesPageTest, SavedListRoundTripMarksMissingRows) {
     int missing = 0;
     for (int row = 0; row < 2; ++row) missing += page->Model().IsMarkedMissing(row);
     EXPECT_EQ(missing, 1);
+}
+
+// A reopened list keeps no ids: its groups are read from the Crc and Bytes values when it is loaded,
+// and its empty files are known by their Bytes value.
+TEST_F(DuplicatesPageTest, AReopenedListIsShadedByTheGroupsItsValuesGive) {
+    tree.File("data/e1");
+    tree.File("data/e2");
+    tree.File("data/a", "0123456789");
+    tree.File("data/b", "0123456789");
+    tree.File("data/x", "abcdefghi");
+    tree.File("data/y", "abcdefghi");
+    Search();
+    ASSERT_EQ(Shades(), "ggwwgg");
+    const QString list = QString::fromStdString(tree.Path("result.cvqq"));
+    dialogs.paths = {list};
+    emit page->findChild<QLabel*>(QStringLiteral("Label14"))->linkActivated(QStringLiteral("#"));
+    ASSERT_TRUE(QFile::exists(list));
+
+    ASSERT_TRUE(page->OpenSavedList(list, false));  // as from the command line
+    EXPECT_EQ(page->Model().Groups(), (std::vector<std::uint32_t>{0, 0, 1, 1, 2, 2}));
+    EXPECT_EQ(Shades(), "ggwwgg");
+    QPushButton* removeZeroSize = page->findChild<QPushButton*>(QStringLiteral("rz"));
+    ASSERT_TRUE(removeZeroSize->isVisible());
+    removeZeroSize->click();
+    EXPECT_EQ(page->Model().rowCount(), 4);
+    EXPECT_EQ(Shades(), "ggww");
 }
 
 TEST_F(DuplicatesPageTest, StopWhileCollectingStillRunsTheDetection) {

@@ -12,11 +12,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <fstream>
 #include <iterator>
 
 #include "shell/help_pages.h"
+#include "shell/mhtml.h"
 #include "tests/support/fake_file_operations.h"
+#include "tests/support/fifo_release.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
@@ -142,6 +145,64 @@ TEST_F(HelpPageTest, APageTheUserChangedIsShownAsChangedAndKept) {
     EXPECT_TRUE(Browser()->toPlainText().contains(QString::fromUtf8("My own notes – kept")));
     std::ifstream in(PagePath(1), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), changed);
+}
+
+// A page file is the user's to change, so what it refers to is not trusted: only its own parts are
+// shown. Anything else (a local image, a stylesheet elsewhere, a FIFO that would freeze the window,
+// /dev/zero that would exhaust its memory) is an empty resource, and no file is read for it.
+TEST_F(HelpPageTest, APageShowsOnlyWhatItsOwnFileHolds) {
+    const std::string outside = tree.File("private/photo.png", "the user's own picture");
+    const std::string style = tree.File("private/style.css", "p { color: red; }");
+    const std::string fifo = tree.Fifo("private/pipe.png");
+    const auto local = [](const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path));
+    };
+    const std::string html =
+        "<title>Mine</title><link rel=\"stylesheet\" href=\"" + local(style).toString().toStdString() +
+        "\"><p>text</p><img src=\"inside.png\"><img src=\"" + local(outside).toString().toStdString() +
+        "\"><img src=\"" + local(fifo).toString().toStdString() + "\">";
+    std::ofstream(PagePath(1), std::ios::binary | std::ios::trunc)
+        << ComposeMhtml("Mine", {{.ContentType = "text/html; charset=\"utf-8\"",
+                                  .ContentLocation = "file:///help/1.html",
+                                  .Body = html},
+                                 {.ContentType = "image/png",
+                                  .ContentLocation = "inside.png",
+                                  .Body = "the page's own picture",
+                                  .Base64 = true}});
+    EXPECT_TRUE(test::EndsWithoutWaitingOnFifos(
+        [&] {
+            PressHelp();
+            Browser()->grab();  // lays the page out and draws it, images included
+        },
+        {fifo}))
+        << "the window waited on the FIFO";
+    ASSERT_EQ(Title(), QStringLiteral("Mine"));
+    QTextDocument* document = Browser()->document();
+    EXPECT_EQ(document->resource(QTextDocument::ImageResource, QUrl("inside.png")).toByteArray(),
+              QByteArray("the page's own picture"));
+    const std::string refused[] = {outside, style, fifo};
+    QList<QVariant> images, sheets;
+    EXPECT_TRUE(test::EndsWithoutWaitingOnFifos(
+        [&] {
+            for (const std::string& path : refused) {
+                images << document->resource(QTextDocument::ImageResource, local(path));
+                sheets << document->resource(QTextDocument::StyleSheetResource, local(path));
+            }
+        },
+        {fifo}))
+        << "the window waited on the FIFO";
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(refused[i]);
+        EXPECT_EQ(images[i].toByteArray(), QByteArray());
+        EXPECT_EQ(sheets[i].toString(), QString());
+    }
+    // The answer itself is what keeps the document from reading a file: empty, but never null. Asked
+    // directly, so that a null answer here cannot make the test read /dev/zero.
+    for (const char* url : {"file:///dev/zero", "/dev/zero", "https://example.com/x.png"}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(Browser()->loadResource(QTextDocument::ImageResource, QUrl(url)).isNull());
+        EXPECT_FALSE(Browser()->loadResource(QTextDocument::StyleSheetResource, QUrl(url)).isNull());
+    }
 }
 
 TEST_F(HelpPageTest, UninstallIsAskedForWithASignal) {

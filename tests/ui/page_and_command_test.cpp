@@ -16,7 +16,6 @@
 #include "cli/find_command.h"
 #include "duplicates/dup_run.h"
 #include "findpage/find_run.h"
-#include "platform/desktop/owner_queue_qt.h"
 #include "results/result_list_model.h"
 #include "shell/search_history.h"
 #include "tests/support/fake_file_operations.h"
@@ -70,7 +69,6 @@ class PageAndCommandTest : public testing::Test {
     test::RecordingDialogs dialogs;
     test::FakeFileOperations files;
     TSearchHistory history;
-    TQtOwnerQueue queue;
     std::unique_ptr<TFindFilesPage> page;
 };
 
@@ -126,13 +124,13 @@ TEST_F(PageAndCommandTest, TheDuplicatePageFindsTheGroupsOfTheCommand) {
     }
     ASSERT_EQ(fromCommand.size(), 41u);  // the forty contents and the "a" twins
 
-    TFindDuplicatesPage dups(dialogs, files, history, queue);
+    TFindDuplicatesPage dups(dialogs, files, history);
     dups.SetLocation(QString::fromStdString(tree.Path("dups")));
     QSignalSpy finished(&dups.Run(), &TDupRun::searchFinished);
     dups.FindClicked();
     ASSERT_TRUE(finished.wait(20000));
     std::map<std::uint32_t, std::set<std::string>> byGroup;
-    const std::vector<std::uint32_t>& numbers = dups.Run().Groups();
+    const std::vector<std::uint32_t>& numbers = dups.Model().Groups();
     ASSERT_EQ(numbers.size(), dups.Model().Rows().size());
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const TResultRow& row = dups.Model().Rows()[i];

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "bookmarks/bookmark_forms.h"
-#include "duplicates/detection.h"
 #include "duplicates/dup_run.h"
 #include "registry/search_run.h"
 #include "results/result_list_model.h"

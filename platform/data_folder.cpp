@@ -1,4 +1,4 @@
-#include "shell/data_folder.h"
+#include "platform/data_folder.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

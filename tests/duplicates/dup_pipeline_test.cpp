@@ -1,4 +1,4 @@
-#include "duplicates/detection.h"
+#include "duplicates/dup_pipeline.h"
 
 #include <limits.h>
 #include <stdlib.h>
@@ -16,10 +16,13 @@
 #include <sstream>
 
 #include "duplicates/dup_collect.h"
-#include "duplicates/dup_records.h"
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
+#include "duplicates/dup_texts.h"
 #include "duplicates/early_reader.h"
+#include "duplicates/reopened_groups.h"
+#include "platform/file_attributes.h"
+#include "results/group_shades.h"
 #include "results/sort_keys.h"
 #include "tests/duplicates/crc_reference.h"
 #include "tests/support/qt_printers.h"
@@ -50,14 +53,31 @@ std::string Resolved(const std::string& path) {
     return realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
-// What every result must satisfy, whatever the files: one entry per row in the group numbers, groups
-// of two or more rows of one size and one Crc text, each Crc the file's real CRC-32, rows sorted by
-// their Crc text, no file listed twice, and a new shade at every new group. Empty when all hold.
-std::string BrokenInvariants(const TDetection& d, bool realCrc = true) {
+// What the pipeline found, as the list shows it: the groups' rows and their ids.
+struct Found {
+    TResultRows Rows;
+    std::vector<std::uint32_t> Groups;
+    bool Cancelled = false;
+};
+
+Found Find(const TDupRecords& records, TChecksumReader& reader, const TDupOptions& options,
+           const TCompareCancel& cancel, const TComparingProgress& progress = {}) {
+    const TDupGroups groups = FindDuplicates(records, reader, options, cancel, progress);
+    Found found{GroupRows(records, groups.Files), {}, groups.Cancelled};
+    for (const TDupFile& file : groups.Files) found.Groups.push_back(file.Group);
+    return found;
+}
+
+// What every result must satisfy, whatever the files: one id per row, groups of two or more rows of
+// one size and one Crc text, ids numbered from 0 without gaps, each Crc the file's real CRC-32, rows
+// sorted by their Crc text, no file listed twice, and a new shade at every new group. Empty when all
+// hold.
+std::string BrokenInvariants(const Found& d, bool realCrc = true) {
     std::ostringstream why;
     if (d.Groups.size() != d.Rows.size()) return "group numbers do not match the rows";
+    if (!d.Groups.empty() && d.Groups[0] != 0) why << "the first group is not 0; ";
     std::set<std::pair<dev_t, ino_t>> files;
-    const std::vector<QString> shades = GroupShades(d.Rows, d.Groups);
+    const std::vector<TGroupShade> shades = ShadesOfGroups(d.Groups);
     for (std::size_t i = 0; i < d.Rows.size(); ++i) {
         const TResultRow& row = d.Rows[i];
         const std::string path = row.FullPath().toStdString();
@@ -84,12 +104,12 @@ std::string BrokenInvariants(const TDetection& d, bool realCrc = true) {
                 why << "wrong Bytes for " << path << "; ";
         }
     }
-    if (!shades.empty() && shades[0] != "crvena") why << "the first group is not crvena; ";
+    if (!shades.empty() && shades[0] != TGroupShade::Green) why << "the first group is not green; ";
     return why.str();
 }
 
 // The groups as sets of paths relative to the tree, a path through a link taken to where it leads.
-Groups GroupsOf(const TDetection& d, const test::TempTree& tree) {
+Groups GroupsOf(const Found& d, const test::TempTree& tree) {
     const std::string root = Resolved(tree.Root()) + "/";
     Groups groups;
     std::set<std::string> current;
@@ -115,12 +135,12 @@ std::string Show(const Groups& groups) {
     return s.empty() ? "no groups" : s;
 }
 
-// One case on a temporary tree: files made, collected as the page collects, something done to the
-// tree after the collection, then the detection with the program's reader.
+// One case on a temporary tree: files made, collected as the page and the command line collect,
+// something done to the tree after the collection, then the pipeline with the program's reader.
 struct Case {
     const char* name;
     std::function<void(test::TempTree&)> make;
-    std::size_t collected;  // rows the walk reports, so the case's premise shows
+    std::size_t collected;  // records the walk collects, so the case's premise shows
     Groups groups;
     std::string mask = "*";
     bool ignoreJunctions = true;
@@ -129,34 +149,17 @@ struct Case {
     bool unprivileged = false;  // permissions must bind (the tests run as root)
 };
 
-// The command line's compact records must give the very rows of the list: same files, same order,
-// same checksums and groups. Empty when they do.
-std::string RecordsDisagree(const TDupRecords& records, const TRecordDetection& r, const TDetection& d) {
-    if (r.Files.size() != d.Rows.size())
-        return " records found " + std::to_string(r.Files.size()) + " files, rows " +
-               std::to_string(d.Rows.size());
-    for (std::size_t i = 0; i < r.Files.size(); ++i) {
-        if (records.Path(r.Files[i].Record) != d.Rows[i].FullPathBytes() || r.Files[i].Crc != d.Rows[i].Crc ||
-            r.Files[i].Group != d.Groups[i])
-            return " records differ at " + d.Rows[i].FullPathBytes();
-    }
-    return "";
-}
-
 std::string RunCase(const Case& c, test::TempTree& tree) {
-    TDupCollection collection = CollectDupRows(PageCriteria(tree, c.mask), c.ignoreJunctions);
-    const TDupRecordCollection records =
+    const TDupRecordCollection collected =
         CollectDupRecords(PageCriteria(tree, c.mask), c.ignoreJunctions, false);
-    const std::size_t collected = collection.Rows.size();
     if (c.afterCollect) c.afterCollect(tree);
     TFileCrc32Reader reader;
     TCompareCancel cancel;
-    TDetectionOptions options;
+    TDupOptions options;
     options.HideZeroSize = c.hideZero;
-    const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, options, cancel);
-    const TRecordDetection r = DetectDuplicateRecords(records.Records, reader, options, cancel);
-    return "collected " + std::to_string(collected) + ": " + Show(GroupsOf(d, tree)) + BrokenInvariants(d) +
-           (d.Cancelled ? " cancelled" : "") + RecordsDisagree(records.Records, r, d);
+    const Found d = Find(collected.Records, reader, options, cancel);
+    return "collected " + std::to_string(collected.Records.Count()) + ": " + Show(GroupsOf(d, tree)) +
+           BrokenInvariants(d) + (d.Cancelled ? " cancelled" : "");
 }
 
 // Runs the case where its permissions bind and brings the outcome back through a pipe.
@@ -186,7 +189,7 @@ std::string Expected(const Case& c) {
 const std::string kTen = "0123456789";
 const std::string kOtherTen = "abcdefghij";
 
-TEST(Detection, GroupsOnTrees) {
+TEST(DupPipeline, GroupsOnTrees) {
     const std::string forged = *test::ForgeCrc32(kOtherTen, test::ReferenceCrc32(kTen));
     const std::string forgedLonger = *test::ForgeCrc32(kOtherTen + "k", test::ReferenceCrc32(kTen));
     const std::string forgedThird = *test::ForgeCrc32("ABCDEFGHIJ", test::ReferenceCrc32(kTen));
@@ -365,25 +368,27 @@ class RecordingReader : public TChecksumReader {
     std::function<void(std::size_t reads)> onRead;
 };
 
-TEST(Detection, ReadsOnlyFilesThatShareTheirSizeOnceEachInRowOrder) {
+TDupRecords RecordsOf(const test::TempTree& tree, bool ignoreJunctions = true) {
+    return CollectDupRecords(PageCriteria(tree), ignoreJunctions, false).Records;
+}
+
+TEST(DupPipeline, ReadsOnlyFilesThatShareTheirSizeOnceEachInSizeTextOrder) {
     test::TempTree tree;
     tree.File("a", kTen);
     tree.File("b", kOtherTen);
     tree.File("c", "xyz");
     tree.File("d", "123456789");
     tree.File("e", "123456789");
-    TDupCollection collection = CollectDupRows(PageCriteria(tree), true);
+    const TDupRecords records = RecordsOf(tree);
     RecordingReader reader;
     TCompareCancel cancel;
     std::vector<std::string> announced;
-    const TDetection d =
-        DetectDuplicates(std::move(collection.Rows), reader, {}, cancel, [&](const TComparingStep& s) {
-            EXPECT_EQ(s.Index, announced.size());
-            EXPECT_EQ(s.Count, 4u);
-            EXPECT_EQ(s.Bytes,
-                      QString::fromStdString(ReadWhole(s.Path.toStdString())).size() == 10 ? "10" : "9");
-            announced.push_back(s.Path.toStdString());
-        });
+    const Found d = Find(records, reader, {}, cancel, [&](const TComparingStep& s) {
+        EXPECT_EQ(s.Index, announced.size());
+        EXPECT_EQ(s.Count, 4u);
+        EXPECT_EQ(records.Size(s.Record), ReadWhole(records.Path(s.Record)).size());
+        announced.push_back(records.Path(s.Record));
+    });
     EXPECT_EQ(announced, reader.paths);
     ASSERT_EQ(reader.paths.size(), 4u);
     // "10" sorts before "9": the ten-byte files are read first.
@@ -393,10 +398,10 @@ TEST(Detection, ReadsOnlyFilesThatShareTheirSizeOnceEachInRowOrder) {
     EXPECT_EQ(DupResultLine(d.Rows.size(), d.Cancelled), "Found 2 Identical Files");
 }
 
-TEST(Detection, CancelAfterTheSecondFileKeepsWhatWasCompared) {
+TEST(DupPipeline, CancelAfterTheSecondFileKeepsWhatWasCompared) {
     test::TempTree tree;
     for (const char* name : {"a", "b", "c", "d"}) tree.File(name, kTen);
-    TDupCollection collection = CollectDupRows(PageCriteria(tree), true);
+    const TDupRecords records = RecordsOf(tree);
     RecordingReader reader;
     TCompareCancel cancel;
     // The user's Cancel arrives while the second file is read: that file is still finished.
@@ -404,8 +409,7 @@ TEST(Detection, CancelAfterTheSecondFileKeepsWhatWasCompared) {
         if (reads == 2) cancel.Stop = true;
     };
     std::size_t announced = 0;
-    const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel,
-                                          [&](const TComparingStep&) { ++announced; });
+    const Found d = Find(records, reader, {}, cancel, [&](const TComparingStep&) { ++announced; });
     EXPECT_EQ(reader.paths.size(), 2u);
     EXPECT_EQ(announced, 2u);
     EXPECT_TRUE(d.Cancelled);
@@ -417,34 +421,36 @@ TEST(Detection, CancelAfterTheSecondFileKeepsWhatWasCompared) {
               "Cancelled by User, so far  Found 2 Identical Files");
 }
 
-TEST(Detection, CancelAlsoDropsEmptyFilesAndQuitAbandonsTheFileBeingRead) {
+TEST(DupPipeline, CancelKeepsTheGroupsConfirmedSoFarButNoEmptyFilesAndQuitAbandonsTheFileBeingRead) {
     test::TempTree tree;
     tree.File("e1");
     tree.File("e2");
     tree.File("big1", std::string(2 * kCrcBlockSize, 'q'));
     tree.File("big2", std::string(2 * kCrcBlockSize, 'q'));
+    tree.File("big3", std::string(2 * kCrcBlockSize, 'q'));
     {
-        // The empty files are read first ("0" sorts first) and the cancel comes after all four: the
-        // big pair stays, the empty files go, as after any cancel.
-        TDupCollection collection = CollectDupRows(PageCriteria(tree), true);
+        // The empty files are read first ("0" sorts first), and the cancel comes while the fourth
+        // file is read: the two big files read so far stay, the empty files go, as after any cancel.
         RecordingReader reader;
         TCompareCancel cancel;
         reader.onRead = [&](std::size_t reads) {
             if (reads == 4) cancel.Stop = true;
         };
-        const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel);
+        const Found d = Find(RecordsOf(tree), reader, {}, cancel);
+        ASSERT_EQ(reader.paths.size(), 4u);
         EXPECT_TRUE(d.Cancelled);
-        EXPECT_EQ(GroupsOf(d, tree), (Groups{{"big1", "big2"}}));
+        EXPECT_EQ(GroupsOf(d, tree), (Groups{{reader.paths[2].substr(tree.Root().size()),
+                                              reader.paths[3].substr(tree.Root().size())}}));
+        EXPECT_TRUE(reader.paths[2].find("big") != std::string::npos);
     }
     {
         // Closing the window while the third file is read stops that read after its first block.
-        TDupCollection collection = CollectDupRows(PageCriteria(tree), true);
         RecordingReader reader;
         TCompareCancel cancel;
         reader.onRead = [&](std::size_t reads) {
             if (reads == 3) cancel.Quit = true;
         };
-        const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel);
+        const Found d = Find(RecordsOf(tree), reader, {}, cancel);
         EXPECT_EQ(reader.paths.size(), 3u);
         EXPECT_TRUE(d.Cancelled);
         EXPECT_TRUE(d.Rows.empty());
@@ -461,26 +467,26 @@ class CollidingReader : public TChecksumReader {
     }
 };
 
-TEST(Detection, FilesWithEqualSizeAndCrcButOtherContentsStayApart) {
+TEST(DupPipeline, FilesWithEqualSizeAndCrcButOtherContentsStayApart) {
     test::TempTree tree;
     tree.File("a", kTen);
     tree.File("b", kTen);
     tree.File("c", kOtherTen);
     tree.File("d", kOtherTen);
     tree.File("e", "ABCDEFGHIJ");
-    TDupCollection collection = CollectDupRows(PageCriteria(tree), true);
     CollidingReader reader;
     TCompareCancel cancel;
-    const TDetection d = DetectDuplicates(std::move(collection.Rows), reader, {}, cancel);
+    const Found d = Find(RecordsOf(tree), reader, {}, cancel);
     EXPECT_EQ(GroupsOf(d, tree), (Groups{{"a", "b"}, {"c", "d"}}));
     EXPECT_EQ(BrokenInvariants(d, false), "");
     for (const TResultRow& row : d.Rows) EXPECT_EQ(CellText(row, kDupCrc), "77");
-    EXPECT_EQ(GroupShades(d.Rows, d.Groups), (std::vector<QString>{"crvena", "crvena", "zuta", "zuta"}));
+    EXPECT_EQ(d.Groups, (std::vector<std::uint32_t>{0, 0, 1, 1}));
 }
 
-// The same rows through every way of reading: one thread, helpers reading ahead, and an early
-// reader fed by the walk. Rows, their order and their groups must not depend on it.
-TEST(Detection, EveryWayOfReadingGivesTheSameList) {
+// The same files through every way of reading: one thread, helpers reading ahead, and an early
+// reader fed by the walk under each file's record. Files, their order and their groups must not
+// depend on it.
+TEST(DupPipeline, EveryWayOfReadingGivesTheSameList) {
     test::TempTree tree;
     std::mt19937 rng(7);
     for (int i = 0; i < 400; ++i) {
@@ -490,19 +496,30 @@ TEST(Detection, EveryWayOfReadingGivesTheSameList) {
         tree.File("d" + std::to_string(i % 17) + "/f" + std::to_string(i), bytes);
     }
     tree.Symlink("again", "d3");
-    auto run = [&](TChecksumReader& reader, unsigned helpers,
-                   const std::function<void(const TFileDetails&)>& onMatch) {
-        TDupCollection collection = CollectDupRows(PageCriteria(tree), false, onMatch);
+    tree.Dir("d5/folder");  // a match that is no record: records and matches count apart
+    TSearchCriteria criteria = PageCriteria(tree);
+    for (const TAttributeProperty& property : AttributeProperties())
+        criteria.Attributes.SetStatus(property.Bit, fsIgnore);
+    auto run = [&](TChecksumReader& reader, unsigned helpers, TEarlyReader* early) {
+        TDupRecords records;
+        WalkForDuplicates(criteria, false, [&](const TFileDetails& info) {
+            if (!IsDupCandidate(info, false)) return;
+            if (early)
+                early->Add(static_cast<std::uint32_t>(records.Count()), info.Folder, info.Name,
+                           info.FileSize);
+            AddDupRecord(records, info);
+        });
+        if (early) early->EndOfWalk();
         TCompareCancel cancel;
-        TDetectionOptions options;
+        TDupOptions options;
         options.ReadHelpers = helpers;
-        return DetectDuplicates(std::move(collection.Rows), reader, options, cancel);
+        return Find(records, reader, options, cancel);
     };
     TFileCrc32Reader plain;
-    const TDetection one = run(plain, 0, {});
+    const Found one = run(plain, 0, nullptr);
     ASSERT_FALSE(one.Rows.empty());
     EXPECT_EQ(BrokenInvariants(one), "");
-    auto same = [&](const TDetection& other) {
+    auto same = [&](const Found& other) {
         ASSERT_EQ(other.Rows.size(), one.Rows.size());
         EXPECT_EQ(other.Groups, one.Groups);
         for (std::size_t i = 0; i < one.Rows.size(); ++i) {
@@ -511,105 +528,95 @@ TEST(Detection, EveryWayOfReadingGivesTheSameList) {
         }
     };
     for (unsigned helpers : {1u, 3u}) {
-        SCOPED_TRACE(helpers);
-        same(run(plain, helpers, {}));
-    }
-    for (unsigned helpers : {0u, 1u, 3u}) {
-        SCOPED_TRACE("compact records with helpers: " + std::to_string(helpers));
-        const TDupRecordCollection records = CollectDupRecords(PageCriteria(tree), false, false);
-        TCompareCancel cancel;
-        TDetectionOptions options;
-        options.ReadHelpers = helpers;
-        const TRecordDetection r = DetectDuplicateRecords(records.Records, plain, options, cancel);
-        EXPECT_EQ(RecordsDisagree(records.Records, r, one), "");
+        SCOPED_TRACE("helpers: " + std::to_string(helpers));
+        same(run(plain, helpers, nullptr));
     }
     for (unsigned workers : {0u, 1u, 2u}) {
         SCOPED_TRACE("early reader with workers: " + std::to_string(workers));
         TEarlyReader early(workers);
-        same(run(early, workers,
-                 [&](const TFileDetails& info) { early.Add(info.Folder, info.Name, info.FileSize); }));
+        same(run(early, workers, &early));
     }
 }
 
-TEST(EarlyReader, AnswersForRowsItDoesNotKnowAndAfterAStop) {
+TEST(EarlyReader, FindsFilesByRecordAndAnswersForOthersAndAfterAStop) {
     test::TempTree tree;
     const std::string a = tree.File("a", kTen);
     const std::string b = tree.File("b", kTen);
+    const std::string c = tree.File("c", kOtherTen);
     TEarlyReader early(1);
-    early.Add(tree.Root(), "a", 10);
-    early.Add(tree.Root(), "b", 10);
+    // Records with gaps between them (the ones not worth reading early): the record finds the file,
+    // not the order of the calls.
+    early.Add(3, tree.Root(), "a", 10);
+    early.Add(8, tree.Root(), "b", 10);
+    early.Add(5, tree.Root(), "c", 10);  // not rising: left to Read
     early.EndOfWalk();
     early.Stop();
     const std::uint32_t crc = test::ReferenceCrc32(kTen);
-    EXPECT_EQ(early.Read({0, a}, {})->Crc32, crc);
-    EXPECT_EQ(early.Read({1, b}, {})->Crc32, crc);
-    // A row under another path than it was added with, or never added: read from its path.
-    const std::string c = tree.File("c", kOtherTen);
+    EXPECT_EQ(early.Read({3, a}, {})->Crc32, crc);
+    EXPECT_EQ(early.Read({8, b}, {})->Crc32, crc);
+    EXPECT_EQ(early.Read({5, c}, {})->Crc32, test::ReferenceCrc32(kOtherTen));
+    // A record under another path than it was added with, or never added: read from its path.
+    EXPECT_EQ(early.Read({3, c}, {})->Crc32, test::ReferenceCrc32(kOtherTen));
     EXPECT_EQ(early.Read({0, c}, {})->Crc32, test::ReferenceCrc32(kOtherTen));
-    EXPECT_EQ(early.Read({7, c}, {})->Crc32, test::ReferenceCrc32(kOtherTen));
     EXPECT_FALSE(early.Read({2, tree.Path("missing")}, {}));
 }
 
-TEST(Detection, NothingToCompare) {
+TEST(DupPipeline, NothingToCompare) {
     TFileCrc32Reader reader;
     TCompareCancel cancel;
-    const TDetection d = DetectDuplicates({}, reader, {}, cancel);
+    const Found d = Find(TDupRecords(), reader, {}, cancel);
     EXPECT_TRUE(d.Rows.empty());
     EXPECT_FALSE(d.Cancelled);
     EXPECT_EQ(DupResultLine(d.Rows.size(), d.Cancelled), "Found 0 Identical Files");
 }
 
-TResultRow ShadeRow(const char* crc, const char* bytes) {
+TResultRow SavedRow(const char* crc, const char* bytes) {
     return MakeSavedRow(QStringLiteral("f"), {"/", "1KB", "2024-01-01", crc, bytes}, 0);
 }
 
-TEST(GroupShades, ShadesAlternateByGroupAndTheFirstIsCrvena) {
-    const QString c = "crvena", z = "zuta";
-    struct ShadeCase {
+// A reopened list's groups come from its Crc and Bytes values, read once; the shades follow them.
+TEST(ReopenedListGroups, RunsOfEqualCrcAndBytesValuesAreGroups) {
+    const TGroupShade g = TGroupShade::Green, w = TGroupShade::White;
+    struct GroupCase {
         const char* name;
         TResultRows rows;
         std::vector<std::uint32_t> groups;
-        std::vector<QString> shades;
+        std::vector<TGroupShade> shades;
     };
-    const ShadeCase cases[] = {
+    const GroupCase cases[] = {
         {"empty", {}, {}, {}},
-        {"one row", {ShadeRow("5", "10")}, {}, {c}},
+        {"one row", {SavedRow("5", "10")}, {0}, {g}},
         {"groups of two, three and two",
-         {ShadeRow("1", "10"), ShadeRow("1", "10"), ShadeRow("2", "10"), ShadeRow("2", "10"),
-          ShadeRow("2", "10"), ShadeRow("3", "9"), ShadeRow("3", "9")},
-         {},
-         {c, c, z, z, z, c, c}},
-        {"equal Crc texts of different sizes are two groups",
-         {ShadeRow("7", "10"), ShadeRow("7", "10"), ShadeRow("7", "11"), ShadeRow("7", "11")},
-         {},
-         {c, c, z, z}},
-        {"group numbers part rows whose texts are equal",
-         {ShadeRow("7", "10"), ShadeRow("7", "10"), ShadeRow("7", "10"), ShadeRow("7", "10")},
+         {SavedRow("1", "10"), SavedRow("1", "10"), SavedRow("2", "10"), SavedRow("2", "10"),
+          SavedRow("2", "10"), SavedRow("3", "9"), SavedRow("3", "9")},
+         {0, 0, 1, 1, 1, 2, 2},
+         {g, g, w, w, w, g, g}},
+        {"equal Crc values of different sizes are two groups",
+         {SavedRow("7", "10"), SavedRow("7", "10"), SavedRow("7", "11"), SavedRow("7", "11")},
          {0, 0, 1, 1},
-         {c, c, z, z}},
-        {"group numbers of another length are not used",
-         {ShadeRow("7", "10"), ShadeRow("7", "10"), ShadeRow("8", "10")},
-         {0, 1},
-         {c, c, z}},
+         {g, g, w, w}},
         {"rows without cells (a foreign saved list)",
-         {TResultRow{}, TResultRow{}, ShadeRow("1", "1")},
-         {},
-         {c, c, z}},
+         {TResultRow{}, TResultRow{}, SavedRow("1", "1")},
+         {0, 0, 1},
+         {g, g, w}},
+        {"texts that are no plain numbers are no values",
+         {SavedRow("07", "10"), SavedRow("x", "10"), SavedRow("7", "10"), SavedRow("7", "1 0")},
+         {0, 0, 1, 2},
+         {g, g, w, g}},
     };
-    for (const ShadeCase& sc : cases) {
-        SCOPED_TRACE(sc.name);
-        EXPECT_EQ(GroupShades(sc.rows, sc.groups), sc.shades);
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReopenedListGroups(c.rows), c.groups);
+        EXPECT_EQ(ShadesOfGroups(ReopenedListGroups(c.rows)), c.shades);
     }
-    EXPECT_EQ(OtherShade(c), z);
-    EXPECT_EQ(OtherShade(z), c);
 }
 
 TEST(ComparingTexts, CaptionGaugeAndResultLine) {
-    const std::pair<const char*, const char*> captions[] = {
-        {"10", "Comparing Files"},      {"3", "Comparing Files"},     {"1", "Comparing Files ."},
-        {"4", "Comparing Files ."},     {"7", "Comparing Files ."},   {"2", "Comparing Files . ."},
-        {"65", "Comparing Files . ."},  {"8", "Comparing Files . ."}, {"6", "Comparing Files . . ."},
-        {"9", "Comparing Files . . ."}, {"", "Comparing Files"},
+    const std::pair<std::uint64_t, const char*> captions[] = {
+        {10, "Comparing Files"},      {3, "Comparing Files"},     {1, "Comparing Files ."},
+        {4, "Comparing Files ."},     {7, "Comparing Files ."},   {2, "Comparing Files . ."},
+        {65, "Comparing Files . ."},  {8, "Comparing Files . ."}, {6, "Comparing Files . . ."},
+        {9, "Comparing Files . . ."}, {0, "Comparing Files"},     {4294967303, "Comparing Files"},
     };
     for (const auto& [bytes, caption] : captions) EXPECT_EQ(ComparingCaption(bytes), caption) << bytes;
 

@@ -19,11 +19,13 @@
 #include <iostream>
 
 #include "platform/desktop/dialogs.h"
-#include "ui/desktop_file_operations.h"
-#include "ui/find_duplicates_page.h"
-#include "ui/find_files_page.h"
-#include "ui/main_window.h"
-#include "ui/search_registry_page.h"
+#include "ui/common/desktop_file_operations.h"
+#include "ui/common/object_names.h"
+#include "ui/file_pages/find_duplicates_page.h"
+#include "ui/file_pages/find_files_page.h"
+#include "ui/registry_pages/search_registry_page.h"
+#include "ui/window/main_window.h"
+#include "ui/window/program_services.h"
 
 namespace {
 
@@ -95,13 +97,12 @@ bool WritePrefix(const QString& prefix) {
 
 // Shows page `index`, runs `start`, waits until `page` says its search stopped (at most a minute) and
 // saves the window as it looks then.
-template <class T>
-bool Shoot(corvid::TMainForm& window, int index, T* page, const std::function<void()>& start,
-           const QString& path) {
+bool Shoot(corvid::TMainForm& window, int index, corvid::TWindowPage* page,
+           const std::function<void()>& start, const QString& path) {
     window.ShowPage(index);
     QEventLoop loop;
     bool finished = false;
-    QObject::connect(page, &T::searchRunning, &loop, [&](bool running) {
+    QObject::connect(page, &corvid::TWindowPage::searchRunning, &loop, [&](bool running) {
         if (running) return;
         finished = true;
         loop.quit();
@@ -137,9 +138,11 @@ int main(int argc, char** argv) {
                   << files.toStdString() << "\n";
         return 1;
     }
+    // The window's services as the program makes them, silent, the data folder in the demonstration's.
     TSilentDialogs dialogs;
     corvid::TDesktopFileOperations operations;
-    corvid::TMainForm window(dialogs, operations, {.DataFolder = files + QStringLiteral("/.data/")});
+    corvid::TProgramServices services(dialogs, operations, files + QStringLiteral("/.data/"));
+    corvid::TMainForm window(services.Window());
     window.resize(1100, 720);
     window.show();
 
@@ -149,8 +152,9 @@ int main(int argc, char** argv) {
     duplicates.SetLocation(files + QStringLiteral("/Pictures"), true);
     corvid::TSearchRegistryPage& registry = window.RegistryPage();
     registry.SetPrefix(prefix);
-    registry.findChild<QTabWidget*>(QStringLiteral("suiPageControl2"))->setCurrentIndex(2);  // HKLM
-    registry.findChild<QLineEdit*>(QStringLiteral("Edit1user"))->setText(QStringLiteral("run"));
+    registry.findChild<QTabWidget*>(QLatin1String(corvid::names::kHiveTabs))->setCurrentIndex(2);  // HKLM
+    registry.findChild<QLineEdit*>(QLatin1String(corvid::names::kRegistryText))
+        ->setText(QStringLiteral("run"));
     const bool shot =
         Shoot(
             window, 0, &find, [&] { find.FindClicked(); }, out + QStringLiteral("/find-files.png")) &&

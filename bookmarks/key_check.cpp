@@ -42,10 +42,6 @@ int RootIndex(const QString& mark) {
 
 }  // namespace
 
-bool IsValidRootKey(const QString& text) {
-    return RootMarkOf(text) != kUnknownRootMark;
-}
-
 QString TrimControlCharacters(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -1,4 +1,4 @@
-#include "ui/about_box.h"
+#include "ui/window/about_box.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
+
+#include "ui/common/object_names.h"
 
 namespace corvid {
 namespace {
@@ -31,7 +33,7 @@ TEST(AboutBoxTest, NavyWithWhiteTextTheHomepageOpensAndAnyOtherClickCloses) {
     }
     EXPECT_TRUE(box.HomepageLink()->text().contains(QString::fromLatin1(kHomepageUrl)));
     // The program's icon, from the PNGs the program carries (a missing resource gives a null pixmap).
-    const auto* icon = box.findChild<QLabel*>(QStringLiteral("ProgramIcon"));
+    const auto* icon = box.findChild<QLabel*>(QLatin1String(names::kProgramIcon));
     ASSERT_NE(icon, nullptr);
     const QImage iconImage = icon->pixmap().toImage();
     EXPECT_EQ(iconImage.size(), QSize(TAboutBox::kIconSize, TAboutBox::kIconSize));
@@ -53,7 +55,7 @@ TEST(AboutBoxTest, NavyWithWhiteTextTheHomepageOpensAndAnyOtherClickCloses) {
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromLatin1(kHomepageUrl))});
 
     // The icon and the labels pass a click on to the box.
-    for (const char* clicked : {"ProgramIcon", "SystemName"}) {
+    for (const char* clicked : {names::kProgramIcon, names::kSystemName}) {
         SCOPED_TRACE(clicked);
         TAboutBox other;
         other.show();

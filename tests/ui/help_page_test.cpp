@@ -1,4 +1,4 @@
-#include "ui/help_page.h"
+#include "ui/window/help_page.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,13 @@
 
 #include "shell/help_pages.h"
 #include "shell/mhtml.h"
-#include "tests/support/fake_file_operations.h"
 #include "tests/support/fifo_release.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "ui/main_window.h"
+#include "tests/ui/window_services.h"
+#include "ui/common/object_names.h"
+#include "ui/window/main_window.h"
 
 namespace corvid {
 namespace {
@@ -36,25 +36,26 @@ struct LinkCase {
     const char* title;
 };
 const LinkCase kLinks[] = {
-    {"Label30", "-Search Parameters", 1, "Search Parameters"},
-    {"Label31", "Some options at \"Name and Location\"", 2, "Some options at \"Name and Location\""},
-    {"Label32", "-File Attributes", 3, "File Attributes"},
-    {"Label33", "-Registry Search window", 4, "Registry Search window"},
-    {"Label34", "-Registry Search options", 5, "Registry Search options"},
-    {"Label36", "-Bookmark key from registry after searching", 6,
+    {names::kHelpPageLinks[0], "-Search Parameters", 1, "Search Parameters"},
+    {names::kHelpPageLinks[1], "Some options at \"Name and Location\"", 2,
+     "Some options at \"Name and Location\""},
+    {names::kHelpPageLinks[2], "-File Attributes", 3, "File Attributes"},
+    {names::kHelpPageLinks[3], "-Registry Search window", 4, "Registry Search window"},
+    {names::kHelpPageLinks[4], "-Registry Search options", 5, "Registry Search options"},
+    {names::kHelpPageLinks[5], "-Bookmark key from registry after searching", 6,
      "Bookmark key from registry after searching"},
-    {"Label35", "-Manage Bookmarks", 7, "Manage Bookmarks"},
-    {"Label20", "-Bookmark key from registry", 8, "Bookmark key from registry"},
+    {names::kHelpPageLinks[6], "-Manage Bookmarks", 7, "Manage Bookmarks"},
+    {names::kHelpPageLinks[7], "-Bookmark key from registry", 8, "Bookmark key from registry"},
 };
 
 // The whole window, as the Help button lives in its top bar; its data folder is in a temporary tree.
-class HelpPageTest : public testing::Test {
+class HelpPageTest : public testing::Test, protected test::WindowServices {
   protected:
     HelpPageTest() {
         test::UseSettingsFolder(tree.Dir("config"));
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
         qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
-        window = std::make_unique<TMainForm>(dialogs, files);
+        window = MakeWindow();
         window->show();
     }
     template <typename T>
@@ -63,14 +64,12 @@ class HelpPageTest : public testing::Test {
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    void PressHelp() { QTest::mouseClick(Find<QPushButton>("suiPanel13"), Qt::LeftButton); }
-    QTextBrowser* Browser() { return Find<QTextBrowser>("WebBrowser1"); }
+    void PressHelp() { QTest::mouseClick(Find<QPushButton>(names::kHelpButton), Qt::LeftButton); }
+    QTextBrowser* Browser() { return Find<QTextBrowser>(names::kHelpBrowser); }
     QString Title() { return Browser()->documentTitle(); }
     std::string PagePath(int page) { return tree.Path("data/Corvid+/" + std::to_string(page) + ".mht"); }
 
     test::TempTree tree;
-    test::RecordingDialogs dialogs;
-    test::FakeFileOperations files;
     std::unique_ptr<TMainForm> window;
 };
 
@@ -78,8 +77,8 @@ TEST_F(HelpPageTest, TheHelpButtonWritesThePagesAndShowsTheFirst) {
     for (int page = 1; page <= kHelpPageCount; ++page)
         ASSERT_FALSE(QFile::exists(QString::fromStdString(PagePath(page))));
     PressHelp();
-    EXPECT_EQ(window->Pages()->currentWidget(), Find<QWidget>("HelpPage"));
-    EXPECT_TRUE(Find<QLabel>("lh")->isVisible());
+    EXPECT_EQ(window->Pages()->currentWidget(), Find<QWidget>(names::kHelpPage));
+    EXPECT_TRUE(Find<QLabel>(names::kHelpHeading)->isVisible());
     for (int page = 1; page <= kHelpPageCount; ++page) {
         QFile file(QString::fromStdString(PagePath(page)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
@@ -110,7 +109,7 @@ TEST_F(HelpPageTest, EachLinkShowsItsPage) {
         EXPECT_EQ(Title(), QString::fromUtf8(c.title));
     }
     // The keyboard reaches them too, and the pages link to each other.
-    QLabel* attributes = Find<QLabel>("Label32");
+    QLabel* attributes = Find<QLabel>(names::kHelpPageLinks[2]);
     attributes->setFocus();
     QTest::keyClick(attributes, Qt::Key_Return);
     EXPECT_EQ(window->HelpPage().ShownPage(), 3);
@@ -122,14 +121,14 @@ TEST_F(HelpPageTest, EachLinkShowsItsPage) {
 TEST_F(HelpPageTest, AMissingPageSaysSoUntilHelpWritesItAgain) {
     PressHelp();
     QFile::remove(QString::fromStdString(PagePath(5)));
-    QTest::mouseClick(Find<QLabel>("Label34"), Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>(names::kHelpPageLinks[4]), Qt::LeftButton);
     const QString shown = Browser()->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("This help page cannot be shown"))) << shown;
     EXPECT_TRUE(shown.contains(QString::fromStdString(PagePath(5)))) << shown;
     EXPECT_TRUE(shown.contains(QStringLiteral("is missing"))) << shown;
 
     PressHelp();
-    QTest::mouseClick(Find<QLabel>("Label34"), Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>(names::kHelpPageLinks[4]), Qt::LeftButton);
     EXPECT_EQ(Title(), QStringLiteral("Registry Search options"));
 }
 
@@ -208,13 +207,13 @@ TEST_F(HelpPageTest, APageShowsOnlyWhatItsOwnFileHolds) {
 TEST_F(HelpPageTest, UninstallIsAskedForWithASignal) {
     PressHelp();
     QSignalSpy uninstall(&window->HelpPage(), &THelpPage::uninstallRequested);
-    QLabel* link = Find<QLabel>("Label39");
+    QLabel* link = Find<QLabel>(names::kUninstallLink);
     EXPECT_EQ(link->text(), QStringLiteral("Uninstall Corvid Seek"));
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_EQ(uninstall.count(), 1);
     EXPECT_EQ(window->HelpPage().ShownPage(), 1) << "the uninstall link shows no page";
-    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("suiGroupBox14")), nullptr);
-    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("suiGroupBox14"))->isAncestorOf(link));
+    ASSERT_NE(window->findChild<QWidget*>(QLatin1String(names::kHelpLinks)), nullptr);
+    EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(names::kHelpLinks))->isAncestorOf(link));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// One hive's result list as a table: Time, Key Name and the third column ("stringovi"), made from
-// each row's hit only when a view asks for it. Nothing is kept per row but the hit (reg_hits.h).
-// Hits arrive in batches from the walk (one insert per batch).
+// One hive's result list as a table: Time, Key Name and the third column ("Value / Data": the matched
+// value's name or the key's data), made from each row's hit only when a view asks for it. Nothing is kept per
+// row but the hit (reg_hits.h). Hits arrive in batches from the walk (one insert per batch).
 
 #include <QAbstractTableModel>
 #include <QIcon>

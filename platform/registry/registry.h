@@ -66,7 +66,7 @@ class TRegistry {
     TRegistry() = default;
     TRegistry(std::string prefix, bool prefixFound, std::shared_ptr<const TRegFile> system,
               std::shared_ptr<const TRegFile> user, std::shared_ptr<const TRegFile> userDefault,
-              std::vector<std::string> notes);
+              std::vector<std::string> notes, std::array<std::string, 3> fileProblems = {});
 
     const std::string& Prefix() const { return m_prefix; }
     bool PrefixFound() const { return m_prefixFound; }
@@ -80,6 +80,11 @@ class TRegistry {
     bool FileRead(TRegFileRole role) const;
     // Whether every file the hive is read from was read: otherwise the hive is not all there.
     bool HiveRead(THive hive) const;
+    // Why the file was not read (missing, unreadable, not a Wine registry file), in the status line's
+    // words; empty when it was read or the prefix itself is missing.
+    const std::string& FileProblem(TRegFileRole role) const {
+        return m_fileProblems[static_cast<std::size_t>(role)];
+    }
 
     const TRegFile* System() const { return m_system.get(); }
     const TRegFile* User() const { return m_user.get(); }
@@ -108,6 +113,7 @@ class TRegistry {
     bool m_prefixFound = false;
     std::shared_ptr<const TRegFile> m_system, m_user, m_userDefault;
     std::vector<std::string> m_notes;
+    std::array<std::string, 3> m_fileProblems;
     std::string m_sid;
 };
 

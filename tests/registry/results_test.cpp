@@ -313,7 +313,7 @@ TEST_F(ResultsModel, RowsComeFromTheHitsInBatches) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Time");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Key Name");
-    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "stringovi");
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Value / Data");
 
     model.AppendHits(List({Hit(Utc(2012, 1, 2, 0, 0, 0), "HKCU\\b\u00e9", TRegHitKind::ValueName, "x"),
                            Hit(Utc(2011, 12, 31, 23, 59, 59), "HKCU\\Odd####Name")}));
@@ -394,7 +394,9 @@ TEST_F(ResultsModel, AKeyNamedHashShowsAndOpensWhole) {
         ASSERT_EQ(model.rowCount(), 1);
         EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "14 Nov 2023 22:13:20");
         EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), key);
-        EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), c.Extra);
+        // The cell shows the data on one line; its tooltip holds the text as saved.
+        EXPECT_EQ(model.data(model.index(0, 2), Qt::ToolTipRole).toString(), c.Extra);
+        EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QString(c.Extra).remove("\r\n"));
         EXPECT_EQ(model.KeyName(0), key);  // what a double-click opens and a bookmark stores
         EXPECT_EQ(QString::fromStdString(model.SaveLines()[0]), "14 Nov 2023 22:13:20\t" + key + c.Extra);
     }

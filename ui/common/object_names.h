@@ -195,6 +195,8 @@ inline constexpr const char* kHiveViews[6] = {"Listview0",  "ListView01", "ListV
 inline constexpr const char* kHiveSaveButtons[6] = {"bu0", "bu1", "bu2", "bu3", "bu4", "buAll"};
 inline constexpr const char* kSaveAllHives = "Label19";
 inline constexpr const char* kRegistryBusy = "RegistryBusy";
+inline constexpr const char* kRegistryRowMenu = "RegistryRowMenu";
+inline constexpr const char* kAddToBookmarks = "AddToBookmarks";
 
 // The Registry Bookmarks page; its menu's items name the commands they give.
 inline constexpr const char* kBookmarksPanel = "suiPanel22";
@@ -224,6 +226,7 @@ inline constexpr const char* kBookmarkCategory = "ComboBox1";
 inline constexpr const char* kBookmarkNotes = "suimemo1";
 inline constexpr const char* kBookmarkKey = "BookmarkKey";
 inline constexpr const char* kAddBookmarkOk = "suiPanel1";
+inline constexpr const char* kAddBookmarkCancel = "AddBookmarkCancel";
 
 // The Help page: its links by page number, the uninstall link and the browser.
 inline constexpr const char* kHelpLinks = "suiGroupBox14";

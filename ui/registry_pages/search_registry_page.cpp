@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +23,7 @@
 
 #include "platform/desktop/dialogs.h"
 #include "platform/registry/registry.h"
+#include "registry/prefix_check.h"
 #include "registry/reg_export.h"
 #include "registry/registry_editor.h"
 #include "registry/results_model.h"
@@ -168,7 +170,7 @@ QWidget* TSearchRegistryPage::BuildSearchBox() {
     auto makeDate = [](const char* name) {
         auto* d = new QDateEdit(QDate::currentDate());
         d->setObjectName(QLatin1String(name));
-        d->setDisplayFormat(QStringLiteral("dd MMMyyyy"));
+        d->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
         d->setCalendarPopup(true);
         return d;
     };
@@ -234,8 +236,8 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         view->setColumnWidth(TRegResultsModel::ColTime,
                              view->fontMetrics().horizontalAdvance(QStringLiteral("28  2022 23:59:59")) +
                                  widestMonth + view->iconSize().width() + 32);
-        // The third column (value name or string data) is for sorting and saving, not for showing.
-        view->setColumnHidden(TRegResultsModel::ColExtra, true);
+        // Room for a long key path; the matched value and data take the rest.
+        view->setColumnWidth(TRegResultsModel::ColKeyName, view->fontMetrics().averageCharWidth() * 60);
         view->header()->setStretchLastSection(true);
         view->header()->setSectionsClickable(true);
         const int hive = static_cast<int>(i);
@@ -244,10 +246,8 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         connect(view, &QTreeView::doubleClicked, this, [this, hive](const QModelIndex& index) {
             if (index.isValid()) m_opener.Open(Model(hive).KeyName(index.row()));
         });
-        connect(view, &QTreeView::customContextMenuRequested, this, [this, view](const QPoint&) {
-            const QModelIndexList rows = view->selectionModel()->selectedRows();
-            if (!rows.isEmpty()) emit bookmarkRequested(m_bookmarkKey);
-        });
+        connect(view, &QTreeView::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { ShowRowMenu(view, pos); });
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, hive](const QModelIndex& current) {
                     if (current.isValid()) m_bookmarkKey = Model(hive).KeyName(current.row());
@@ -256,6 +256,14 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         m_tabs->addTab(view, QLatin1String(kHiveTabs[i].Caption));
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, &TSearchRegistryPage::TabChanged);
+
+    m_rowMenu = new QMenu(this);
+    m_rowMenu->setObjectName(QLatin1String(names::kRegistryRowMenu));
+    QAction* bookmark = m_rowMenu->addAction(QStringLiteral("Add to Bookmarks..."));
+    bookmark->setObjectName(QLatin1String(names::kAddToBookmarks));
+    connect(bookmark, &QAction::triggered, this, [this] {
+        if (!m_bookmarkKey.isEmpty()) emit bookmarkRequested(m_bookmarkKey);
+    });
     v->addWidget(m_tabs, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -292,8 +300,24 @@ void TSearchRegistryPage::SetPrefix(const QString& prefix) {
 }
 
 void TSearchRegistryPage::ChoosePrefix() {
-    const QString folder = m_dialogs.ExistingFolder(QStringLiteral("Wine prefix to search"), Prefix());
-    if (!folder.isEmpty()) SetPrefix(folder);
+    // A prefix is a dot-folder as often as not (~/.wine), so the chooser shows them.
+    const QString folder = m_dialogs.ChooseFolder(
+        {.Caption = QStringLiteral("Wine prefix to search"), .Folder = Prefix(), .ShowHidden = true});
+    if (folder.isEmpty()) return;
+    if (const std::string problem = PrefixFolderProblem(folder.toStdString()); !problem.empty()) {
+        m_dialogs.Message(QLatin1String(kFinishedTitle), QString::fromStdString(problem),
+                          TMessageIcon::Error);
+        return;
+    }
+    SetPrefix(folder);
+}
+
+void TSearchRegistryPage::ShowRowMenu(QTreeView* view, const QPoint& pos) {
+    const QModelIndex row = view->indexAt(pos);
+    if (!row.isValid()) return;
+    // The row under the pointer is the one bookmarked, as a left click would have chosen it.
+    view->setCurrentIndex(row);
+    m_rowMenu->popup(view->viewport()->mapToGlobal(pos));
 }
 
 int TSearchRegistryPage::ActiveHive() const {
@@ -390,30 +414,40 @@ void TSearchRegistryPage::SearchClicked() {
     // A value-name run reads the box as it goes, so it stays editable; the others fix their text.
     SetBusyLook(true, request.Mode == TRegSearchMode::ValueName);
     emit searchRunning(true);
-    m_run->Start(Prefix().toStdString(), hive,
-                 hive == kAllHivesTab ? AllHives() : std::vector<THive>{static_cast<THive>(hive)}, request);
+    m_searched = hive == kAllHivesTab ? AllHives() : std::vector<THive>{static_cast<THive>(hive)};
+    m_started = m_now();
+    m_run->Start(Prefix().toStdString(), hive, m_searched, request);
 }
 
 void TSearchRegistryPage::OnHits(int hive, const TRegHits& batch) {
     Model(hive).AppendHits(batch);
 }
 
-void TSearchRegistryPage::OnFinished(int hive, bool, const QString& error, const QString& lastVisited) {
+void TSearchRegistryPage::OnFinished(int hive, bool, const QString& error, const QString&) {
     const int rows = Model(hive).rowCount();
     m_state.RunEnded(hive, rows);
     m_state.TabShown(ActiveHive());
     SetBusyLook(false, true);
     ShowSaveButtons();
     emit searchRunning(false);
-    // The status line keeps the last key visited, and says what the files could not give.
-    QString status = lastVisited;
-    if (!m_lastNotes.isEmpty())
-        status = status.isEmpty() ? m_lastNotes : status + QStringLiteral(" - ") + m_lastNotes;
-    if (!error.isEmpty())
-        status = QStringLiteral("The search ended early: %1").arg(error) +
-                 (status.isEmpty() ? QString() : QStringLiteral(" - ") + status);
+    // The status line counts the keys found, and says what the files could not give.
+    const std::size_t keys = Model(hive).ShownKeyPaths().size();
+    QString status = QStringLiteral("%1 %2 found").arg(keys).arg(keys == 1 ? "key" : "keys");
+    if (!m_lastNotes.isEmpty()) status += QStringLiteral(" - ") + m_lastNotes;
+    if (!error.isEmpty()) status = QStringLiteral("The search ended early: %1 - %2").arg(error, status);
     emit statusText(status);
-    emit finishNotice(QLatin1String(kFinishedTitle), QLatin1String(kFinishedMessage));
+    // Files the hives are read from that were missing or unreadable leave the answer incomplete:
+    // that is worth a box, naming the folder and the files.
+    const std::shared_ptr<const TRegistry> registry = m_run->LastRegistry();
+    if (const std::string unread = registry ? UnsearchedHivesText(*registry, m_searched) : std::string();
+        !unread.empty()) {
+        m_dialogs.Message(QLatin1String(kFinishedTitle), QString::fromStdString(unread), TMessageIcon::Error);
+        return;
+    }
+    // The user watching the list sees the end there; one away from it (the window hidden, or a long
+    // run) is told.
+    if (!window()->isVisible() || m_now() - m_started > kLongSearch)
+        emit finishNotice(QLatin1String(kFinishedTitle), QLatin1String(kFinishedMessage));
 }
 
 void TSearchRegistryPage::SortView(int hive, int column) {

@@ -4,9 +4,13 @@
 // registry/; this class binds it to the controls, which keep their form names as object names.
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
+#include "platform/registry/registry.h"
 #include "registry/hit_sort.h"
 #include "registry/key_time.h"
 #include "registry/page_state.h"
@@ -17,6 +21,8 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -49,6 +55,11 @@ class TSearchRegistryPage : public TWindowPage {
     void SetPrefix(const QString& prefix);
     // The key path the add-bookmark dialog stores: the selected row's Key Name.
     QString BookmarkKey() const { return m_bookmarkKey; }
+    // What the page times its searches by (tests set a clock of their own).
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(TClock clock) { m_now = std::move(clock); }
+    // A search that took longer ends with the finish notice even while the window is in view.
+    static constexpr std::chrono::seconds kLongSearch{10};
 
     // Search clicked.
     void SearchClicked();
@@ -56,7 +67,7 @@ class TSearchRegistryPage : public TWindowPage {
     void PageShown() override;
 
   signals:
-    // A right-click on a selected row: the add-bookmark dialog for the key.
+    // "Add to Bookmarks..." from a row's context menu: the add-bookmark dialog for the key.
     void bookmarkRequested(const QString& keyPath);
 
   private:
@@ -71,6 +82,7 @@ class TSearchRegistryPage : public TWindowPage {
     void OnHits(int hive, const TRegHits& batch);
     void OnFinished(int hive, bool cancelled, const QString& error, const QString& lastVisited);
     void SortView(int hive, int column);
+    void ShowRowMenu(QTreeView* view, const QPoint& pos);
 
     // Save and Save All: the views' lines as text, or, for a name ending in ".reg", their keys as a
     // registry file.
@@ -90,6 +102,9 @@ class TSearchRegistryPage : public TWindowPage {
 
     QString m_bookmarkKey;
     QString m_lastNotes;
+    TClock m_now = [] { return std::chrono::steady_clock::now(); };
+    std::chrono::steady_clock::time_point m_started;
+    std::vector<THive> m_searched;
 
     QLineEdit* m_text = nullptr;
     std::array<QRadioButton*, 3> m_modes{};
@@ -108,6 +123,7 @@ class TSearchRegistryPage : public TWindowPage {
     QLabel* m_saveAll = nullptr;
     QProgressBar* m_busy = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QMenu* m_rowMenu = nullptr;
 };
 
 }  // namespace corvid

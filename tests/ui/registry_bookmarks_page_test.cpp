@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -257,6 +258,11 @@ TEST_F(RegistryBookmarksPageTest, DeleteAsksFirstAndSaysWhatGoesWithTheBookmark)
 }
 
 TEST_F(RegistryBookmarksPageTest, TheDescriptionPaneSaysHowToFillItWhileEmpty) {
+    bool warned = false;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        warned = warned || label->text().contains("what you are doing. Incorrectly modifying");
+    EXPECT_TRUE(warned);
+
     auto* pane = page->findChild<QPlainTextEdit*>(QLatin1String(names::kBookmarkDescription));
     EXPECT_EQ(pane->toPlainText(), "");
     EXPECT_EQ(pane->placeholderText(), "Select a bookmark to see its notes");

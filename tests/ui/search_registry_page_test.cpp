@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -367,6 +368,14 @@ TEST_F(SearchRegistryPageTest, TheStatusLineCountsKeysAndTheValueDataColumnShows
     EXPECT_EQ(shown, (QStringList{"Path", "InstallPath"}));
     EXPECT_GT(view->columnWidth(TRegResultsModel::ColKeyName),
               view->fontMetrics().horizontalAdvance("HKEY_CURRENT_USER\\Software"));
+
+    // A wide window gives Key Name the larger part of the room; a width the user gave it stays.
+    page->resize(1600, 600);
+    const int wide = view->columnWidth(TRegResultsModel::ColKeyName);
+    EXPECT_GT(wide, view->columnWidth(TRegResultsModel::ColTime) * 3);
+    view->header()->resizeSection(TRegResultsModel::ColKeyName, 300);
+    page->resize(1400, 600);
+    EXPECT_EQ(view->columnWidth(TRegResultsModel::ColKeyName), 300);
 
     // Data of several values shows on one line, all of it in the tooltip.
     QTest::mouseClick(Find<QRadioButton>(names::kDataMode), Qt::LeftButton);

@@ -30,7 +30,7 @@ const QString kNoBookmarkSelectedText = QStringLiteral("Select a bookmark to see
 
 const QString kWarningText = QStringLiteral(
     "Please, do not make any changes in the Registry database if you are not sure what you are "
-    "doing.Incorrectly "
+    "doing. Incorrectly "
     "modifying the registry can damage your system !!!");
 
 // A panel's caption line, as the page's panels carry one.

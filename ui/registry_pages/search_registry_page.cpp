@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -236,8 +237,11 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         view->setColumnWidth(TRegResultsModel::ColTime,
                              view->fontMetrics().horizontalAdvance(QStringLiteral("28  2022 23:59:59")) +
                                  widestMonth + view->iconSize().width() + 32);
-        // Room for a long key path; the matched value and data take the rest.
         view->setColumnWidth(TRegResultsModel::ColKeyName, view->fontMetrics().averageCharWidth() * 60);
+        view->installEventFilter(this);
+        connect(view->header(), &QHeaderView::sectionResized, this, [this](int column) {
+            if (column == TRegResultsModel::ColKeyName && !m_fittingColumns) m_keyColumnSized = true;
+        });
         view->header()->setStretchLastSection(true);
         view->header()->setSectionsClickable(true);
         const int hive = static_cast<int>(i);
@@ -310,6 +314,23 @@ void TSearchRegistryPage::ChoosePrefix() {
         return;
     }
     SetPrefix(folder);
+}
+
+bool TSearchRegistryPage::eventFilter(QObject* watched, QEvent* event) {
+    // Each view when it is laid out: the tabs not shown get their size only when they are.
+    if (event->type() == QEvent::Resize)
+        if (auto* view = qobject_cast<QTreeView*>(watched)) FitKeyColumn(view);
+    return TWindowPage::eventFilter(watched, event);
+}
+
+void TSearchRegistryPage::FitKeyColumn(QTreeView* view) {
+    if (m_keyColumnSized) return;
+    m_fittingColumns = true;
+    // A long key path is what the row is about; the matched value and data take the rest.
+    const int room = view->width() - view->columnWidth(TRegResultsModel::ColTime);
+    view->setColumnWidth(TRegResultsModel::ColKeyName,
+                         std::max(view->fontMetrics().averageCharWidth() * 40, room * 3 / 5));
+    m_fittingColumns = false;
 }
 
 void TSearchRegistryPage::ShowRowMenu(QTreeView* view, const QPoint& pos) {

@@ -26,6 +26,7 @@ class QPoint;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QEvent;
 class QTabWidget;
 class QTimeEdit;
 class QTreeView;
@@ -66,6 +67,9 @@ class TSearchRegistryPage : public TWindowPage {
     // The page is brought up: the active tab's Save button, the keyboard in the search box.
     void PageShown() override;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   signals:
     // "Add to Bookmarks..." from a row's context menu: the add-bookmark dialog for the key.
     void bookmarkRequested(const QString& keyPath);
@@ -83,6 +87,8 @@ class TSearchRegistryPage : public TWindowPage {
     void OnFinished(int hive, bool cancelled, const QString& error, const QString& lastVisited);
     void SortView(int hive, int column);
     void ShowRowMenu(QTreeView* view, const QPoint& pos);
+    // Key Name takes the larger part of the room Time leaves, until the user sizes it.
+    void FitKeyColumn(QTreeView* view);
 
     // Save and Save All: the views' lines as text, or, for a name ending in ".reg", their keys as a
     // registry file.
@@ -124,6 +130,8 @@ class TSearchRegistryPage : public TWindowPage {
     QProgressBar* m_busy = nullptr;
     QTabWidget* m_tabs = nullptr;
     QMenu* m_rowMenu = nullptr;
+    bool m_fittingColumns = false;
+    bool m_keyColumnSized = false;  // by the user: kept from then on
 };
 
 }  // namespace corvid

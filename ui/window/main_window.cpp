@@ -288,7 +288,7 @@ void TMainForm::TellSearchFinished(const QString& title, const QString& text) {
         m_notices->ShowNotice(title, text);
         return;
     }
-    m_dialogs.Message(title, text, TMessageIcon::Information);
+    m_dialogs.Notice(title, text);
 }
 
 void TMainForm::Uninstall() {

@@ -295,7 +295,7 @@ std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, cons
         const auto index = static_cast<std::uint32_t>(m_ownEntries.size());
         if (entry.Folder == kWalkInto) {
             const std::string_view name =
-                listing.Names.substr(listing.Entries[k].NameOffset, entry.NameLength);
+                std::string_view(listing.Names).substr(listing.Entries[k].NameOffset, entry.NameLength);
             const auto found = kept.find(name);
             if (found != kept.end() && !(m_ownFolders[found->second].Flags & kFolderGone)) {
                 entry.Folder = found->second;

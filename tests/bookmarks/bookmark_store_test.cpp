@@ -24,6 +24,7 @@
 namespace corvid {
 namespace {
 
+using namespace std::string_literals;
 using test::Lines;
 
 QStringList Captions(const TBookmarkTree& tree) {
@@ -381,15 +382,14 @@ TEST_F(BookmarkStoreTest, StartUpLeavesAStoreItDidNotWriteAsItIs) {
          .make = [&] { tree.Symlink("data/fdata.dat", tree.Path("notes.txt")); },
          .why = "it is a link. A bookmark saved later replaces the link with a file of its own."},
         {.name = "a binary file",
-         .make = [&] { WriteStore(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR z#y\n", 20)); },
+         .make = [&] { WriteStore("\x89PNG\r\n\x1a\n\0\0\0\rIHDR z#y\n"s); },
          .why = "it holds bytes that are not text."},
         {.name = "UTF-16 text",
          .make =
              [&] {
                  WriteStore(
-                     std::string("\xff\xfe"
-                                 "b\0#\0t\0#\0#\0K\0\r\0\n\0",
-                                 20));
+                     "\xff\xfe"
+                     "b\0#\0t\0#\0#\0K\0\r\0\n\0"s);
              },
          .why = "it is UTF-16 text, not the bookmarks' 8-bit text."},
     };

@@ -412,7 +412,7 @@ TEST_F(WindowUseTest, ATypedLocationIsSearchedAndAnUnusableOneIsReportedNotSearc
         EXPECT_EQ(began.count(), 0);
         ASSERT_FALSE(dialogs.shown.empty());
         EXPECT_EQ(dialogs.shown.back().Title, "Warning");
-        EXPECT_EQ(dialogs.shown.back().Text, path + "is Not Available");
+        EXPECT_EQ(dialogs.shown.back().Text, path + " is Not Available");
         EXPECT_EQ(window->StatusText(), QString());
     }
     chooser->setEditText(D(""));  // typed or pasted
@@ -447,7 +447,7 @@ TEST_F(WindowUseTest, SpecifyLocationsSearchesWhatIsThereAndReportsTheRest) {
 
     QDir(D("b")).removeRecursively();
     Search();
-    EXPECT_EQ(dialogs.shown.back().Text, D("b") + "is Not Available");
+    EXPECT_EQ(dialogs.shown.back().Text, D("b") + " is Not Available");
     EXPECT_EQ(Names(), QStringList{"x.txt"});
     EXPECT_TRUE(window->StatusText().startsWith("3 folder(s) searched and 1 file(s) found"))
         << window->StatusText();
@@ -479,7 +479,7 @@ TEST_F(WindowUseTest, AMissingFolderArgumentIsWarnedAboutOnceOverTheWindow) {
     EXPECT_TRUE(dialogs.shown.empty());  // not before the window is there
     started->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialogs.Messages(), QStringList{missing + "is Not Available"});
+    EXPECT_EQ(dialogs.Messages(), QStringList{missing + " is Not Available"});
     EXPECT_EQ(dialogs.shown.back().Title, "Warning");
     started->hide();
     started->show();
@@ -492,12 +492,8 @@ TEST_F(WindowUseTest, OneRightClickMenuHoldsTheFileActionsAndThePageItems) {
     const struct {
         int Page;
         const char* PreviousSearches;
-        QString OpenLocation;
-    } pages[] = {
-        {.Page = 0, .PreviousSearches = names::kFindFiles.PreviousSearches, .OpenLocation = "Open Location"},
-        {.Page = 1,
-         .PreviousSearches = names::kFindDuplicates.PreviousSearches,
-         .OpenLocation = "Open File Location"}};
+    } pages[] = {{.Page = 0, .PreviousSearches = names::kFindFiles.PreviousSearches},
+                 {.Page = 1, .PreviousSearches = names::kFindDuplicates.PreviousSearches}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.Page);
         window->ShowPage(p.Page);
@@ -517,8 +513,9 @@ TEST_F(WindowUseTest, OneRightClickMenuHoldsTheFileActionsAndThePageItems) {
         QStringList shown;
         for (QAction* a : menu->actions())
             if (!a->isSeparator() && a->isVisible()) shown << a->text();
+        // One item opens the file's folder.
         EXPECT_EQ(shown, (QStringList{"Open", "Open Containing Folder", "Cut", "Copy", "Rename",
-                                      "Move to Trash", p.OpenLocation, "Export List of Missing Files"}));
+                                      "Move to Trash", "Export List of Missing Files"}));
         for (const QString& text : shown) EXPECT_TRUE(Action(menu, text)->isEnabled()) << text.toStdString();
         files.opened.clear();
         Action(menu, "Open")->trigger();
@@ -529,9 +526,12 @@ TEST_F(WindowUseTest, OneRightClickMenuHoldsTheFileActionsAndThePageItems) {
 
         // Nothing there to act on: the file actions are off, the page's own items are not.
         menu = openMenu({1 - here});
-        for (const char* text : {"Open", "Open Containing Folder", "Cut", "Copy", "Rename", "Move to Trash"})
+        for (const char* text : {"Open", "Cut", "Copy", "Rename", "Move to Trash"})
             EXPECT_FALSE(Action(menu, text)->isEnabled()) << text;
-        EXPECT_TRUE(Action(menu, p.OpenLocation)->isEnabled());
+        // The folder item stays: it says the file is no longer there.
+        dialogs.shown.clear();
+        Action(menu, "Open Containing Folder")->trigger();
+        EXPECT_EQ(dialogs.Messages().size(), 1);
         menu->close();
         // Rename is for one row.
         menu = openMenu({0, 1});
@@ -565,7 +565,7 @@ TEST_F(WindowUseTest, TheBoxesSayWhatTheyMeanInWords) {
     // By group (Created, Modified, Accessed): Before Date, Before Time, After Date, After Time.
     EXPECT_EQ(Find<QCheckBox>(names::kFindFiles.Date.Boxes[0])->toolTip(), "Before Date:");
     EXPECT_EQ(Find<QCheckBox>(names::kFindDuplicates.Date.Boxes[7])->toolTip(), "After Time:");
-    EXPECT_EQ(Find<QCheckBox>(names::kFindFiles.Date.Boxes[10])->accessibleName(), "Accesed After Date:");
+    EXPECT_EQ(Find<QCheckBox>(names::kFindFiles.Date.Boxes[10])->accessibleName(), "Accessed After Date:");
 }
 
 TEST_F(WindowUseTest, TheBusyIndicatorRunsWhileASearchDoes) {

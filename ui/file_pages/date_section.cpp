@@ -14,7 +14,7 @@
 namespace corvid {
 namespace {
 
-const QString kGroups[] = {QStringLiteral("Created"), QStringLiteral("Modified"), QStringLiteral("Accesed")};
+const QString kGroups[] = {QStringLiteral("Created"), QStringLiteral("Modified"), QStringLiteral("Accessed")};
 // Boxes per group: Before Date, Before Time, After Date, After Time.
 const QString kBoxCaptions[] = {QStringLiteral("Before Date:"), QStringLiteral("Before Time:"),
                                 QStringLiteral("After Date:"), QStringLiteral("After Time:")};

@@ -27,7 +27,6 @@ const TFileSearchPageSetup kSetup{
     .Names = names::kFindFiles,
     .FixedAttributes = {},
     .Columns = {},
-    .OpenLocationCaption = QStringLiteral("Open Location"),
     .SaveRequest = {.Caption = QStringLiteral("Save Search"),
                     .Filter = QStringLiteral("Save Search (*.cvq)"),
                     .DefaultSuffix = QStringLiteral("cvq")},
@@ -125,7 +124,7 @@ void TFindFilesPage::OnSearchBegan() {
 
 void TFindFilesPage::OnSearchFinished(const QString& statusLine) {
     m_busy->hide();
-    emit statusText(statusLine);
+    emit statusText(WithHiddenFilters(statusLine));
     ReturnToIdle();
     emit searchRunning(false);
     PreviousSearchesLink()->setEnabled(true);

@@ -60,6 +60,8 @@ class TMainForm : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     // Minimised, the window goes to the notification area where there is one.
     void changeEvent(QEvent* event) override;
+    // The window's size and place are kept for the next start.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     // One page of the window: its top-bar button and its heading, and the status line it keeps while
@@ -76,6 +78,11 @@ class TMainForm : public QMainWindow {
     };
 
     QWidget* BuildTopBar();
+    // F1, Ctrl+Q and Ctrl+F, wherever the keyboard is in the window.
+    void AddWindowKeys();
+    // The size and place of the last run, else a size that fits a small laptop screen.
+    void RestoreGeometry();
+    void SaveGeometry() const;
     QWidget* BuildFrame();
     void ConnectPage(std::size_t index);
     int IndexOf(const TWindowPage* page) const;
@@ -102,6 +109,7 @@ class TMainForm : public QMainWindow {
     QString m_pendingList;
     bool m_pendingDuplicateList = false;
     QString m_pendingWarning;  // about the command line's location, once the window is up
+    int m_runningPage = -1;    // the page whose search runs, which Escape stops
 };
 
 }  // namespace corvid

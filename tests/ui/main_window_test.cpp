@@ -547,9 +547,9 @@ TEST_F(WindowUseTest, TheBoxesSayWhatTheyMeanInWords) {
     const struct {
         Qt::CheckState State;
         QString Words;
-    } states[] = {{.State = Qt::Unchecked, .Words = "Archive: must be clear"},
-                  {.State = Qt::PartiallyChecked, .Words = "Archive: ignored"},
-                  {.State = Qt::Checked, .Words = "Archive: must be set"}};
+    } states[] = {{.State = Qt::Unchecked, .Words = "Archive (a regular file): must be clear"},
+                  {.State = Qt::PartiallyChecked, .Words = "Archive (a regular file): ignored"},
+                  {.State = Qt::Checked, .Words = "Archive (a regular file): any of the ticked"}};
     for (const auto& s : states) {
         SCOPED_TRACE(s.Words.toStdString());
         archive->setCheckState(s.State);
@@ -557,9 +557,13 @@ TEST_F(WindowUseTest, TheBoxesSayWhatTheyMeanInWords) {
         EXPECT_EQ(archive->accessibleName(), s.Words);
     }
     archive->click();  // from set to clear, as a user's click goes
-    EXPECT_EQ(archive->toolTip(), "Archive: must be clear");
+    EXPECT_EQ(archive->toolTip(), "Archive (a regular file): must be clear");
     EXPECT_EQ(Find<QCheckBox>(names::kFindDuplicates.Attributes.Attributes[0])->toolTip(),
-              "Readonly: must be set");
+              "Readonly (the owner cannot write it): any of the ticked");
+    // What Linux never sets cannot be ticked, and says why.
+    QCheckBox* system = Find<QCheckBox>(names::kFindFiles.Attributes.Attributes[2]);
+    EXPECT_FALSE(system->isEnabled());
+    EXPECT_EQ(system->toolTip(), "System: ignored (Linux never sets it)");
 
     // The date boxes show no caption in the compact grid: they carry it for the reader and the mouse.
     // By group (Created, Modified, Accessed): Before Date, Before Time, After Date, After Time.

@@ -165,6 +165,19 @@ void TResultColumns::Layout() {
     const int least = CellWidth(QStringLiteral("MMMMM"));
     const int nameLeast = std::max(least, HeaderWidth(m_nameColumn, false));
     const int locationLeast = std::max(least, HeaderWidth(m_locationColumn, false));
+    // Short of room for the name, the capped columns (the type) give way down to their headings first:
+    // the name is what tells the rows apart.
+    if (m_userWidth[name] <= 0) {
+        int deficit = std::max(nameLeast, m_contentWidth[name]) + locationLeast - (available - used);
+        for (const TFitColumn& fit : m_fit) {
+            const auto i = static_cast<std::size_t>(fit.Column);
+            if (deficit <= 0 || fit.MaxShare <= 0 || fit.Column >= count || m_userWidth[i] > 0) continue;
+            const int give = std::clamp(width[i] - HeaderWidth(fit.Column), 0, deficit);
+            width[i] -= give;
+            used -= give;
+            deficit -= give;
+        }
+    }
     const int spare = available - used;
     if (m_userWidth[name] > 0 && m_userWidth[location] > 0) {
         width[name] = m_userWidth[name];
@@ -184,8 +197,10 @@ void TResultColumns::Layout() {
             width[name] = wantName +
                           static_cast<int>(static_cast<qint64>(extra) * wantName / (wantName + wantLocation));
         } else {
-            // Short of room: the name, which tells the rows apart, gets a little more than half.
-            width[name] = std::min(wantName, spare * 11 / 20);
+            // Short of room: the name, which tells the rows apart, gets its width first, up to half the
+            // list; Location is shortened before it (its middle goes, the last folder stays).
+            const int nameShare = std::max(spare * 11 / 20, std::min(available / 2, spare - locationLeast));
+            width[name] = std::min(wantName, nameShare);
         }
         width[name] = std::max(nameLeast, width[name]);
         width[location] = std::max(locationLeast, spare - width[name]);

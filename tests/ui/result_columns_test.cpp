@@ -86,6 +86,21 @@ TEST_F(ResultColumnsTest, TextColumnsShowTheirTextsAndNameAndLocationShareTheRes
     }
 }
 
+TEST(TimeToTheMinuteTest, OnlyADateAndTimeLosesItsSeconds) {
+    const struct {
+        const char* Text;
+        const char* Shown;
+    } cases[] = {{.Text = "2026-12-15 23:27:23", .Shown = "2026-12-15 23:27"},
+                 {.Text = "2026-12-15", .Shown = "2026-12-15"},
+                 {.Text = "Deleted", .Shown = "Deleted"},
+                 {.Text = "", .Shown = ""},
+                 {.Text = "12:34:56 and more", .Shown = "12:34:56 and more"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(TimeToTheMinute(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Shown));
+    }
+}
+
 TEST_F(ResultColumnsTest, ATypicalNameIsWholeBeforeTheLocationIsShortened) {
     const QString name = QStringLiteral("holiday-photo-0042.jpg");
     const QString folder =

@@ -31,9 +31,18 @@ QString WithoutTrailingBlanks(QString text) {
 
 }  // namespace
 
+QString TimeToTheMinute(const QString& text) {
+    // "2026-12-15 23:27:23": the seconds tell no file apart for a reader and cost a name its room.
+    if (text.size() != 19 || text[4] != QLatin1Char('-') || text[13] != QLatin1Char(':') ||
+        text[16] != QLatin1Char(':'))
+        return text;
+    return text.left(16);
+}
+
 void TResultItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     option->text = WithoutTrailingBlanks(option->text);
+    if (index.column() == m_minuteColumn) option->text = TimeToTheMinute(option->text);
     if (index.column() == m_nameColumn || index.column() == m_locationColumn)
         option->textElideMode = Qt::ElideMiddle;
 }
@@ -116,7 +125,8 @@ void TResultColumns::Refit() {
     for (const TFitColumn& fit : m_fit) {
         if (fit.Column >= ColumnCount()) continue;
         int& width = m_contentWidth[static_cast<std::size_t>(fit.Column)];
-        for (const QString& sample : fit.Samples) width = std::max(width, CellWidth(sample));
+        for (const QString& sample : fit.Samples)
+            width = std::max(width, CellWidth(fit.ToTheMinute ? TimeToTheMinute(sample) : sample));
     }
     const int rows = m_view->model() ? m_view->model()->rowCount() : 0;
     if (rows > 0) MeasureRows(0, std::min(rows, kMeasuredRows) - 1);
@@ -132,9 +142,14 @@ void TResultColumns::MeasureRows(int first, int last) {
     for (int column = 0; column < ColumnCount(); ++column) {
         int& width = m_contentWidth[static_cast<std::size_t>(column)];
         const int extra = column == m_nameColumn ? icon.width() + 4 : 0;
-        for (int row = first; row <= last; ++row)
-            width = std::max(
-                width, CellWidth(WithoutTrailingBlanks(model->index(row, column).data().toString())) + extra);
+        const bool toTheMinute = std::any_of(m_fit.begin(), m_fit.end(), [column](const TFitColumn& fit) {
+            return fit.Column == column && fit.ToTheMinute;
+        });
+        for (int row = first; row <= last; ++row) {
+            QString text = WithoutTrailingBlanks(model->index(row, column).data().toString());
+            if (toTheMinute) text = TimeToTheMinute(text);
+            width = std::max(width, CellWidth(text) + extra);
+        }
     }
 }
 

@@ -65,7 +65,7 @@ QWidget* TFindFilesPage::BuildResults() {
         list, QLatin1String(names::kFindFiles.List),
         {{.Column = TResultListModel::ColSize,
           .Samples = {FileSizeText(1023), FileSizeText(std::int64_t{1023} << 30), QStringLiteral("Deleted")}},
-         {.Column = TResultListModel::ColModified, .Samples = {WidestModifiedText()}},
+         {.Column = TResultListModel::ColModified, .Samples = {WidestModifiedText()}, .ToTheMinute = true},
          {.Column = TResultListModel::ColType, .Samples = {QStringLiteral("Directory")}, .MaxShare = 0.16}},
         TResultListModel::ColName, TResultListModel::ColLocation);
     connect(list->header(), &QHeaderView::sectionClicked, this, &TFindFilesPage::SortByColumn);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -236,6 +237,32 @@ TEST_F(WindowHabitsTest, AMissingLocationDoesNotStayInTheChooser) {
     // Chosen later, a folder that is not there gets no entry at all.
     Page().SetLocation(missing);
     EXPECT_EQ(chooser->findText(missing), -1);
+}
+
+TEST_F(WindowHabitsTest, TheStatusLineFollowsTrashedRows) {
+    SearchTwoFiles();
+    ASSERT_TRUE(window->StatusText().contains(" and 2 file(s) found")) << window->StatusText().toStdString();
+    QTreeView* list = Page().ResultList();
+    list->setFocus();
+    list->selectionModel()->select(Page().Model().index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    dialogs.answers = {true};
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(Page().Model().rowCount(), 1);
+    EXPECT_TRUE(window->StatusText().contains(" and 1 file(s) found")) << window->StatusText().toStdString();
+}
+
+TEST_F(WindowHabitsTest, SaveAndOpenDialogsStartAtHomeThenInTheLastFolderUsed) {
+    SearchTwoFiles();
+    const QString folder = QString::fromStdString(tree.Dir("lists"));
+    dialogs.paths = {folder + "/two.cvq"};
+    emit Find<QLabel>(names::kFindFiles.SaveLinks[0])->linkActivated(QStringLiteral("#"));
+    ASSERT_EQ(dialogs.shown.back().Kind, "save");
+    EXPECT_EQ(dialogs.shown.back().Dialog.Folder, QDir::homePath());
+    dialogs.paths = {QString()};
+    emit Find<QLabel>(names::kFindFiles.PreviousSearches)->linkActivated(QStringLiteral("#"));
+    ASSERT_EQ(dialogs.shown.back().Kind, "open");
+    EXPECT_EQ(QDir(dialogs.shown.back().Dialog.Folder), QDir(folder));
 }
 
 TEST_F(WindowHabitsTest, TheWindowComesBackAtTheSizeItWasLeft) {

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QTreeView>
 
 #include "findpage/find_request.h"
+#include "platform/desktop/program_settings.h"
 #include "results/file_operations.h"
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
@@ -293,10 +296,29 @@ void TFileSearchPage::FindClicked() {
     }
 }
 
+namespace {
+
+const QString kLastFolderKey = QStringLiteral("Dialogs/lastFolder");
+
+// The save and open dialogs start where the user last saved or opened a list, else at home: never in
+// whatever folder the program was started from.
+TFileDialogRequest InLastFolder(TFileDialogRequest request) {
+    const QString last = ProgramSettings().value(kLastFolderKey).toString();
+    request.Folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+    return request;
+}
+
+void RememberFolderOf(const QString& path) {
+    ProgramSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
 void TFileSearchPage::SaveSearch() {
-    const QString path = m_dialogs.SaveFileName(m_setup.SaveRequest);
-    if (!path.isEmpty() && ReportSaveResult(SaveResultList(m_model->Rows(), path), m_dialogs))
-        m_resultsUnsaved = false;
+    const QString path = m_dialogs.SaveFileName(InLastFolder(m_setup.SaveRequest));
+    if (path.isEmpty()) return;
+    RememberFolderOf(path);
+    if (ReportSaveResult(SaveResultList(m_model->Rows(), path), m_dialogs)) m_resultsUnsaved = false;
 }
 
 bool TFileSearchPage::ReplaceWithSavedList(const QString& path, bool fromPreviousSearches) {
@@ -313,8 +335,10 @@ void TFileSearchPage::PreviousSearches() {
     // The list, its status line and its "Save Search" links stay as they are unless a file is read
     // whole: a cancelled dialog or a foreign file must not leave an empty list to be saved over a
     // good one.
-    const QString path = m_dialogs.OpenFileName(m_setup.OpenRequest);
-    if (!path.isEmpty()) ReplaceWithSavedList(path, true);
+    const QString path = m_dialogs.OpenFileName(InLastFolder(m_setup.OpenRequest));
+    if (path.isEmpty()) return;
+    RememberFolderOf(path);
+    ReplaceWithSavedList(path, true);
 }
 
 }  // namespace corvid

@@ -124,12 +124,27 @@ void TFindFilesPage::OnSearchBegan() {
 
 void TFindFilesPage::OnSearchFinished(const QString& statusLine) {
     m_busy->hide();
+    m_finishedLine = statusLine;
+    m_finishedRows = m_model->rowCount();
     emit statusText(WithHiddenFilters(statusLine));
     ReturnToIdle();
     emit searchRunning(false);
     PreviousSearchesLink()->setEnabled(true);
     m_panels->Locations().SetModesEnabled(true);
     if (m_model->rowCount() > 0) m_panels->SetSaveLinksVisible(true);
+}
+
+void TFindFilesPage::AfterFileAction(const QString&) {
+    AfterCutRowsDropped();
+}
+
+void TFindFilesPage::AfterCutRowsDropped() {
+    const int rows = m_model->rowCount();
+    if (m_finishedLine.isEmpty() || rows == m_finishedRows) return;
+    const QString found = QStringLiteral(" and %1 file(s) found");
+    m_finishedLine.replace(found.arg(m_finishedRows), found.arg(rows));
+    m_finishedRows = rows;
+    emit statusText(WithHiddenFilters(m_finishedLine));
 }
 
 void TFindFilesPage::SortByColumn(int column) {
@@ -159,6 +174,7 @@ bool TFindFilesPage::OpenSavedList(const QString& path, bool) {
     m_model->SetRows(std::move(rows));
     m_model->RefreshMissingMarks();
     m_model->SetMissingMarksOn(true);
+    m_finishedLine.clear();
     emit statusText(QString());  // the last search's line does not describe this list
     return true;
 }

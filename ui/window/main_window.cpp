@@ -352,16 +352,21 @@ void TMainForm::TellSearchFinished(const QString& title, const QString& text) {
 }
 
 void TMainForm::Uninstall() {
-    const QString title = QStringLiteral("Corvid Seek Uninstall");
-    if (!m_dialogs.Ask(title, QStringLiteral("Are you sure you want to remove Corvid Seek."),
+    const QString title = QStringLiteral("Corvid Seek");
+    if (!m_dialogs.Ask(title, QStringLiteral("Are you sure you want to remove Corvid Seek?"),
                        TMessageIcon::Question))
         return;
     const bool deleteSavedData =
-        m_dialogs.Ask(title, QStringLiteral("Delete saved data too ?"), TMessageIcon::Question);
-    if (UninstallDesktopFiles) UninstallDesktopFiles();
-    RemoveProgramData(m_dataFolder, deleteSavedData);
-    m_dialogs.Inform(
-        QStringLiteral("Application removed.To install Corvid Seek again just start application."));
+        m_dialogs.Ask(title, QStringLiteral("Delete saved data too?"), TMessageIcon::Question);
+    QStringList removed;
+    if (UninstallDesktopFiles) removed = UninstallDesktopFiles();
+    removed += RemoveProgramData(m_dataFolder, deleteSavedData);
+    // The program's own files are the package's or the user's to delete: it says what it did take away.
+    const QString stays =
+        QStringLiteral("The program itself stays where it is installed; starting it again sets it up again.");
+    m_dialogs.Inform(removed.isEmpty()
+                         ? QStringLiteral("Nothing of Corvid Seek's was left to remove.\n\n") + stays
+                         : QStringLiteral("Removed:\n%1\n\n").arg(removed.join(QLatin1Char('\n'))) + stays);
     close();
 }
 

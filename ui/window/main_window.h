@@ -51,8 +51,9 @@ class TMainForm : public QMainWindow {
     void RestoreFromTray();
     // "Uninstall Corvid Seek": asks, removes what the program put on the system, and closes.
     void Uninstall();
-    // What uninstalling does to the desktop integration (the shell sets it).
-    std::function<void()> UninstallDesktopFiles;
+    // What uninstalling does to the desktop integration (the shell sets it): the files and folders
+    // it removed.
+    std::function<QStringList()> UninstallDesktopFiles;
 
   protected:
     // The window sees keys before its controls: Enter starts the page's search from any box.

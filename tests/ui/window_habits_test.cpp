@@ -176,6 +176,21 @@ TEST_F(WindowHabitsTest, AClosedSectionSaysWhatItFiltersAndSoDoesTheStatusLine) 
     EXPECT_EQ(dateHeader->text(), "Date");
 }
 
+TEST_F(WindowHabitsTest, ADateTypedOverTheSelectionReplacesIt) {
+    Page().Panels().ShowPanel(1);
+    Find<QCheckBox>(names::kFindFiles.Date.Boxes[4])->setChecked(true);
+    auto* date = Find<QDateEdit>(names::kFindFiles.Date.DatePickers[2]);
+    date->setDate(QDate(2026, 12, 15));
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(date, QStringLiteral("2001-02-03"));
+    EXPECT_EQ(date->date(), QDate(2001, 2, 3));
+    // A part typed short still moves on at its separator.
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(date, QStringLiteral("2002-3-04"));
+    EXPECT_EQ(date->date(), QDate(2002, 3, 4));
+}
+
 TEST_F(WindowHabitsTest, EscapeStopsTheRunningSearchFromAnyControl) {
     for (int i = 0; i < 200; ++i) tree.File("data-tree/d" + std::to_string(i) + "/f.txt");
     Page().SetLocation(D(""));

@@ -32,7 +32,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "tests/ui/window_services.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/common/location_picker.h"
 #include "ui/common/object_names.h"
 #include "ui/file_pages/find_files_page.h"
@@ -43,39 +43,14 @@
 namespace corvid {
 namespace {
 
-class MainWindowTest : public testing::Test, protected test::WindowServices {
+class MainWindowTest : public test::WindowFixture {
   protected:
-    MainWindowTest() {
-        test::UseSettingsFolder(tree.Dir("config"));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
-        qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
-        window = MakeWindow();
-        window->show();
-    }
-    template <typename T>
-    T* Find(const char* name) {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    TFindFilesPage& Page() { return window->FindPage(); }
     QStringList Names() {
         QStringList n;
         for (const TResultRow& r : Page().Model().Rows()) n << r.Caption();
         return n;
     }
-    // Clicks Find and waits for the search's end.
-    void Search() {
-        QSignalSpy finished(&Page().Run(), &TFindRun::searchFinished);
-        QTest::mouseClick(Find<QPushButton>(names::kFindFiles.FindButtons[0]), Qt::LeftButton);
-        if (Page().Run().Busy()) {
-            ASSERT_TRUE(finished.wait(10000));
-        }
-    }
     std::string Data(const char* rel) { return tree.Path(std::string("data-tree/") + rel); }
-
-    test::TempTree tree;
-    std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(MainWindowTest, TitleSizeTopBarAndHeadings) {

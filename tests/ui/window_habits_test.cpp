@@ -23,7 +23,7 @@
 #include "results/saved_list.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "tests/ui/window_services.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/common/location_picker.h"
 #include "ui/common/object_names.h"
 #include "ui/file_pages/find_duplicates_page.h"
@@ -33,32 +33,10 @@
 namespace corvid {
 namespace {
 
-class WindowHabitsTest : public testing::Test, protected test::WindowServices {
+class WindowHabitsTest : public test::WindowFixture {
   protected:
-    WindowHabitsTest() {
-        test::UseSettingsFolder(tree.Dir("config"));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
-        qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
-        window = MakeWindow();
-        window->show();
-    }
-    template <typename T>
-    T* Find(const char* name) {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    TFindFilesPage& Page() { return window->FindPage(); }
     QString D(const char* rel) { return QString::fromStdString(tree.Path(std::string("data-tree/") + rel)); }
     QComboBox* FileName() { return Find<QComboBox>(names::kFindFiles.Name.FileName); }
-    // Clicks Find and waits for the search's end.
-    void Search() {
-        QSignalSpy finished(&Page().Run(), &TFindRun::searchFinished);
-        QTest::mouseClick(Find<QPushButton>(names::kFindFiles.FindButtons[0]), Qt::LeftButton);
-        if (Page().Run().Busy()) {
-            ASSERT_TRUE(finished.wait(10000));
-        }
-    }
     void SearchTwoFiles() {
         tree.File("data-tree/two/a.txt");
         tree.File("data-tree/two/b.txt");
@@ -80,9 +58,6 @@ class WindowHabitsTest : public testing::Test, protected test::WindowServices {
         for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
         return items;
     }
-
-    test::TempTree tree;
-    std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(WindowHabitsTest, TheLocationRadiosKeepTheNameTheTextAndTheResults) {

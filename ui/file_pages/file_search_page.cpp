@@ -73,9 +73,8 @@ QTreeView* TFileSearchPage::BuildResultList() {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setItemDelegate(
-        new TResultItemDelegate(TResultListModel::ColName, TResultListModel::ColLocation,
-                                m_setup.Columns.isEmpty() ? TResultListModel::ColModified : -1, m_list));
+    m_list->setItemDelegate(new TResultItemDelegate(TResultListModel::ColName, TResultListModel::ColLocation,
+                                                    TResultListModel::ColModified, m_list));
     connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) m_actions->OpenRow(index.row());
     });

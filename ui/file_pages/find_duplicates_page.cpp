@@ -88,8 +88,9 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     // decide, only the time has a sample.
     new TResultColumns(list, QLatin1String(names::kFindDuplicates.List),
                        {{.Column = 1 + kDupSize},
-                        {.Column = 1 + kDupModified, .Samples = {WidestModifiedText()}},
-                        {.Column = 1 + kDupCrc},
+                        {.Column = 1 + kDupModified, .Samples = {WidestModifiedText()}, .ToTheMinute = true},
+                        // The checksum only tells groups apart: it gives way to the name first.
+                        {.Column = 1 + kDupCrc, .MaxShare = 0.12},
                         {.Column = 1 + kDupBytes}},
                        TResultListModel::ColName, TResultListModel::ColLocation);
     stack->addWidget(list);

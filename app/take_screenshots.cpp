@@ -39,7 +39,8 @@ class TSilentDialogs : public corvid::Dialogs {
     bool Ask(const QString&, const QString&, TMessageIcon) override { return false; }
     QString SaveFileName(const TFileDialogRequest&) override { return {}; }
     QString OpenFileName(const TFileDialogRequest&) override { return {}; }
-    QString ExistingFolder(const QString&, const QString&) override { return {}; }
+    void Notice(const QString&, const QString&) override {}
+    QString ChooseFolder(const TFileDialogRequest&) override { return {}; }
 };
 
 bool Write(const QString& path, const QByteArray& bytes) {

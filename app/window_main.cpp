@@ -39,6 +39,7 @@ extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) 
     corvid::TDesktopFileOperations files;
     // The files in the data folder are made ready here, before the window is built.
     corvid::TProgramServices services(dialogs, files, QString::fromStdString(data.Path));
+    services.StartIndex();
     std::unique_ptr<corvid::TSystemTray> tray;
     if (corvid::TSystemTray::Available()) tray = std::make_unique<corvid::TSystemTray>();
 

@@ -57,8 +57,13 @@ int Query(const std::string& file, const std::string& root, int runs, const std:
     const auto t0 = Clock::now();
     const TNameIndex index = Load(file);
     const double loadMs = Ms(Clock::now() - t0);
-    std::printf("load: %.2f ms (%zu entries, %zu folders, mapped %zu bytes)\n", loadMs, index.EntryCount(),
-                index.Folders().size(), index.MappedBytes());
+    const auto t1 = Clock::now();
+    index.WalkPlaces();
+    index.FoldedNames();
+    const double prepareMs = Ms(Clock::now() - t1);
+    std::printf(
+        "load: %.2f ms (%zu entries, %zu folders, mapped %zu bytes); walk order and folded names: %.2f ms\n",
+        loadMs, index.EntryCount(), index.Folders().size(), index.MappedBytes(), prepareMs);
     for (const std::string& mask : masks) {
         const TSearchCriteria criteria = NameSearch(root, mask);
         std::vector<double> times;

@@ -99,9 +99,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < repeats; ++i) times.push_back(Seconds([&] { file = ParseRegFile(bytes); }));
         const double t = Median(times);
         const double mb = static_cast<double>(bytes.size()) / 1e6;
-        std::printf("  %-12s %8.1f MB  %9zu keys %9zu values  %7.3f s  %7.1f MB/s  %6.1f MB held\n", name, mb,
-                    file.KeyCount(), file.ValueCount(), t, mb / t,
-                    static_cast<double>(file.MemoryBytes()) / 1e6);
+        std::printf("  %-12s %8.1f MB  %9zu keys  %7.3f s  %7.1f MB/s  %6.1f MB held (keys)\n", name, mb,
+                    file.KeyCount(), t, mb / t, static_cast<double>(file.MemoryBytes()) / 1e6);
     }
 
     TRegistryLoader loader;

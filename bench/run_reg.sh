@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Times the registry search on a generated prefix of at least 500,000 keys and, where Wine is
-# installed, on a real prefix that `wineboot` makes in a temporary folder: parsing (MB/s, from
-# memory), a key-name, a value-name and a data search in one process (the page's way: parse once,
-# then search), the memory of key searches whose hits are kept as the page keeps them, the loader's
-# first and second load, and the same three searches through
-# `corvid-seek reg` (which reads the files on every run). See bench/README.md.
+# Times the registry search on a generated prefix of a million keys and, where Wine is installed, on
+# a real prefix that `wineboot` makes in a temporary folder: parsing (MB/s, from memory), a key-name,
+# a value-name and a data search in one process (the page's way: parse once, then search), the memory
+# of key searches whose hits are kept as the page keeps them, the loader's first and second load, the
+# same three searches through `corvid-seek reg` (which reads the files on every run), and a key search
+# through the command beside `grep -c` of the same text on the same system.reg: time, CPU time and
+# peak resident memory, and their ratios. See bench/README.md.
 #
 # Settings (environment): BUILD, CORVID, RUNS, DATA, KEYS, SEED, SKIP_BUILD=1, HYPERFINE=0,
 # WINE_PREFIX=0 (skip the real prefix).
@@ -17,7 +18,7 @@ corvid_given="${CORVID+yes}"
 CORVID="${CORVID:-$BUILD/corvid-seek}"
 RUNS="${RUNS:-5}"
 DATA="${DATA:-$here/data}"
-KEYS="${KEYS:-500000}"
+KEYS="${KEYS:-1000000}"
 SEED="${SEED:-1}"
 PREFIX="$DATA/reg-prefix"
 stamp="$DATA/reg-prefix.summary"
@@ -90,6 +91,49 @@ bench_prefix() {
     time_cmd "$label-key" "$CORVID" reg --prefix "$prefix" --hive HKLM "$key"
     time_cmd "$label-value" "$CORVID" reg --prefix "$prefix" --hive HKLM --value "$value"
     time_cmd "$label-data" "$CORVID" reg --prefix "$prefix" --hive HKLM --data "$data"
+    beside_grep "$label" "$prefix" "$key"
+}
+
+# peak_and_cpu COMMAND...: "PEAK_KB CPU_SECONDS" of one run (GNU time), the output thrown away.
+peak_and_cpu() {
+    { /usr/bin/time -f '%M %U %S' "$@" 2>&1 >/dev/null || true; } | tail -n 1 |
+        awk '{ printf "%d %.3f\n", $1, $2 + $3 }'
+}
+
+# The key search through the command beside grep reading the same file: wall time (median), CPU time
+# and peak memory (median of RUNS single runs), and the ratios.
+beside_grep() {
+    local label=$1 prefix=$2 key=$3 file="$2/system.reg"
+    say "  a key search beside grep on the same system.reg ($(du -b "$file" | cut -f1) bytes):"
+    # grep reads no further than the first matching line when its output goes to /dev/null, as the
+    # timings' does: it writes into a pipe here. It answers 1 when no line holds the text: no failure.
+    local grep_cmd=(sh -c 'grep -c -- "$0" "$1" | cat; exit 0' "$key" "$file")
+    local grep_i_cmd=(sh -c 'grep -ci -- "$0" "$1" | cat; exit 0' "$key" "$file")
+    time_cmd "$label-grep" "${grep_cmd[@]}"
+    time_cmd "$label-grep-i" "${grep_i_cmd[@]}"
+    time_cmd "$label-corvid" "$CORVID" reg --prefix "$prefix" --hive HKLM "$key"
+    if [ ! -x /usr/bin/time ]; then
+        say "  (no /usr/bin/time: no CPU time or peak memory; Debian: apt install time)"
+        return
+    fi
+    local who kb cpu
+    declare -A peak cpus
+    for who in grep corvid; do
+        local runs=()
+        for ((i = 0; i < RUNS; i++)); do
+            if [ "$who" = grep ]; then
+                runs+=("$(peak_and_cpu "${grep_cmd[@]}")")
+            else
+                runs+=("$(peak_and_cpu "$CORVID" reg --prefix "$prefix" --hive HKLM "$key")")
+            fi
+        done
+        kb="$(printf '%s\n' "${runs[@]}" | cut -d' ' -f1 | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
+        cpu="$(printf '%s\n' "${runs[@]}" | cut -d' ' -f2 | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
+        peak[$who]=$kb
+        cpus[$who]=$cpu
+        say "  $(printf '%-8s' "$who") peak resident $(awk -v k="$kb" 'BEGIN { printf "%.1f MB", k / 1024 }'), CPU $cpu s (medians of $RUNS runs)"
+    done
+    say "  ratios corvid/grep: time $(ratio "$label-corvid" "$label-grep") (grep -ci: $(ratio "$label-corvid" "$label-grep-i")), CPU $(awk -v a="${cpus[corvid]}" -v b="${cpus[grep]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'); peak resident memory / file size $(awk -v k="${peak[corvid]}" -v f="$(du -b "$file" | cut -f1)" 'BEGIN { printf "%.2f", k * 1024 / f }')"
 }
 
 say "timer:   $timer"

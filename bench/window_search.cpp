@@ -37,7 +37,8 @@ class SilentDialogs : public corvid::Dialogs {
     bool Ask(const QString&, const QString&, corvid::TMessageIcon) override { return false; }
     QString SaveFileName(const corvid::TFileDialogRequest&) override { return {}; }
     QString OpenFileName(const corvid::TFileDialogRequest&) override { return {}; }
-    QString ExistingFolder(const QString&, const QString&) override { return {}; }
+    void Notice(const QString&, const QString&) override {}
+    QString ChooseFolder(const corvid::TFileDialogRequest&) override { return {}; }
 };
 
 class NoFiles : public corvid::TFileOperations {

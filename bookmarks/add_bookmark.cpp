@@ -1,6 +1,7 @@
 #include "bookmarks/add_bookmark.h"
 
 #include "bookmarks/bookmark_tree_editor.h"
+#include "bookmarks/key_check.h"
 #include "platform/desktop/dialogs.h"
 
 namespace corvid {
@@ -70,7 +71,10 @@ bool TAddBookmark::AddBookmark(const QString& categoryText, const QString& title
         if (MarkTitle) MarkTitle(false);
         return false;
     }
-    if (!m_tree.Store().AppendLine(m_lines, ComposeStoreLine(category, title, description, keyPath)))
+    // A key is stored with its root's long name: that is how the key path is told from the description
+    // when the key holds "#" (store_line.h).
+    if (!m_tree.Store().AppendLine(m_lines,
+                                   ComposeStoreLine(category, title, description, WithLongRootName(keyPath))))
         return false;
     m_failed = false;
     return true;

@@ -192,6 +192,26 @@ bool TBookmarkTreeEditor::CommitPendingRename() {
     return true;
 }
 
+bool TBookmarkTreeEditor::ConfirmDelete(int node) {
+    if (!Tree().IsValid(node)) return false;
+    const TTreeRow& row = Tree().Row(node);
+    const int count = Tree().BookmarkCount(row.Category);
+    QString text;
+    if (row.IsCategory) {
+        text = count == 1 ? QStringLiteral("Delete the category \"%1\" and its bookmark?").arg(row.Caption)
+                          : QStringLiteral("Delete the category \"%1\" and its %2 bookmarks?")
+                                .arg(row.Caption)
+                                .arg(count);
+    } else {
+        text = QStringLiteral("Delete the bookmark \"%1\"?").arg(row.Caption);
+        // A category is stored only through its bookmarks: with the last one it goes too.
+        if (count == 1)
+            text += QStringLiteral(" It is the last one in \"%1\", so the category goes with it.")
+                        .arg(Tree().Row(Tree().ParentPosition(node)).Caption);
+    }
+    return m_dialogs.Ask(QStringLiteral("Corvid Seek"), text, TMessageIcon::Question);
+}
+
 void TBookmarkTreeEditor::Delete(int node) {
     if (!Tree().IsValid(node)) return;
     const TTreeRow row = Tree().Row(node);

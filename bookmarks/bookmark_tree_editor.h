@@ -76,6 +76,9 @@ class TBookmarkTreeEditor : public QObject {
     QString EditEnded(int node, const QString& caption);
     // The in-place edit was cancelled: nothing was renamed and nothing is left to commit.
     void EditCancelled();
+    // Asks whether to delete the node, saying what goes with it (a category's bookmarks; the category
+    // that its last bookmark leaves empty, which the store cannot keep): true for Yes.
+    bool ConfirmDelete(int node);
     void Delete(int node);
 
     QString SelectedKey() const { return m_selectedKey; }

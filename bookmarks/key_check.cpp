@@ -51,10 +51,20 @@ QString TrimControlCharacters(const QString& text) {
 }
 
 QString RootMarkOf(const QString& path) {
-    const QString first = FirstComponent(path).toLower();
+    const QString first = FirstComponent(path);
     for (const TRegistryRootName& root : kRegistryRoots)
-        if (first == QString::fromLatin1(root.Name).toLower()) return QLatin1String(root.Mark);
+        if (first.compare(QLatin1String(root.Name), Qt::CaseInsensitive) == 0 ||
+            first.compare(QLatin1String(root.Short), Qt::CaseInsensitive) == 0)
+            return QLatin1String(root.Mark);
     return kUnknownRootMark;
+}
+
+QString WithLongRootName(const QString& path) {
+    const int root = RootIndex(RootMarkOf(path));
+    if (root < 0) return path;
+    const qsizetype slash = path.indexOf(QLatin1Char('\\'));
+    return QLatin1String(kRegistryRoots[static_cast<std::size_t>(root)].Name) +
+           (slash < 0 ? QString() : path.mid(slash));
 }
 
 TKeyCheck::TKeyCheck(const QString& dataFolder, TKeyLookup& lookup, TKeyCheckNotices& notices,
@@ -69,7 +79,8 @@ TKeyCheck::TKeyCheck(const QString& dataFolder, TKeyLookup& lookup, TKeyCheckNot
 
 TKeyCheckResult TKeyCheck::Check(const QString& typed) {
     m_rootCaptions = BareRootNames();
-    m_checked = TrimControlCharacters(typed);
+    // A short root name ("HKCU") stands for the long one, which the editor and the store take.
+    m_checked = WithLongRootName(TrimControlCharacters(typed));
     m_rootMark = RootMarkOf(m_checked);
     const int root = RootIndex(m_rootMark);
     if (root < 0) {

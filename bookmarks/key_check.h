@@ -18,17 +18,18 @@ namespace corvid {
 class Dialogs;
 
 struct TRegistryRootName {
-    const char* Name;  // as the roots' tree shows it
-    const char* Mark;  // the check's mark for it
+    const char* Name;   // as the roots' tree shows it
+    const char* Short;  // what may be typed for it
+    const char* Mark;   // the check's mark for it
 };
 
 // The five roots in the order of the roots' tree.
 inline constexpr std::array<TRegistryRootName, 5> kRegistryRoots = {{
-    {.Name = "HKEY_CLASSES_ROOT", .Mark = "hcr"},
-    {.Name = "HKEY_CURRENT_USER", .Mark = "hcu"},
-    {.Name = "HKEY_LOCAL_MACHINE", .Mark = "hlm"},
-    {.Name = "HKEY_USERS", .Mark = "hcuss"},
-    {.Name = "HKEY_CURRENT_CONFIG", .Mark = "hcc"},
+    {.Name = "HKEY_CLASSES_ROOT", .Short = "HKCR", .Mark = "hcr"},
+    {.Name = "HKEY_CURRENT_USER", .Short = "HKCU", .Mark = "hcu"},
+    {.Name = "HKEY_LOCAL_MACHINE", .Short = "HKLM", .Mark = "hlm"},
+    {.Name = "HKEY_USERS", .Short = "HKU", .Mark = "hcuss"},
+    {.Name = "HKEY_CURRENT_CONFIG", .Short = "HKCC", .Mark = "hcc"},
 }};
 // The mark of a path whose first component is no root name.
 inline const QString kUnknownRootMark = QStringLiteral("nepoznat");
@@ -39,9 +40,12 @@ inline const QString kKeyUnreadableMarker = QStringLiteral("1B.mht");
 
 // The text without the characters of code 32 and below at both ends.
 QString TrimControlCharacters(const QString& text);
-// The mark of the path's root: its first component compared ignoring letter case; kUnknownRootMark
-// when it is none of the five. `path` is taken as it is (trim it first).
+// The mark of the path's root: its first component compared ignoring letter case with the long and
+// the short names; kUnknownRootMark when it is none of the five. `path` is taken as it is (trim it
+// first).
 QString RootMarkOf(const QString& path);
+// The path with a short root name ("HKCU\Software") written long ("HKEY_CURRENT_USER\Software").
+QString WithLongRootName(const QString& path);
 
 // The notices' own texts, for the window that shows them.
 inline const QString kKeyExistsText = QStringLiteral(

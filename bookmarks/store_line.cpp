@@ -97,16 +97,45 @@ QString RowTitle(const QByteArray& row) {
     return QString::fromUtf8(hash < 0 ? body : body.first(hash));
 }
 
+namespace {
+
+// Whether the text begins with a root key's long name (any letter case), alone or before a backslash:
+// every key path the program stores does.
+bool BeginsWithRootName(QByteArrayView text) {
+    for (const char* root : kStoredRootNames) {
+        const QByteArrayView name(root);
+        if (text.size() >= name.size() && text.first(name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+            (text.size() == name.size() || text[name.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
+// The "#" before the key path of a row's body (title "#" description "#" key path), or -1. It is the
+// last "#", unless what follows that is no key path: then the key itself holds "#" (Wine names keys
+// "#" below every device interface), and it begins at the last "#" before a root key's name. Lines
+// whose key holds no "#" read as they always did.
+qsizetype KeySeparator(QByteArrayView body) {
+    const qsizetype last = body.lastIndexOf(kFieldSeparator);
+    if (last < 0 || BeginsWithRootName(body.sliced(last + 1))) return last;
+    const qsizetype titleEnd = body.indexOf(kFieldSeparator);
+    for (qsizetype hash = last; hash > titleEnd; hash = body.lastIndexOf(kFieldSeparator, hash - 1))
+        if (BeginsWithRootName(body.sliced(hash + 1))) return hash;
+    return last;
+}
+
+}  // namespace
+
 QString RowKeyPath(const QByteArray& row) {
     const QByteArrayView body = RowBody(row);
-    const qsizetype hash = body.lastIndexOf(kFieldSeparator);
+    const qsizetype hash = KeySeparator(body);
     return hash < 0 ? QString() : QString::fromUtf8(body.sliced(hash + 1));
 }
 
 QByteArray RowDescription(const QByteArray& row) {
     const QByteArrayView body = RowBody(row);
     const qsizetype first = body.indexOf(kFieldSeparator);
-    const qsizetype last = body.lastIndexOf(kFieldSeparator);
+    const qsizetype last = KeySeparator(body);
     if (first < 0 || last <= first) return {};
     return body.sliced(first + 1, last - first - 1).toByteArray();
 }

@@ -1,6 +1,8 @@
 #pragma once
-// One line of the bookmark store "fdata.dat": category "#" title "#" description "#" key path. The
-// key path is whatever follows the last "#", so a description may hold "#" but a key path cannot.
+// One line of the bookmark store "fdata.dat": category "#" title "#" description "#" key path. A title
+// or category holds no "#"; a description may. The key path is what follows the last "#", unless that
+// is no key path (a key of its own named "#", as Wine makes them): then it begins after the last "#"
+// that a root key's long name follows, since every key path stored begins with one.
 // Lines stay the file's own bytes (UTF-8 when this program wrote them): an edit rebuilds only the line
 // it is aimed at, and texts are decoded only to be shown or compared.
 
@@ -15,6 +17,9 @@ namespace corvid {
 inline constexpr char kFieldSeparator = '#';
 // Ends every line of a description inside a stored line (code 7, BEL).
 inline constexpr char kDescriptionLineEnd = '\x07';
+// The root keys' long names, which every stored key path begins with.
+inline constexpr const char* kStoredRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+                                                   "HKEY_LOCAL_MACHINE", "HKEY_USERS", "HKEY_CURRENT_CONFIG"};
 
 using TStoreLines = QList<QByteArray>;
 
@@ -47,8 +52,8 @@ QByteArray ComposeStoreLine(const QString& category, const QString& title, const
                             const QString& keyPath);
 
 // Readers of a tree row of a bookmark (a tab, then everything after the stored line's first "#").
-// Title: after the tab up to the first "#" (to the end without one). Key path: after the last "#"
-// (empty without one). Description: between the first and the last "#".
+// Title: after the tab up to the first "#" (to the end without one). Key path: after the "#" before it
+// (see above; empty without any "#"). Description: between the first "#" and that one.
 QString RowTitle(const QByteArray& row);
 QString RowKeyPath(const QByteArray& row);
 QByteArray RowDescription(const QByteArray& row);

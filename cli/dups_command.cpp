@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "cli/json_line.h"
 #include "duplicates/dup_collect.h"
 #include "duplicates/dup_pipeline.h"
 #include "duplicates/dup_request.h"
@@ -46,7 +47,19 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     const char terminator = command.NulSeparated ? '\0' : '\n';
     std::string line;
     const std::vector<TDupFile>& files = found.Files;
+    std::uint64_t group = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (command.Json) {
+            if (i == 0 || files[i].Group != files[i - 1].Group) ++group;
+            TJsonLine json;
+            json.Number("group", group);
+            json.Text("path", collected.Records.Path(files[i].Record), "path_base64");
+            json.Number("size", collected.Records.Size(files[i].Record));
+            json.Number("crc32", files[i].Crc);
+            out.Write(json.Finish());
+            out.EndRecord();
+            continue;
+        }
         line.clear();
         if (!command.NulSeparated && i > 0 && files[i].Group != files[i - 1].Group) line += '\n';
         line += std::to_string(collected.Records.Size(files[i].Record));

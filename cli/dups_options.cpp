@@ -31,6 +31,10 @@ const TOptionTable<TDupsCommand>& DupsOptionTable() {
             NulOption<TDupsCommand>(
                 "end each record with a NUL byte instead of a newline, and each group with "
                 "one more NUL (no blank lines): safe for any file name"),
+            JsonOption<TDupsCommand>(
+                "print each file as a JSON object on a line of its own: \"group\" (1 for the first group "
+                "printed, and so on), \"path\" (\"path_base64\" when the name is not UTF-8), \"size\" and "
+                "\"crc32\""),
             {{.Long = "save",
               .Value = "FILE",
               .Help = "also write the list as a saved duplicate list (\".cvqq\" is added to a name without "
@@ -79,7 +83,12 @@ named on standard error, the others are searched), 2 on bad usage.
 }
 
 bool ParseDupsArguments(const std::vector<std::string>& args, TDupsCommand& command, std::string& error) {
-    return ParseSearchArguments(DupsOptionTable(), args, command, error);
+    if (!ParseSearchArguments(DupsOptionTable(), args, command, error)) return false;
+    if (command.Json && command.NulSeparated && !command.Help) {
+        error = "-0 and --json exclude each other";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace corvid

@@ -14,6 +14,7 @@ struct TDupsCommand : TSearchArguments {
     std::string SavePath;       // --save, with ".cvqq" added to a name without extension
     bool HideZeroSize = false;  // --no-zero
     bool NulSeparated = false;  // -0
+    bool Json = false;          // --json
     bool Help = false;
 };
 

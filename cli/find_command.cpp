@@ -7,15 +7,47 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "cli/json_line.h"
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
 #include "index/index_file.h"
 #include "index/index_query.h"
+#include "platform/file_attributes.h"
 #include "platform/file_time.h"
 #include "platform/owner_queue.h"
 
 namespace corvid {
 namespace {
+
+std::string FileJsonRecord(const TFileDetails& info) {
+    struct TAttribute {
+        std::uint32_t Bit;
+        const char* Name;
+    };
+    static constexpr TAttribute kAttributes[] = {
+        {kAttrReadonly, "Readonly"},     {kAttrHidden, "Hidden"},
+        {kAttrDirectory, "Directory"},   {kAttrArchive, "Archive"},
+        {kAttrDevice, "Device"},         {kAttrNormal, "Normal"},
+        {kAttrSparseFile, "SparseFile"}, {kAttrReparsePoint, "ReparsePoint"},
+    };
+    const std::string path = info.Folder + info.Name;
+    TJsonLine json;
+    json.Text("path", path, "path_base64");
+    json.Number("size", static_cast<std::uint64_t>(std::max<std::int64_t>(info.FileSize, 0)));
+    // The exact time in UTC (the match carries it in local time, to the millisecond); a link's is its
+    // target's, as the match's size is.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0)
+        json.Text("modified",
+                  IsoUtcTime(st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec), 9), "");
+    std::vector<std::string> attributes;
+    for (const TAttribute& a : kAttributes)
+        if (info.Attr & a.Bit) attributes.emplace_back(a.Name);
+    json.TextArray("attributes", attributes);
+    return json.Finish();
+}
 
 void PrintSummary(std::ostream& err, bool cancelled, std::size_t folders, std::size_t files, double seconds) {
     char summary[160];
@@ -76,7 +108,10 @@ int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     // A location that cannot be searched is said and left out; the others are searched.
     const std::vector<std::string> badLocations = DropBadLocations(command.Criteria.Files);
     for (const std::string& problem : badLocations) err << "corvid-seek find: " << problem << "\n";
-    if (command.UseIndex && !command.Criteria.Files.GetTargetPaths().empty()) {
+    if (command.UseIndex && command.Json) {
+        // A JSON record tells every attribute, which the kept index does not hold.
+        err << "corvid-seek find: --json lists what the disk says: walking the disk\n";
+    } else if (command.UseIndex && !command.Criteria.Files.GetTargetPaths().empty()) {
         if (const std::optional<int> status = FindInIndex(command, out, err, !badLocations.empty()))
             return *status;
     }
@@ -89,7 +124,8 @@ int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     auto started = std::chrono::steady_clock::now();
 
     engine.Threaded = true;
-    engine.DetailsWanted = false;
+    // A JSON record tells the size and every attribute, which only a look at the file gives.
+    engine.DetailsWanted = command.Json;
     engine.ReaderThreads = command.ReaderThreads;
     engine.SetCriteria(command.Criteria);
     engine.OnFolderChange = [&](TFindFile& sender, const std::string& folder, TFolderIgnore& ignore) {
@@ -98,6 +134,11 @@ int RunFindCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     };
     engine.OnFileMatch = [&](TFindFile&, const TFileDetails& info) {
         ++files;
+        if (command.Json) {
+            out.Write(FileJsonRecord(info));
+            out.EndRecord();
+            return;
+        }
         out.Write(info.Folder);
         out.Write(info.Name);
         out.Write(std::string_view(&terminator, 1));

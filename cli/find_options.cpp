@@ -41,6 +41,11 @@ const TOptionTable<TFindCommand>& FindOptionTable() {
                  return true;
              }},
             NulOption<TFindCommand>("end each path with a NUL byte instead of a newline"),
+            JsonOption<TFindCommand>(
+                "print each file as a JSON object on a line of its own: \"path\" (\"path_base64\" when the "
+                "name is not UTF-8), \"size\", \"modified\" (UTC, ISO 8601 with the fraction of a second) "
+                "and \"attributes\" (a list of \"Readonly\", \"Hidden\", \"Directory\", \"Archive\", "
+                "\"Device\", \"Normal\", \"SparseFile\", \"ReparsePoint\")"),
             HelpOption<TFindCommand>(),
         });
     return table;
@@ -69,7 +74,12 @@ location is empty, missing or no folder: each is named on standard error, the ot
 }
 
 bool ParseFindArguments(const std::vector<std::string>& args, TFindCommand& command, std::string& error) {
-    return ParseSearchArguments(FindOptionTable(), args, command, error);
+    if (!ParseSearchArguments(FindOptionTable(), args, command, error)) return false;
+    if (command.Json && command.NulSeparated && !command.Help) {
+        error = "-0 and --json exclude each other";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace corvid

@@ -11,6 +11,7 @@ namespace corvid {
 
 struct TFindCommand : TSearchArguments {
     bool NulSeparated = false;
+    bool Json = false;
     bool Help = false;
     unsigned ReaderThreads = 0;  // 0: one per core
     bool UseIndex = false;       // --index: answer from the kept index where it holds every location

@@ -104,4 +104,14 @@ TOption<T> NulOption(std::string_view help) {
             }};
 }
 
+// --json: each record is a JSON object on a line of its own (json_line.h); `help` names its fields.
+template <class T>
+TOption<T> JsonOption(std::string_view help) {
+    return {{.Long = "json", .Group = TOptionGroup::Output, .Help = help},
+            [](T& target, const std::string&, std::string&) {
+                target.Json = true;
+                return true;
+            }};
+}
+
 }  // namespace corvid

@@ -2,16 +2,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
+#include "cli/json_line.h"
+#include "registry/reg_export.h"
 #include "registry/registry_walk.h"
+#include "registry/value_text.h"
 
 namespace corvid {
 namespace {
 
-// A record: "<time>@@<key path>", then "####" and the value name or the key's string data for a
-// hit of a value.
+// A record: "<time>@@<key path>", then "####" and the value name or the key's data for a hit of a
+// value.
 void AppendRecord(std::string& record, const TRegHit& hit) {
-    record += HitTimeText(hit);
+    AppendKeyTime(record, KeyTimeToLocal(hit.Time));
     record += "@@";
     record += hit.KeyPath;
     if (hit.Kind != TRegHitKind::Key) {
@@ -21,7 +25,13 @@ void AppendRecord(std::string& record, const TRegHit& hit) {
 }
 
 // One line per record: the CR LF inside a data record would break it up.
-void WriteOneLine(TOutputSink& out, std::string_view record) {
+void WriteOneLine(TOutputSink& out, std::string& record) {
+    if (!std::memchr(record.data(), '\r', record.size()) &&
+        !std::memchr(record.data(), '\n', record.size())) {
+        record += '\n';
+        out.Write(record);
+        return;
+    }
     std::size_t from = 0;
     for (std::size_t i = 0; i < record.size(); ++i) {
         if (record[i] != '\r' && record[i] != '\n') continue;
@@ -29,8 +39,44 @@ void WriteOneLine(TOutputSink& out, std::string_view record) {
         out.Write(record[i] == '\r' ? "\\r" : "\\n");
         from = i + 1;
     }
-    out.Write(record.substr(from));
+    out.Write(std::string_view(record).substr(from));
     out.Write("\n");
+}
+
+// A value's data as JSON: a string, a number, a list of strings, or base64.
+void AddJsonData(TJsonLine& json, std::uint32_t type, std::string_view data) {
+    switch (type) {
+        case kRegSz:
+        case kRegExpandSz:
+            json.Text("data", data, "data_base64");
+            return;
+        case kRegMultiSz:
+            if (json.TextArray("data", MultiStrings(data))) return;
+            break;
+        default:
+            if (const std::optional<std::uint64_t> n = ValueNumber(type, data)) {
+                json.Number("data", *n);
+                return;
+            }
+            break;
+    }
+    json.Base64("data_base64", data);
+}
+
+std::string JsonRecord(const TRegHit& hit) {
+    TJsonLine json;
+    json.Text("hive", HiveName(HitHive(hit)), "hive_base64");
+    json.Text("key", hit.KeyPath, "key_base64");
+    const TFileTime time = RegTimeToFileTime(hit.Time);
+    json.Text("time", IsoUtcTime(time.Sec, time.Nsec, 7), "time_base64");
+    // A data hit whose text spans two strings names no value.
+    if (hit.Kind != TRegHitKind::Key && !(hit.Kind == TRegHitKind::Data && hit.ValueType == kRegNone &&
+                                          hit.ValueName.empty() && hit.ValueData.empty())) {
+        json.Text("value", hit.ValueName, "value_base64");
+        json.Text("type", RegTypeName(hit.ValueType), "type_base64");
+        AddJsonData(json, hit.ValueType, hit.ValueData);
+    }
+    return json.Finish();
 }
 
 }  // namespace
@@ -57,13 +103,21 @@ int RunRegCommand(const std::vector<std::string>& args, TOutputSink& out, std::o
     const double parseSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
+    const std::vector<THive> hives = command.AllHives ? AllHives() : std::vector<THive>{command.Hive};
     TRegCancel cancel;
     TRegWalkHooks hooks;
     std::string record;
+    TRegHits exported;  // the hits whose keys --export writes
     hooks.OnHits = [&](TRegHits&& batch) {
         for (std::size_t i = 0; i < batch.Size(); ++i) {
+            const TRegHit hit = batch[i];
+            if (!command.ExportPath.empty()) exported.Add({.Time = hit.Time, .KeyPath = hit.KeyPath});
+            if (command.Json) {
+                out.Write(JsonRecord(hit));
+                continue;
+            }
             record.clear();
-            AppendRecord(record, batch[i]);
+            AppendRecord(record, hit);
             if (command.NulSeparated) {
                 out.Write(record);
                 out.Write(std::string_view("\0", 1));
@@ -73,7 +127,7 @@ int RunRegCommand(const std::vector<std::string>& args, TOutputSink& out, std::o
         }
         out.EndRecord();
     };
-    TRegWalkResult result = RunRegistrySearch(*registry, command.Hive, command.Request, cancel, hooks);
+    TRegWalkResult result = RunRegistrySearch(*registry, hives, command.Request, cancel, hooks);
     out.Flush();
 
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -82,13 +136,28 @@ int RunRegCommand(const std::vector<std::string>& args, TOutputSink& out, std::o
                   "%zu key(s) examined and %zu record(s) found - %.3f second(s) (%.3f reading the registry)",
                   result.KeysExamined, result.HitCount, seconds, parseSeconds);
     err << summary << "\n";
+    if (result.SkippedValueLines > 0)
+        err << "corvid-seek reg: " << result.SkippedValueLines
+            << " value line(s) could not be read and were skipped.\n";
+    int status = 0;
     if (!result.Error.empty()) {
         err << "corvid-seek reg: " << result.Error << "\n";
-        return 1;
+        status = 1;
     }
-    // A prefix whose files could not be read at all is a failure, not an empty result.
-    if (!registry->System() && !registry->User() && !registry->UserDefault()) return 1;
-    return 0;
+    // A hive whose file could not be read answered nothing, which is no answer: the notes above said why.
+    for (THive hive : hives) {
+        if (registry->HiveRead(hive)) continue;
+        err << "corvid-seek reg: " << HiveName(hive)
+            << " could not be searched: its file could not be read.\n";
+        status = 1;
+    }
+    if (!command.ExportPath.empty()) {
+        if (!WriteRegExport(command.ExportPath, *registry, HitKeyPaths(exported), error)) {
+            err << "corvid-seek reg: " << error << "\n";
+            status = 1;
+        }
+    }
+    return status;
 }
 
 }  // namespace corvid

@@ -1,6 +1,7 @@
 #include "cli/reg_options.h"
 
 #include "cli/search_options.h"
+#include "platform/ascii.h"
 
 namespace corvid {
 namespace {
@@ -64,7 +65,11 @@ bool TakeText(TRegCommand& c, const std::string& text, std::string& error) {
 // What the options cannot tell one at a time.
 bool CheckRequest(const TRegCommand& c, std::string& error) {
     if (!c.HiveGiven) {
-        error = "--hive is missing (HKCR, HKCU, HKLM, HKU or HKCC)";
+        error = "--hive is missing (HKCR, HKCU, HKLM, HKU, HKCC or all)";
+        return false;
+    }
+    if (c.Json && c.NulSeparated) {
+        error = "-0 and --json exclude each other";
         return false;
     }
     if (c.Request.Mode != TRegSearchMode::KeyName && (c.Request.UseDelimiter || c.Request.UsePeriod)) {
@@ -99,25 +104,30 @@ const TOptionTable<TRegCommand>& RegOptionTable() {
               .Value = "NAME",
               .Group = TOptionGroup::Where,
               .Help = "HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, "
-                      "HKEY_CURRENT_CONFIG, or HKCR, HKCU, HKLM, HKU, HKCC (any case)"},
+                      "HKEY_CURRENT_CONFIG, or HKCR, HKCU, HKLM, HKU, HKCC (any case); all: the five, one "
+                      "after the other in that order"},
              [](TRegCommand& c, const std::string& v, std::string& error) {
+                 c.AllHives = EqualIgnoringAsciiCase(v, "all");
                  const std::optional<THive> hive = ParseHiveName(v);
-                 if (!hive) {
+                 if (!hive && !c.AllHives) {
                      error =
                          "wants HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, "
-                         "HKEY_CURRENT_CONFIG or HKCR, HKCU, HKLM, HKU, HKCC, not '" +
+                         "HKEY_CURRENT_CONFIG, HKCR, HKCU, HKLM, HKU, HKCC or all, not '" +
                          v + "'";
                      return false;
                  }
-                 c.Hive = *hive;
+                 if (hive) c.Hive = *hive;
                  c.HiveGiven = true;
                  return true;
              }},
             ModeOption("value", "data", "value names containing TEXT (one record per matching value)",
                        TRegSearchMode::ValueName),
             ModeOption("data", "value",
-                       "string data (REG_SZ, REG_EXPAND_SZ) containing TEXT; the extra is all of the key's "
-                       "string data, each string followed by CR LF",
+                       "data containing TEXT, of every type, as it is typed: strings (REG_EXPAND_SZ also "
+                       "expanded with the prefix's environment), each string of a REG_MULTI_SZ, numbers in "
+                       "decimal or 0x-hex (\"300\", \"0x12c\"), other data as hex bytes (\"de ad be ef\" "
+                       "or \"deadbeef\"); the extra is all of the key's data as text, each value followed by "
+                       "CR LF",
                        TRegSearchMode::StringData),
             SwitchOption("delimiter", {},
                          "key names: TEXT is several terms separated by \";\", each tested by itself",
@@ -140,6 +150,25 @@ const TOptionTable<TRegCommand>& RegOptionTable() {
             NulOption<TRegCommand>(
                 "end each record with a NUL byte and print it exactly; otherwise each record is one "
                 "line, with CR and LF inside it written as \\r and \\n"),
+            JsonOption<TRegCommand>(
+                "print each record as a JSON object on a line of its own: \"hive\", \"key\", \"time\" (the "
+                "key's last write, UTC, ISO 8601 with the fraction of a second) and, for a hit of a "
+                "value, \"value\", \"type\" (\"REG_SZ\"...) and \"data\": a string, a number, or a list "
+                "of strings for REG_MULTI_SZ; other data, and text that is not UTF-8, in base64 as "
+                "\"data_base64\""),
+            {{.Long = "export",
+              .Value = "FILE",
+              .Group = TOptionGroup::Output,
+              .Help = "also write the keys found, each once with all its values, as a .reg file that "
+                      "`wine reg import` and the Registry Editor read (what `wine reg export` writes)"},
+             [](TRegCommand& c, const std::string& v, std::string& error) {
+                 if (v.empty()) {
+                     error = "wants a file name";
+                     return false;
+                 }
+                 c.ExportPath = v;
+                 return true;
+             }},
             HelpOption<TRegCommand>(),
         },
         {.Name = "TEXT", .Apply = TakeText});
@@ -151,10 +180,15 @@ TCommandSyntax RegSyntax() {
         .Command = "reg",
         .Usage = {"[OPTIONS] --hive NAME [TEXT]"},
         .About =
-            R"(Searches one hive of a Wine prefix's registry (read from its system.reg, user.reg and userdef.reg)
-and prints each result record as it is found, in walk order:
-  <dd MMM yyyy HH:mm:ss>@@<key path>[####<value name or the key's string data>]
-The time is the key's last-write time in local time. The summary line goes to standard error.
+            R"(Searches one hive of a Wine prefix's registry, or all five (read from its system.reg, user.reg and
+userdef.reg), and prints each result record as it is found, in walk order:
+  <dd MMM yyyy HH:mm:ss>@@<key path>[####<value name or the key's data>]
+The time is the key's last-write time in local time; the key path begins with its hive's name.
+With --json each record is a JSON object instead. The summary line goes to standard error.
+
+A key-name TEXT is looked for in the key's path below its hive, unless it begins with a hive's name
+(long or short): then in the whole path, so a pasted path finds its key. Letter case is ignored for
+every letter, as the registry ignores it. A link key shows the values of the key it names.
 )",
         .Sections = {{.Heading = "Where:", .Group = TOptionGroup::Where},
                      {.Heading = "What (default: key names; an empty TEXT then lists every key; DATETIME is\n"
@@ -163,7 +197,8 @@ The time is the key's last-write time in local time. The summary line goes to st
                      {.Heading = "Output:", .Group = TOptionGroup::Output}},
         .Epilogue =
             R"(Exit status: 0 when the search completed (also when nothing was found), 1 on failure (no prefix,
-an unreadable registry), 2 on bad usage.
+a file a searched hive is read from that is missing or no Wine registry file or cannot be read, the
+export that could not be written), 2 on bad usage.
 )",
         .Options = RegOptionTable().Options(),
     };

@@ -14,11 +14,14 @@ namespace corvid {
 struct TRegCommand {
     std::string Prefix;  // empty: $WINEPREFIX, else ~/.wine
     THive Hive = THive::LocalMachine;
+    bool AllHives = false;  // --hive all: the five hives in tab order
     bool HiveGiven = false;
     // The window always has both bounds of a period; here a missing one leaves that side open.
     TRegSearchRequest Request{.PeriodStart = -1e9, .PeriodEnd = 1e9};
     bool TextGiven = false;
     bool NulSeparated = false;
+    bool Json = false;
+    std::string ExportPath;  // --export: the keys found as a .reg file
     bool Help = false;
 };
 

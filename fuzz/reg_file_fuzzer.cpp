@@ -1,6 +1,6 @@
 // Any bytes as a registry file: parsed, mapped into the five hives (the same file as every hive
-// file, so links may point anywhere), walked with each kind of search, and the hits sorted and
-// turned into their texts. Nothing may crash, hang or grow without bound.
+// file, so links may point anywhere), walked with each kind of search, the hits sorted and turned
+// into their texts and exported as a .reg file. Nothing may crash, hang or grow without bound.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "platform/registry/registry.h"
 #include "registry/hit_sort.h"
+#include "registry/reg_export.h"
 #include "registry/registry_walk.h"
 
 using namespace corvid;
@@ -19,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Every key and value is reachable and readable.
     std::size_t seen = 0;
+    TRegValues values;
     for (TKeyId k = 0; k < file->KeyCount(); ++k) {
         seen += file->Name(k).size();
-        for (const TRegFileValue& v : file->Values(k))
-            seen += file->ValueName(v).size() + file->ValueData(v).size();
+        file->ReadValues(k, values);
+        for (const TRegValue& v : values) seen += v.Name.size() + v.Data.size();
         seen += file->LinkTarget(k).size();
         if (file->Parent(k) != kNoKey && file->FindChild(file->Parent(k), file->Name(k)) == kNoKey)
             __builtin_trap();
@@ -44,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     requests[3].Mode = TRegSearchMode::StringData;
     requests[3].Text = text.empty() ? "a" : text;
     requests[3].MatchWholeString = size % 2 == 0;
+    TRegSearchRequest everyKey;
     // Every search on the whole file; the other hives' mappings with a plain listing.
     auto check = [&](THive hive, const TRegSearchRequest& r) {
         TRegCancel cancel;
@@ -62,5 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     for (const TRegSearchRequest& r : requests) check(THive::LocalMachine, r);
     for (THive hive : {THive::ClassesRoot, THive::Users, THive::CurrentConfig}) check(hive, requests[0]);
+
+    // The export of the first keys of all hives.
+    TRegCancel cancel;
+    TRegWalkResult all = RunRegistrySearch(registry, AllHives(), everyKey, cancel, {});
+    std::vector<std::string> paths = HitKeyPaths(all.Hits);
+    if (paths.size() > 200) paths.resize(200);
+    seen += RegExportBytes(registry, paths).size();
     return seen == 0xFFFFFFFF ? 1 : 0;
 }

@@ -70,9 +70,20 @@ bool TIndexKeeper::Start(std::string& error) {
     return watching;
 }
 
+std::unique_lock<std::shared_mutex> TIndexKeeper::LockForChange() {
+    return m_options.Lock ? std::unique_lock(*m_options.Lock) : std::unique_lock<std::shared_mutex>();
+}
+
 void TIndexKeeper::CatchUp() {
-    m_updater.CompactIfWasteful();
-    m_updater.CatchUp({.Threads = m_options.Threads});
+    {
+        const auto lock = LockForChange();
+        m_updater.CompactIfWasteful();
+        m_updater.CatchUp({.Threads = m_options.Threads});
+        // The walk order and the folded names are worked out on first use: done here, so readers
+        // sharing the index only read them.
+        m_index.WalkPlaces();
+        m_index.FoldedNames();
+    }
     m_lastCatchUp = std::chrono::steady_clock::now();
     if (m_inotify) m_inotify->Watch(ChooseWatchedFolders(m_index, m_options.WatchBudget));
 }
@@ -124,9 +135,16 @@ bool TIndexKeeper::Step(std::chrono::milliseconds timeout) {
     if (events.Folders.empty()) return false;
     std::sort(events.Folders.begin(), events.Folders.end());
     events.Folders.erase(std::unique(events.Folders.begin(), events.Folders.end()), events.Folders.end());
-    // Folder numbers change in a compaction; the watches hold paths, which do not.
-    m_updater.CompactIfWasteful();
-    WatchNew(m_updater.Refresh(events.Folders, {.Threads = m_options.Threads}));
+    std::vector<std::uint32_t> fresh;
+    {
+        const auto lock = LockForChange();
+        // Folder numbers change in a compaction; the watches hold paths, which do not.
+        m_updater.CompactIfWasteful();
+        fresh = m_updater.Refresh(events.Folders, {.Threads = m_options.Threads});
+        m_index.WalkPlaces();
+        m_index.FoldedNames();
+    }
+    WatchNew(fresh);
     return true;
 }
 

@@ -5,11 +5,15 @@
 // its modification time moved: at start (what changed while the program was closed), on a timer, and
 // whenever events were lost. Never a full rebuild.
 //
-// Threading: the keeper changes the index; its owner keeps readers away while Start and Step run.
+// Threading: the keeper changes the index on the thread that calls Start and Step. Readers on other
+// threads share the index through TKeeperOptions::Lock, which the keeper holds alone only while it
+// changes the index (never while it waits for events).
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@ struct TKeeperOptions {
     std::chrono::milliseconds Settle{50};  // events gathered after the first, so a burst is one update
     bool UseFanotify = true;               // tried first; inotify when it cannot be had
     unsigned Threads = 0;
+    std::shared_mutex* Lock = nullptr;  // taken alone around each change when readers share the index
 };
 
 // The folders to watch within `budget`: each root and its top two levels first, then the rest from the
@@ -55,6 +60,7 @@ class TIndexKeeper {
     void WatchNew(const std::vector<std::uint32_t>& folders);
     int Fd() const;
     TWatchEvents ReadEvents();
+    std::unique_lock<std::shared_mutex> LockForChange();
 
     TNameIndex& m_index;
     TKeeperOptions m_options;

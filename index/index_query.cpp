@@ -1,6 +1,7 @@
 #include "index/index_query.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "engine/content_readers.h"
@@ -28,17 +29,20 @@ struct TChunk {
     std::size_t End;
 };
 
-TFindData EntryData(const TNameIndex& index, std::uint32_t at) {
+// `details`: the size and times are wanted (the criteria test them).
+TFindData EntryData(const TNameIndex& index, std::uint32_t at, bool details = true) {
     const TIndexEntry& entry = index.Entries()[at];
-    const TIndexDetails& details = index.Details()[at];
     TFindData data;
     data.Name = index.Name(entry);
     data.Attr = entry.Attr;
-    data.Size = details.Size;
-    data.Modified = FromNanoseconds(details.Modified);
-    data.Created = FromNanoseconds(details.Created);
-    data.Accessed = FromNanoseconds(details.Accessed);
     data.HasStat = true;
+    // Another 32 bytes from elsewhere per hit, read only when the criteria look at them.
+    if (!details) return data;
+    const TIndexDetails& stat = index.Details()[at];
+    data.Size = stat.Size;
+    data.Modified = FromNanoseconds(stat.Modified);
+    data.Created = FromNanoseconds(stat.Created);
+    data.Accessed = FromNanoseconds(stat.Accessed);
     return data;
 }
 
@@ -55,9 +59,11 @@ void CollectFolders(const TNameIndex& index, std::uint32_t top, const TTargetPat
         const std::uint32_t folder = order[k];
         const TNameIndex::TWalkPlace& place = places[folder];
         const auto level = static_cast<std::uint16_t>(place.Depth - topDepth + 1);
+        // The folder's own entry is read only when some bits shut folders out (it lies far from the rest).
         const bool entered =
-            folder == top || (target.Subfolders && (target.MaxLevel == 0 || level <= target.MaxLevel) &&
-                              !(index.Entries()[index.Folders()[folder].Entry].Attr & excluded));
+            folder == top ||
+            (target.Subfolders && (target.MaxLevel == 0 || level <= target.MaxLevel) &&
+             (excluded == 0 || !(index.Entries()[index.Folders()[folder].Entry].Attr & excluded)));
         // A folder that an earlier target reached is not walked again.
         if (!entered || visited[folder]) {
             k += place.Subtree;
@@ -73,12 +79,148 @@ class TTargetSearch {
   public:
     TTargetSearch(const TNameIndex& index, const TSearchCriteria& criteria, const TTargetPath& target,
                   const std::atomic<bool>* cancel)
-        : m_index(index), m_criteria(criteria), m_target(target), m_cancel(cancel) {
+        : m_index(index),
+          m_criteria(criteria),
+          m_target(target),
+          m_cancel(cancel),
+          m_needsStat(criteria.NeedsStat()) {
         for (const std::string& mask : target.Masks) m_masks.emplace_back(mask);
+        if (m_masks.size() == 1 && !m_masks[0].MatchesAll()) ChooseNeedle(m_masks[0].Pieces());
     }
 
     // The hits among the folders of one chunk, in walk order.
     void Run(std::span<const TVisit> visits, std::vector<TIndexHit>& hits) const {
+        if (m_masks.size() != 1 || m_masks[0].Pieces().empty() || m_masks[0].MatchesAll())
+            RunPerName(visits, hits);
+        else
+            RunScanned(visits, hits);
+    }
+
+    bool Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+  private:
+    // Where the scan looks for its text in each folded name.
+    enum class TAnchor { Whole, Start, End, Anywhere };
+
+    // The longest text every name the mask takes holds, and where: a mask of one piece is the whole
+    // name, the first piece begins it, the last ends it. Empty when no piece is worth a scan.
+    void ChooseNeedle(const std::vector<std::string>& pieces) {
+        if (pieces.empty()) return;
+        if (pieces.size() == 1) {
+            m_needle = pieces[0];
+            m_anchor = TAnchor::Whole;
+            return;
+        }
+        m_needle = pieces.front();
+        m_anchor = TAnchor::Start;
+        if (pieces.back().size() > m_needle.size()) {
+            m_needle = pieces.back();
+            m_anchor = TAnchor::End;
+        }
+        for (std::size_t k = 1; k + 1 < pieces.size(); ++k) {
+            if (pieces[k].size() > m_needle.size()) {
+                m_needle = pieces[k];
+                m_anchor = TAnchor::Anywhere;
+            }
+        }
+        // Stars alone: every name is a candidate.
+        if (m_needle.empty()) m_anchor = TAnchor::Start;
+    }
+
+    // The entries of [first, stop) whose folded names hold the needle where it is anchored. An anchored
+    // needle is compared at its place in each name (names and their starts are read in order); one
+    // anywhere is looked for with memmem over all the names at once, which runs at many bytes a cycle.
+    void Candidates(std::uint32_t first, std::uint32_t stop, std::vector<std::uint32_t>& found) const {
+        const TNameIndex::TFoldedNames& folded = m_index.FoldedNames();
+        const char* bytes = folded.Bytes.data();
+        const std::uint32_t* starts = folded.Starts.data();
+        const std::size_t size = m_needle.size();
+        const char* needle = m_needle.data();
+        if (m_anchor != TAnchor::Anywhere) {
+            for (std::uint32_t e = first; e < stop; ++e) {
+                const std::uint32_t length = starts[e + 1] - starts[e] - 1;
+                if (m_anchor == TAnchor::Whole ? length != size : length < size) continue;
+                const std::size_t at =
+                    m_anchor == TAnchor::End ? starts[e + 1] - size : starts[e] + std::size_t{1};
+                if (std::memcmp(bytes + at, needle, size) == 0) found.push_back(e);
+            }
+            return;
+        }
+        std::size_t from = starts[first];
+        const std::size_t to = starts[stop];
+        std::uint32_t entry = first;
+        while (from < to) {
+            const void* at = ::memmem(bytes + from, to - from, needle, size);
+            if (!at) break;
+            const auto pos = static_cast<std::uint32_t>(static_cast<const char*>(at) - bytes);
+            // The entry whose 0 byte lies last before the find.
+            entry =
+                static_cast<std::uint32_t>(std::upper_bound(starts + entry, starts + stop, pos) - starts - 1);
+            found.push_back(entry);
+            from = starts[++entry];
+        }
+    }
+
+    // The tests after the name's, and the hit.
+    void Test(const TVisit& visit, std::uint32_t at, std::string& path, std::vector<TIndexHit>& hits) const {
+        static const std::string kNoPath;
+        const auto folderPath = [&]() -> const std::string& {
+            if (path.empty()) path = m_index.FolderPath(visit.Folder);
+            return path;
+        };
+        const TFindData data = EntryData(m_index, at, m_needsStat);
+        if (!m_criteria.MatchesBeforeContent(m_criteria.Files.Filters().empty() ? kNoPath : folderPath(),
+                                             data))
+            return;
+        if (!m_criteria.Content.Phrase().empty() &&
+            !m_criteria.Content.Matches(folderPath() + std::string(data.Name)))
+            return;
+        hits.push_back({visit.Folder, at});
+    }
+
+    // One mask of pieces: the folded names of a run of folders whose blocks lie one after another (as
+    // the index file lays them out in walk order) are scanned in one go for the needle (memmem runs at
+    // many bytes a cycle); only the names it turns up are matched in full. The pieces are ASCII, so a
+    // name the mask takes holds the needle in its folded UTF-8 as surely as in its folded characters.
+    // A million names scanned this way take a few milliseconds where matching each took tens.
+    void RunScanned(std::span<const TVisit> visits, std::vector<TIndexHit>& hits) const {
+        const TNameMask& mask = m_masks[0];
+        std::vector<std::uint32_t> found;
+        std::string path;
+        for (std::size_t k = 0; k < visits.size();) {
+            if (Cancelled()) return;
+            if (visits[k].Level < m_target.MinLevel) {
+                ++k;
+                continue;
+            }
+            const std::uint32_t first = m_index.Folders()[visits[k].Folder].First;
+            std::uint32_t stop = first + m_index.Folders()[visits[k].Folder].Count;
+            std::size_t end = k + 1;
+            for (; end < visits.size() && visits[end].Level >= m_target.MinLevel &&
+                   m_index.Folders()[visits[end].Folder].First == stop;
+                 ++end)
+                stop += m_index.Folders()[visits[end].Folder].Count;
+
+            found.clear();
+            Candidates(first, stop, found);
+            std::size_t v = k;
+            std::uint32_t blockEnd = first + m_index.Folders()[visits[v].Folder].Count;
+            for (const std::uint32_t at : found) {
+                while (at >= blockEnd) {
+                    ++v;
+                    path.clear();
+                    blockEnd += m_index.Folders()[visits[v].Folder].Count;
+                }
+                // The scan found the needle in the folded name: the name itself decides.
+                if (!mask.Matches(m_index.Name(m_index.Entries()[at]))) continue;
+                Test(visits[v], at, path, hits);
+            }
+            path.clear();
+            k = end;
+        }
+    }
+
+    void RunPerName(std::span<const TVisit> visits, std::vector<TIndexHit>& hits) const {
         const bool filtered = !m_criteria.Files.Filters().empty();
         const bool phrase = !m_criteria.Content.Phrase().empty();
         std::string path;
@@ -98,7 +240,7 @@ class TTargetSearch {
                     const TIndexEntry& entry = block[i];
                     if (!mask.Matches(m_index.Name(entry))) continue;
                     const auto at = m_index.Folders()[visit.Folder].First + static_cast<std::uint32_t>(i);
-                    const TFindData data = EntryData(m_index, at);
+                    const TFindData data = EntryData(m_index, at, m_needsStat);
                     if (!m_criteria.MatchesBeforeContent(filtered ? folderPath() : kNoPath, data)) continue;
                     if (phrase && !m_criteria.Content.Matches(folderPath() + std::string(data.Name)))
                         continue;
@@ -108,14 +250,14 @@ class TTargetSearch {
         }
     }
 
-    bool Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
-
-  private:
     const TNameIndex& m_index;
     const TSearchCriteria& m_criteria;
     const TTargetPath& m_target;
     const std::atomic<bool>* m_cancel;
     std::vector<TNameMask> m_masks;
+    bool m_needsStat;
+    std::string m_needle;
+    TAnchor m_anchor = TAnchor::Whole;
 };
 
 // Cuts the folders into runs of about kEntriesPerChunk entries.
@@ -156,6 +298,9 @@ TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteri
         threads = std::max(threads, ContentReaderCount(options.ReaderThreads));
     threads = std::max(threads, 1u);
     std::vector<bool> visited(index.Folders().size(), false);
+    // Worked out here, once, before the threads share them.
+    index.WalkPlaces();
+    index.FoldedNames();
 
     for (const TTargetPath& target : criteria.Files.GetTargetPaths()) {
         const std::uint32_t top = index.FindFolder(target.Folder);

@@ -43,7 +43,9 @@ struct TIndexSearchOptions {
 std::vector<std::string> UncoveredTargets(const TNameIndex& index, const TSearchCriteria& criteria);
 
 // Runs the search. Targets the index does not hold are left out (ask UncoveredTargets first). The
-// criteria are only read; the index must not change while it runs.
+// criteria are only read; the index must not change while it runs. It works out the index's walk order
+// and folded names when they are not yet (see TNameIndex): searches sharing one index on several
+// threads need them worked out first.
 TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteria,
                          const TIndexSearchOptions& options = {});
 

@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/code_page.h"
 #include "platform/mapped_file.h"
+#include "platform/utf8.h"
 
 namespace corvid {
 
@@ -42,6 +44,8 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     m_walkOrder = std::move(other.m_walkOrder);
     m_walkPlaces = std::move(other.m_walkPlaces);
     m_walkOrderGeneration = other.m_walkOrderGeneration;
+    m_folded = std::move(other.m_folded);
+    m_foldedGeneration = other.m_foldedGeneration;
     // What is left behind is an empty index.
     other.m_owned = true;
     other.m_entries = {};
@@ -50,6 +54,7 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     other.m_names = {};
     other.m_liveEntries = 0;
     other.m_walkOrderGeneration = ~std::uint64_t{0};
+    other.m_foldedGeneration = ~std::uint64_t{0};
     return *this;
 }
 
@@ -187,6 +192,39 @@ const std::vector<std::uint32_t>& TNameIndex::WalkOrder() const {
 const std::vector<TNameIndex::TWalkPlace>& TNameIndex::WalkPlaces() const {
     WalkOrder();
     return m_walkPlaces;
+}
+
+const TNameIndex::TFoldedNames& TNameIndex::FoldedNames() const {
+    if (m_foldedGeneration == m_generation) return m_folded;
+    m_folded.Bytes.clear();
+    m_folded.Bytes.reserve(m_names.size() + m_entries.size() + 1);
+    m_folded.Starts.resize(m_entries.size() + 1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_folded.Starts[i] = static_cast<std::uint32_t>(m_folded.Bytes.size());
+        m_folded.Bytes += '\0';
+        const std::string_view name = Name(m_entries[i]);
+        for (std::size_t at = 0; at < name.size();) {
+            const auto c = static_cast<unsigned char>(name[at]);
+            if (c < 0x80) {
+                m_folded.Bytes += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+                ++at;
+                continue;
+            }
+            char32_t cp = 0;
+            const std::size_t n = DecodeUtf8Char(name.data() + at, name.size() - at, cp);
+            if (n == 0) {
+                m_folded.Bytes += static_cast<char>(c);
+                ++at;
+            } else {
+                AppendUtf8(m_folded.Bytes, FoldChar(cp));
+                at += n;
+            }
+        }
+    }
+    m_folded.Starts[m_entries.size()] = static_cast<std::uint32_t>(m_folded.Bytes.size());
+    m_folded.Bytes += '\0';
+    m_foldedGeneration = m_generation;
+    return m_folded;
 }
 
 std::uint32_t TNameIndex::AddRoot(const std::string& path) {

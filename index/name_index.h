@@ -93,6 +93,16 @@ class TNameIndex {
     };
     const std::vector<TWalkPlace>& WalkPlaces() const;
 
+    // The names as a name search scans them: every entry's name after a 0 byte, in the order of the
+    // entries, each character folded as name masks fold it (UTF-8 again; bytes that do not decode stay
+    // as they are), with one more 0 at the end. Worked out again after a change, as the walk order is;
+    // like it, the first call must not race another.
+    struct TFoldedNames {
+        std::string Bytes;
+        std::vector<std::uint32_t> Starts;  // per entry, where its 0 byte lies; one more for the end
+    };
+    const TFoldedNames& FoldedNames() const;
+
     // ---- changes (each copies a mapped index into memory first)
 
     // Adds `path` (full, ending in "/") as a root with no entries yet; returns its folder. A root that is
@@ -141,6 +151,8 @@ class TNameIndex {
     mutable std::vector<std::uint32_t> m_walkOrder;
     mutable std::vector<TWalkPlace> m_walkPlaces;
     mutable std::uint64_t m_walkOrderGeneration = ~std::uint64_t{0};
+    mutable TFoldedNames m_folded;
+    mutable std::uint64_t m_foldedGeneration = ~std::uint64_t{0};
 };
 
 }  // namespace corvid

@@ -23,6 +23,9 @@ class TNameMask {
     // "*.*" and "*" accept every name, also one without a dot.
     bool MatchesAll() const { return m_all; }
     const std::string& Text() const { return m_text; }
+    // An ASCII mask without "?": the texts between its stars, folded (the first begins a name, the last
+    // ends it). Empty for any other mask.
+    const std::vector<std::string>& Pieces() const { return m_pieces; }
 
   private:
     bool MatchesPieces(std::string_view name) const;

@@ -35,15 +35,36 @@ TDateTime KeyTimeToLocal(std::uint64_t filetime) {
     return local > kLatest ? kLatest : local;
 }
 
+TDateTime TruncateToSecond(TDateTime value) {
+    TDateTimeFields f = DecodeDateTime(value);
+    f.Millisecond = 0;
+    return EncodeDateTime(f);
+}
+
 std::string FormatKeyTime(TDateTime local, const TMonthNames& months) {
-    TDateTimeFields f = DecodeDateTime(local);
-    char head[8], tail[32];
-    std::snprintf(head, sizeof head, "%02d ", f.Day);
-    std::snprintf(tail, sizeof tail, " %04d %02d:%02d:%02d", f.Year, f.Hour, f.Minute, f.Second);
-    std::string text = head;
-    text += months[static_cast<std::size_t>(f.Month - 1)];
-    text += tail;
+    std::string text;
+    AppendKeyTime(text, local, months);
     return text;
+}
+
+void AppendKeyTime(std::string& out, TDateTime local, const TMonthNames& months) {
+    // Every record of a listing gets one: written digit by digit, not through a format string.
+    const TDateTimeFields f = DecodeDateTime(local);
+    auto two = [](char* at, int v) {
+        at[0] = static_cast<char>('0' + v / 10 % 10);
+        at[1] = static_cast<char>('0' + v % 10);
+    };
+    char day[3] = {0, 0, ' '};
+    two(day, f.Day);
+    char tail[18] = " 0000 00:00:00";
+    two(tail + 1, f.Year / 100);
+    two(tail + 3, f.Year % 100);
+    two(tail + 6, f.Hour);
+    two(tail + 9, f.Minute);
+    two(tail + 12, f.Second);
+    out.append(day, 3);
+    out += months[static_cast<std::size_t>(f.Month - 1)];
+    out.append(tail, 14);
 }
 
 std::optional<TDateTime> ParseKeyTime(std::string_view text, const TMonthNames& months) {

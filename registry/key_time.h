@@ -22,8 +22,14 @@ const TMonthNames& EnglishMonthNames();
 // simply has one offset. Times after 9999 show as its last second.
 TDateTime KeyTimeToLocal(std::uint64_t filetime);
 
+// The date-time to its second, as the time text shows it (a period's bounds and a key's time are
+// compared so, since the pickers and the texts know no fractions of a second).
+TDateTime TruncateToSecond(TDateTime value);
+
 // "14 Dec 2011 13:15:00".
 std::string FormatKeyTime(TDateTime local, const TMonthNames& months = EnglishMonthNames());
+// The same, appended to `out` (a listing of many records builds no string per time).
+void AppendKeyTime(std::string& out, TDateTime local, const TMonthNames& months = EnglishMonthNames());
 
 // The date-time a time text shows (to the second); nothing when the text is not of that form.
 // Month names compare ignoring the case of A to Z.

@@ -11,6 +11,10 @@
 
 namespace corvid {
 
+// The result tabs: one per hive in THive's order, then "All hives".
+inline constexpr int kAllHivesTab = 5;
+inline constexpr int kResultTabCount = 6;
+
 inline constexpr const char* kHiveHasRows = "da";
 inline constexpr const char* kHiveNoRows = "ne";
 inline constexpr const char* kWalkInProgress = "zabrani";
@@ -40,11 +44,11 @@ class TRegPageState {
     int WalkedHive() const { return m_walkedHive; }
 
   private:
-    static std::size_t Index(int hive) {
-        return static_cast<std::size_t>(hive < 0 ? 0 : hive > 4 ? 4 : hive);
+    static std::size_t Index(int tab) {
+        return static_cast<std::size_t>(tab < 0 ? 0 : tab >= kResultTabCount ? kResultTabCount - 1 : tab);
     }
-    std::array<std::string, 5> m_flags;
-    std::array<bool, 5> m_saveVisible{};
+    std::array<std::string, kResultTabCount> m_flags;
+    std::array<bool, kResultTabCount> m_saveVisible{};
     bool m_saveAllVisible = false;
     std::string m_walkMarker;
     int m_walkedHive = -1;

@@ -21,10 +21,18 @@ std::string HitTimeText(const TRegHit& hit, const TMonthNames& months) {
 std::string HitSaveLine(const TRegHit& hit, const TMonthNames& months) {
     std::string line = HitTimeText(hit, months);
     const std::string_view extra = HitExtra(hit);
-    line.reserve(line.size() + hit.KeyPath.size() + extra.size());
+    line.reserve(line.size() + 1 + hit.KeyPath.size() + extra.size());
+    // The time text ends in a digit and a key path begins with a hive's name: without a separator
+    // the two ran together.
+    line += '\t';
     line += hit.KeyPath;
     line += extra;
     return line;
+}
+
+THive HitHive(const TRegHit& hit) {
+    const std::string_view first = hit.KeyPath.substr(0, hit.KeyPath.find('\\'));
+    return ParseHiveName(first).value_or(THive::LocalMachine);
 }
 
 }  // namespace corvid

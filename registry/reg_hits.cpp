@@ -52,6 +52,7 @@ TRegHit TRegHits::operator[](std::size_t i) const {
         hit.Kind = d.Kind;
         hit.ValueName = {d.Name, d.NameSize};
         hit.ValueType = d.Type;
+        hit.ValueData = {d.ValueData, d.ValueDataSize};
         hit.Data = {d.Data, d.DataSize};
     }
     return hit;
@@ -90,7 +91,9 @@ void TRegHits::Add(const TRegHit& hit) {
         const std::string_view name = Keep(hit.ValueName, {});
         const std::string_view data = Keep(hit.Data, m_lastData);
         if (!data.empty()) m_lastData = data;
-        m_details.push_back({name.data(), data.data(), Size32(name), Size32(data), hit.ValueType, hit.Kind});
+        const std::string_view valueData = Keep(hit.ValueData, {});
+        m_details.push_back({name.data(), data.data(), valueData.data(), Size32(name), Size32(data),
+                             Size32(valueData), hit.ValueType, hit.Kind});
         detail = static_cast<std::uint32_t>(m_details.size() - 1);
     }
     m_rows.push_back({hit.Time, m_lastPath.data(), Size32(m_lastPath), detail});

@@ -1,6 +1,6 @@
 #pragma once
 // A list of registry search hits, compact enough for hundreds of thousands of rows: a hit of a key
-// costs 24 bytes and its path's bytes, a hit of a value 32 bytes more and its name's bytes. The
+// costs 24 bytes and its path's bytes, a hit of a value 48 bytes more and its name's and data's bytes. The
 // hits of one key (several values, several terms) share its path, and a key's string data is held
 // once for all its data hits. Texts live in blocks that never move, so growing copies no text and
 // the views a hit hands out stay valid while the list lives (Clear ends them).
@@ -49,8 +49,10 @@ class TRegHits {
     struct TDetail {
         const char* Name;
         const char* Data;
+        const char* ValueData;
         std::uint32_t NameSize;
         std::uint32_t DataSize;
+        std::uint32_t ValueDataSize;
         std::uint32_t Type;
         TRegHitKind Kind;
     };

@@ -4,40 +4,21 @@
 #include <exception>
 #include <new>
 
-#include "platform/code_page.h"
+#include "platform/case_fold.h"
 
 namespace corvid {
 namespace {
 
-// The walk does not go below keys whose path holds these (the 32-bit view inside itself, and an
-// empty key name).
-constexpr std::string_view kWowLoop = "Wow6432Node\\Wow6432Node";
-constexpr std::string_view kDoubleBackslash = "\\\\";
+// The walk does not go below keys whose path holds "Wow6432Node\Wow6432Node" (the 32-bit view
+// inside itself) or two backslashes in a row (after a key with an empty name). The parent's path was
+// checked before: only an occurrence that takes in the new name can be new, and a name holds no
+// backslash, so each test is one comparison at the join.
+constexpr std::string_view kWowNode = "Wow6432Node";
 
-bool IsAscii(std::string_view s) {
-    for (unsigned char c : s)
-        if (c >= 0x80) return false;
-    return true;
-}
-
-void AppendFolded(std::string& out, std::string_view name) {
-    if (IsAscii(name)) {
-        const TCodePageTables& t = CodePage();
-        for (unsigned char c : name) out += static_cast<char>(t.Fold8[c]);
-    } else {
-        out += FoldCase(name);
-    }
-}
-
-void AppendAsciiLowered(std::string& out, std::string_view name) {
-    const TCodePageTables& t = CodePage();
-    for (unsigned char c : name) out += static_cast<char>(t.Fold8[c]);
-}
-
-// Whether `path` holds `guard` in the part that starts at `from` or reaches into it.
-bool GuardInTail(const std::string& path, std::size_t from, std::string_view guard) {
-    std::size_t start = from >= guard.size() - 1 ? from - (guard.size() - 1) : 0;
-    return std::string_view(path).substr(start).find(guard) != std::string_view::npos;
+bool PathGuardAtJoin(const std::string& path, std::size_t parentSize, std::string_view name) {
+    if (parentSize > 0 && path[parentSize - 1] == '\\') return true;
+    return name.starts_with(kWowNode) && parentSize >= kWowNode.size() &&
+           std::string_view(path).substr(parentSize - kWowNode.size(), kWowNode.size()) == kWowNode;
 }
 
 class TWalker final : public TExaminedKey {
@@ -52,17 +33,17 @@ class TWalker final : public TExaminedKey {
           m_result(result),
           m_form(test.PathForm()) {}
 
-    void Run(THive hive);
+    void Run(std::span<const THive> hives);
 
     // TExaminedKey
+    THive Hive() const override { return m_hive; }
     std::string_view Path() const override { return m_path; }
     std::string_view FoldedPath() const override {
         return m_form == TRegKeyTest::TPathForm::Folded ? m_formed : m_path;
     }
-    std::string_view AsciiLoweredPath() const override {
-        return m_form == TRegKeyTest::TPathForm::AsciiLowered ? m_formed : m_path;
-    }
     std::string_view Name() const override { return m_name; }
+    std::size_t Depth() const override { return m_keyDepth; }
+    std::size_t FoldedNameAt() const override { return m_foldedNameAt; }
     TKeyRef Key() const override { return m_key; }
     TDateTime LocalTime() const override {
         if (!m_haveTime) {
@@ -71,8 +52,8 @@ class TWalker final : public TExaminedKey {
         }
         return m_localTime;
     }
-    void AddHit(TRegHitKind kind, std::string_view valueName, std::uint32_t valueType,
-                std::string_view data) override;
+    const TRegValues& Values(bool withData) override;
+    void AddHit(TRegHitKind kind, const TRegValue* value, std::string_view data) override;
 
   private:
     struct TChild {
@@ -95,12 +76,19 @@ class TWalker final : public TExaminedKey {
     TRegWalkResult& m_result;
     const TRegKeyTest::TPathForm m_form;
 
+    THive m_hive = THive::LocalMachine;
     std::string m_path;    // the path of the key in hand
-    std::string m_formed;  // the same, folded or lowered as the test wants
+    std::string m_formed;  // the same, folded if the test wants it
     std::string_view m_name;
+    std::size_t m_depth = 0;     // of the keys the visit in hand examines
+    std::size_t m_keyDepth = 0;  // of the key in hand
+    std::size_t m_foldedNameAt = 0;
     TKeyRef m_key;
     mutable bool m_haveTime = false;
     mutable TDateTime m_localTime = 0;
+    bool m_haveValues = false;
+    bool m_valuesWithData = false;
+    TRegValues m_values;
 
     bool m_stop = false;
     TRegHits m_batch;
@@ -108,14 +96,16 @@ class TWalker final : public TExaminedKey {
     unsigned m_yields = 0;
 };
 
-void TWalker::Run(THive hive) {
-    m_path.assign(HiveName(hive));
-    if (m_form == TRegKeyTest::TPathForm::Folded)
-        AppendFolded(m_formed, m_path);
-    else if (m_form == TRegKeyTest::TPathForm::AsciiLowered)
-        AppendAsciiLowered(m_formed, m_path);
+void TWalker::Run(std::span<const THive> hives) {
     try {
-        VisitRoot(hive);
+        for (THive hive : hives) {
+            m_hive = hive;
+            m_path.assign(HiveName(hive));
+            m_formed.clear();
+            if (m_form == TRegKeyTest::TPathForm::Folded) AppendCaseFolded(m_formed, m_path);
+            VisitRoot(hive);
+            if (m_stop) break;
+        }
     } catch (const std::bad_alloc&) {
         m_result.Error = "Not enough memory to go on with the search.";
     } catch (const std::exception& e) {
@@ -169,19 +159,23 @@ bool TWalker::Examine(std::string_view name, TKeyRef key) {
     m_path += name;
     if (m_form == TRegKeyTest::TPathForm::Folded) {
         m_formed += '\\';
-        AppendFolded(m_formed, name);
-    } else if (m_form == TRegKeyTest::TPathForm::AsciiLowered) {
-        m_formed += '\\';
-        AppendAsciiLowered(m_formed, name);
+        m_foldedNameAt = m_formed.size();
+        AppendCaseFolded(m_formed, name);
+    } else {
+        m_foldedNameAt = m_path.size() - name.size();
     }
     m_name = name;
+    m_keyDepth = m_depth;
     m_key = key;
     m_haveTime = false;
+    m_haveValues = false;
     ++m_result.KeysExamined;
     m_test.Examine(*this);
 
-    if (!GuardInTail(m_path, parentSize, kWowLoop) && !GuardInTail(m_path, parentSize, kDoubleBackslash)) {
+    if (!PathGuardAtJoin(m_path, parentSize, name)) {
+        ++m_depth;
         VisitKey(key);
+        --m_depth;
     } else {
         // The key itself was examined; below it nothing is, as with a visit whose listing is cut.
         m_result.LastVisitedPath = m_path;
@@ -192,14 +186,30 @@ bool TWalker::Examine(std::string_view name, TKeyRef key) {
     return !m_stop;
 }
 
-void TWalker::AddHit(TRegHitKind kind, std::string_view valueName, std::uint32_t valueType,
-                     std::string_view data) {
+const TRegValues& TWalker::Values(bool withData) {
+    if (m_haveValues && (m_valuesWithData || !withData)) return m_values;
+    m_haveValues = true;
+    m_valuesWithData = withData;
+    TKeyRef key = m_key;
+    if (key.File->IsLink(key.Id)) key = m_registry.ResolveLinkTarget(key.File->LinkTarget(key.Id));
+    if (key)
+        key.File->ReadValues(key.Id, m_values, withData);
+    else
+        m_values.Clear();
+    m_result.SkippedValueLines += m_values.SkippedLines();
+    return m_values;
+}
+
+void TWalker::AddHit(TRegHitKind kind, const TRegValue* value, std::string_view data) {
     TRegHit hit;
     hit.Time = m_key.File->LastWrite(m_key.Id);
     hit.KeyPath = m_path;
     hit.Kind = kind;
-    hit.ValueName = valueName;
-    hit.ValueType = valueType;
+    if (value) {
+        hit.ValueName = value->Name;
+        hit.ValueType = value->Type;
+        hit.ValueData = value->Data;
+    }
     hit.Data = data;
     TRegHits& into = m_hooks.OnHits ? m_batch : m_result.Hits;
     into.Add(hit);
@@ -224,11 +234,17 @@ void TWalker::Flush() {
 
 }  // namespace
 
-TRegWalkResult WalkHive(const TRegistry& registry, THive hive, TRegKeyTest& test, TRegCancel& cancel,
-                        const TRegWalkHooks& hooks, const TRegWalkOptions& options) {
+const std::vector<THive>& AllHives() {
+    static const std::vector<THive> hives = {THive::ClassesRoot, THive::CurrentUser, THive::LocalMachine,
+                                             THive::Users, THive::CurrentConfig};
+    return hives;
+}
+
+TRegWalkResult WalkHives(const TRegistry& registry, std::span<const THive> hives, TRegKeyTest& test,
+                         TRegCancel& cancel, const TRegWalkHooks& hooks, const TRegWalkOptions& options) {
     TRegWalkResult result;
     TWalker walker(registry, test, cancel, hooks, options, result);
-    walker.Run(hive);
+    walker.Run(hives);
     return result;
 }
 

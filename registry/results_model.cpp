@@ -1,6 +1,7 @@
 #include "registry/results_model.h"
 
 #include "registry/hit_sort.h"
+#include "registry/reg_export.h"
 
 namespace corvid {
 
@@ -21,7 +22,13 @@ QVariant TRegResultsModel::data(const QModelIndex& index, int role) const {
     const TRegHit hit = m_hits[static_cast<std::size_t>(index.row())];
     if (index.column() == ColTime) return QString::fromStdString(HitTimeText(hit, m_months));
     const std::string_view text = index.column() == ColKeyName ? hit.KeyPath : HitExtra(hit);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // A key's data holds one line per value: a row shows them on one line, the tooltip as they are.
+    if (index.column() == ColExtra && role == Qt::DisplayRole) {
+        if (shown.endsWith(QLatin1String("\r\n"))) shown.chop(2);
+        shown.replace(QLatin1String("\r\n"), QLatin1String(" | "));
+    }
+    return shown;
 }
 
 QVariant TRegResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -32,7 +39,7 @@ QVariant TRegResultsModel::headerData(int section, Qt::Orientation orientation, 
         case ColKeyName:
             return QStringLiteral("Key Name");
         case ColExtra:
-            return QStringLiteral("stringovi");
+            return QStringLiteral("Value / Data");
         default:
             return {};
     }
@@ -95,6 +102,10 @@ std::vector<std::string> TRegResultsModel::SaveLines() const {
     for (int i = 0; i < m_shown; ++i)
         lines.push_back(HitSaveLine(m_hits[static_cast<std::size_t>(i)], m_months));
     return lines;
+}
+
+std::vector<std::string> TRegResultsModel::ShownKeyPaths() const {
+    return HitKeyPaths(m_hits, static_cast<std::size_t>(m_shown));
 }
 
 std::vector<std::string> SaveLinesOfViews(std::initializer_list<const TRegResultsModel*> views) {

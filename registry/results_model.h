@@ -1,7 +1,7 @@
 #pragma once
-// One hive's result list as a table: Time, Key Name and the third column ("stringovi"), made from
-// each row's hit only when a view asks for it. Nothing is kept per row but the hit (reg_hits.h).
-// Hits arrive in batches from the walk (one insert per batch).
+// One hive's result list as a table: Time, Key Name and the third column ("Value / Data": the matched
+// value's name or the key's data), made from each row's hit only when a view asks for it. Nothing is kept per
+// row but the hit (reg_hits.h). Hits arrive in batches from the walk (one insert per batch).
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -39,8 +39,10 @@ class TRegResultsModel : public QAbstractTableModel {
     QString KeyName(int row) const;
     // Sorts the hits by a column's rule (hit_sort.h).
     void Sort(int column, bool reversed);
-    // The shown rows as saved lines (Time, Key Name and third column run together).
+    // The shown rows as saved lines (the Time, a tab, then Key Name and third column run together).
     std::vector<std::string> SaveLines() const;
+    // The key paths of the shown rows, each once, in view order (what a .reg export writes).
+    std::vector<std::string> ShownKeyPaths() const;
 
     void SetMonthNames(const TMonthNames& months) { m_months = months; }
     // The image every row shows.

@@ -55,15 +55,18 @@ TDateTime PeriodBound(TDateTime date, TDateTime timeOfDay) {
 }
 
 std::string RootNameReduction(std::string_view text) {
-    std::size_t slash = text.find('\\');
-    std::string root(text.substr(0, slash));
-    for (char& c : root) c = AsciiUpper(c);
-    for (int h = 0; h < kHiveCount; ++h) {
-        if (root != HiveName(static_cast<THive>(h))) continue;
-        std::size_t last = text.rfind('\\');
-        return last == std::string_view::npos ? std::string() : std::string(text.substr(last + 1));
-    }
-    return std::string(text);
+    if (!ParseHiveName(text.substr(0, text.find('\\')))) return std::string(text);
+    const std::size_t last = text.rfind('\\');
+    return last == std::string_view::npos ? std::string() : std::string(text.substr(last + 1));
+}
+
+std::optional<std::string> TextFromHiveRoot(std::string_view text) {
+    const std::size_t slash = text.find('\\');
+    const std::optional<THive> hive = ParseHiveName(text.substr(0, slash));
+    if (!hive) return std::nullopt;
+    std::string rooted(HiveName(*hive));
+    if (slash != std::string_view::npos) rooted += text.substr(slash);
+    return rooted;
 }
 
 std::vector<std::string> SearchTerms(std::string_view text) {
@@ -79,12 +82,17 @@ std::vector<std::string> SearchTerms(std::string_view text) {
 }
 
 bool BeginsWithHiveName(std::string_view term) {
+    auto beginsWith = [term](std::string_view name) {
+        if (term.size() < name.size()) return false;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (AsciiUpper(term[i]) != name[i]) return false;
+        return true;
+    };
     for (int h = 0; h < kHiveCount; ++h) {
-        std::string_view name = HiveName(static_cast<THive>(h));
-        if (term.size() < name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) same = AsciiUpper(term[i]) == name[i];
-        if (same) return true;
+        if (beginsWith(HiveName(static_cast<THive>(h)))) return true;
+        const std::string_view shortName = HiveShortName(static_cast<THive>(h));
+        if (beginsWith(shortName) && (term.size() == shortName.size() || term[shortName.size()] == '\\'))
+            return true;
     }
     return false;
 }

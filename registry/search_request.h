@@ -53,15 +53,22 @@ std::optional<std::string> RefusalMessage(const TRegSearchRequest& request);
 // and time pickers).
 TDateTime PeriodBound(TDateTime date, TDateTime timeOfDay);
 
-// The text before its first backslash, in upper case; when that is a hive's name, the text after
-// the last backslash (empty without one), else the text unchanged.
+// The text before its first backslash, in upper case; when that is a hive's name (long or short), the
+// text after the last backslash (empty without one), else the text unchanged.
 std::string RootNameReduction(std::string_view text);
+
+// When the text before the first backslash is a hive's name (long or short, any case): the text with
+// that name in its long form ("hklm\software" -> "HKEY_LOCAL_MACHINE\software"), which a key
+// search matches from the root. Nothing for any other text: that is matched below the root, so the
+// hive's own name never matches it.
+std::optional<std::string> TextFromHiveRoot(std::string_view text);
 
 // The text cut at every ";" (runs of ";" and ";" at the ends make no piece), each piece trimmed
 // of spaces and control characters. A piece of blanks stays, as an empty term that never matches.
 std::vector<std::string> SearchTerms(std::string_view text);
 
-// True when the term begins with a hive's name (ignoring case).
+// True when the term begins with a hive's long name, or is a short one or begins with it and a
+// backslash (ignoring case).
 bool BeginsWithHiveName(std::string_view term);
 
 // The last word of a term: trailing word delimiters dropped, then the characters after the last

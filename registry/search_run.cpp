@@ -6,9 +6,10 @@ TRegSearchRun::TRegSearchRun(QObject* parent) : QObject(parent) {}
 
 TRegSearchRun::~TRegSearchRun() = default;
 
-bool TRegSearchRun::Start(const std::string& prefix, THive hive, const TRegSearchRequest& request) {
+bool TRegSearchRun::Start(const std::string& prefix, int tab, std::vector<THive> hives,
+                          const TRegSearchRequest& request) {
     if (Busy()) return false;
-    m_hive = static_cast<int>(hive);
+    m_hive = tab;
     m_cancel.Clear();
     m_live.Set(request.Text, request.MatchWholeString, request.CaseSensitive);
     m_notes.Clear();
@@ -16,15 +17,24 @@ bool TRegSearchRun::Start(const std::string& prefix, THive hive, const TRegSearc
     m_visiting.Clear();
     m_shownPath.clear();
     m_result = {};
+    m_registry.reset();
 
     return m_job.Start(
-        [this, prefix, hive, request](const TJobCancel&) {
+        [this, prefix, hives = std::move(hives), request](const TJobCancel&) {
             std::shared_ptr<const TRegistry> registry = m_loader.Load(prefix);
-            m_notes.Set(registry->StatusText());
+            m_registry = registry;
+            std::string notes = registry->StatusText();
+            // The files may be up to 30 seconds old, and the volatile keys are not in them.
+            if (registry->PrefixFound() && WineServerRunning(prefix))
+                notes += (notes.empty() ? "" : " ") + std::string(kWineServerRunningNote);
+            m_notes.Set(notes);
             TRegWalkHooks hooks;
             hooks.OnVisit = [this](std::string_view path) { m_visiting.Set(std::string(path)); };
             hooks.OnHits = [this](TRegHits&& batch) { m_hits.Push(std::move(batch)); };
-            m_result = RunRegistrySearch(*registry, hive, request, m_cancel, hooks, {}, &m_live);
+            m_result = RunRegistrySearch(*registry, hives, request, m_cancel, hooks, {}, &m_live);
+            if (m_result.SkippedValueLines > 0)
+                m_notes.Set(notes + (notes.empty() ? "" : " ") + std::to_string(m_result.SkippedValueLines) +
+                            " value line(s) could not be read and were skipped.");
         },
         {.OnTick = [this] { Drain(); },
          .OnFinish = [this](const std::string& error) { Finish(error); },

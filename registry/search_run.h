@@ -1,8 +1,8 @@
 #pragma once
 // A registry search as the window sees it: the prefix's registry is loaded (parsed once, again only
-// when a file changed) and one hive walked on a background job's thread, while the window keeps
-// working. The hits reach the window in walk order, in batches; the key being visited is sampled for
-// the status line; the end comes after the last batch.
+// when a file changed) and one hive, or all five, walked on a background job's thread, while the
+// window keeps working. The hits reach the window in walk order, in batches; the key being visited is sampled
+// for the status line; the end comes after the last batch.
 
 #include <QObject>
 #include <memory>
@@ -25,16 +25,23 @@ class TRegSearchRun : public QObject {
     ~TRegSearchRun() override;
 
     bool Busy() const { return m_job.Busy(); }
+    // The result tab the run fills.
     int Hive() const { return m_hive; }
-    // Starts a search of `hive` of the prefix's registry; false when one runs already.
-    bool Start(const std::string& prefix, THive hive, const TRegSearchRequest& request);
+    // Starts a search of `hives` of the prefix's registry, for the result tab `tab`; false when one
+    // runs already.
+    bool Start(const std::string& prefix, int tab, std::vector<THive> hives,
+               const TRegSearchRequest& request);
+    // The registry the last run read (its files are kept open, for a .reg export of its hits); null
+    // before a first run, and while a run goes on.
+    std::shared_ptr<const TRegistry> LastRegistry() const { return Busy() ? nullptr : m_registry; }
     // Cancel: the walk stops at the next key it examines; the hits so far stay.
     void Cancel() { m_job.Cancel(); }
     // The search box and the two boxes a running test reads.
     TRegLiveOptions& Live() { return m_live; }
 
   signals:
-    // What the registry's files said (a missing prefix, a running Wine server), when they were read.
+    // What the registry's files said (a missing prefix, a running Wine server), when they were read,
+    // and the value lines found unreadable at the end.
     void registryNotes(const QString& text);
     void hitsArrived(int hive, const TRegHits& batch);
     // The key being visited, sampled for the status line.
@@ -54,6 +61,7 @@ class TRegSearchRun : public QObject {
     TRegCancel m_cancel;
     TRegLiveOptions m_live;
     TRegWalkResult m_result;
+    std::shared_ptr<const TRegistry> m_registry;
     // Left by the job's thread for the window's.
     TSampledValue<std::string> m_notes;
     TBatchInbox<TRegHits> m_hits;

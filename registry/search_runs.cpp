@@ -1,39 +1,90 @@
-// The tests of the six runs, applied by the walk to every examined subkey.
+// The tests of the six runs, applied by the walk to every examined subkey. Ignoring case folds every
+// letter (case_fold.h), as the registry does.
 
+#include <algorithm>
 #include <cstring>
-
 #include <memory>
-#include "platform/ascii.h"
 
-#include "platform/code_page.h"
+#include "platform/case_fold.h"
+#include "registry/data_match.h"
+#include "registry/environment.h"
+#include "registry/key_time.h"
 #include "registry/registry_walk.h"
+#include "registry/value_text.h"
 
 namespace corvid {
 namespace {
 
-std::string AsciiLowered(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-}
-
 // An empty needle is never contained.
 bool Contains(std::string_view haystack, std::string_view needle) {
     if (needle.empty() || needle.size() > haystack.size()) return false;
-    return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+    if (haystack.size() > 64)
+        return ::memmem(haystack.data(), haystack.size(), needle.data(), needle.size()) != nullptr;
+    // A key's name and what comes just before it: looking in place beats setting up memmem.
+    const char* p = haystack.data();
+    const char* last = haystack.data() + (haystack.size() - needle.size());
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], static_cast<std::size_t>(last - p) + 1));
+        if (!p) return false;
+        if (std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0) return true;
+        ++p;
+    }
+    return false;
 }
 
-// `needle` already lowered (A to Z); the haystack is lowered into `scratch` first.
-bool ContainsIgnoringAsciiCase(std::string_view haystack, std::string_view loweredNeedle,
-                               std::string& scratch) {
-    if (loweredNeedle.empty() || loweredNeedle.size() > haystack.size()) return false;
-    const TCodePageTables& t = CodePage();
-    scratch.resize(haystack.size());
-    for (std::size_t i = 0; i < haystack.size(); ++i)
-        scratch[i] = static_cast<char>(t.Fold8[static_cast<unsigned char>(haystack[i])]);
-    return Contains(scratch, loweredNeedle);
+// `needle` already folded; the haystack is folded into `scratch` first.
+bool ContainsFolded(std::string_view haystack, std::string_view foldedNeedle, std::string& scratch) {
+    if (foldedNeedle.empty()) return false;
+    scratch.clear();
+    AppendCaseFolded(scratch, haystack);
+    return Contains(scratch, foldedNeedle);
 }
+
+// What a key search compares a text with: the path from the root when the text names the hive, else
+// the path below it (so the hive's own name never matches).
+struct TKeyText {
+    std::string Text;
+    bool FromRoot = false;
+};
+
+TKeyText FoldedKeyText(std::string_view text) {
+    if (std::optional<std::string> rooted = TextFromHiveRoot(text)) return {CaseFold(*rooted), true};
+    return {CaseFold(text), false};
+}
+
+bool KeyPathHolds(TExaminedKey& key, const TKeyText& folded) {
+    return Contains(folded.FromRoot ? key.FoldedPath() : key.FoldedPathBelowHive(), folded.Text);
+}
+
+// The same for every key of a walk in order: a key below one whose path holds the text holds it too,
+// and what a key's path adds to its parent's is only its name, so only the name and what comes just
+// before it are looked at. (A search of a million keys spent a fifth of its walk in whole paths.)
+class TKeyPathSearch {
+  public:
+    void Forget() { m_byDepth.clear(); }
+    bool Holds(TExaminedKey& key, const TKeyText& folded) {
+        const std::size_t depth = key.Depth();
+        if (m_byDepth.size() <= depth) m_byDepth.resize(depth + 1, kUnknown);
+        const char parent = depth > 0 ? m_byDepth[depth - 1] : kUnknown;
+        bool hit = parent == kHolds;
+        if (!hit) {
+            const std::string_view whole = key.FoldedPath();
+            const std::size_t hive = folded.FromRoot ? 0 : HiveName(key.Hive()).size() + 1;
+            std::size_t from = hive;
+            if (parent == kLacks) {
+                const std::size_t nameAt = key.FoldedNameAt();
+                from = std::max(hive, nameAt > folded.Text.size() ? nameAt - folded.Text.size() : 0);
+            }
+            hit = Contains(whole.substr(from), folded.Text);
+        }
+        m_byDepth[depth] = hit ? kHolds : kLacks;
+        return hit;
+    }
+
+  private:
+    static constexpr char kUnknown = 0, kLacks = 1, kHolds = 2;
+    std::vector<char> m_byDepth;
+};
 
 // The text and the two boxes as a run reads them: fixed from the request, or live from the page.
 class TSearchSettings {
@@ -70,8 +121,8 @@ class TRunTest : public TRegKeyTest {
     TRunTest(const TRegSearchRequest& request, const TRegLiveOptions* live)
         : m_settings(request, live),
           m_period(request.UsePeriod && request.Mode == TRegSearchMode::KeyName),
-          m_start(request.PeriodStart),
-          m_end(request.PeriodEnd) {}
+          m_start(TruncateToSecond(request.PeriodStart)),
+          m_end(TruncateToSecond(request.PeriodEnd)) {}
 
     void Examine(TExaminedKey& key) final {
         if (m_settings.Refresh() || !m_prepared) {
@@ -79,8 +130,8 @@ class TRunTest : public TRegKeyTest {
             m_prepared = true;
         }
         if (m_period) {
-            // Both ends included; a start after the end lets nothing pass.
-            TDateTime t = key.LocalTime();
+            // Both ends included, to the second the texts show; a start after the end lets nothing pass.
+            const TDateTime t = TruncateToSecond(key.LocalTime());
             if (t < m_start || t > m_end) return;
         }
         Test(key);
@@ -107,7 +158,8 @@ class TKeyNameTest final : public TRunTest {
   private:
     void Prepare() override {
         m_reduced = RootNameReduction(m_settings.Text());
-        m_folded = FoldCase(m_settings.Text());
+        m_folded = FoldedKeyText(m_settings.Text());
+        m_search.Forget();
     }
     void Test(TExaminedKey& key) override {
         const std::string& text = m_settings.Text();
@@ -117,25 +169,29 @@ class TKeyNameTest final : public TRunTest {
         }
         bool hit = false;
         if (!m_settings.Whole()) {
-            // Ignoring case folds every letter here (not only A to Z), and there is no reduction.
-            hit = m_settings.CaseSensitive() ? Contains(key.Path(), m_reduced)
-                                             : Contains(key.FoldedPath(), m_folded);
+            // Keys left out by the period were not looked at: their subkeys cannot go by them.
+            if (m_settings.CaseSensitive())
+                hit = Contains(key.PathBelowHive(), m_reduced);
+            else
+                hit = m_period ? KeyPathHolds(key, m_folded) : m_search.Holds(key, m_folded);
         } else if (m_settings.CaseSensitive()) {
             hit = !m_reduced.empty() && key.Name() == m_reduced;
         } else {
             if (!m_period) CaptionName.assign(key.Name());
-            hit = !m_reduced.empty() && EqualIgnoringAsciiCase(key.Name(), m_reduced);
+            hit = !m_reduced.empty() && EqualCaseFolded(key.Name(), m_reduced);
         }
         if (hit) key.AddKeyHit();
     }
-    std::string m_reduced, m_folded;
+    std::string m_reduced;
+    TKeyText m_folded;
+    TKeyPathSearch m_search;
 };
 
 // Key mode with delimiter: each term by itself, one hit per matching term.
 class TKeyNameTermsTest final : public TRunTest {
   public:
     TKeyNameTermsTest(const TRegSearchRequest& r, const TRegLiveOptions* live) : TRunTest(r, live) {}
-    TPathForm PathForm() const override { return TPathForm::AsciiLowered; }
+    TPathForm PathForm() const override { return TPathForm::Folded; }
 
   private:
     void Prepare() override {
@@ -143,11 +199,12 @@ class TKeyNameTermsTest final : public TRunTest {
         for (const std::string& term : SearchTerms(m_settings.Text())) {
             if (!m_settings.Whole() && !m_settings.CaseSensitive()) {
                 // Without the period a term that begins with a hive's name stands for its last word.
-                std::string_view used = term;
-                if (!m_period && BeginsWithHiveName(term)) used = LastWord(term);
-                m_terms.push_back(AsciiLowered(used));
+                if (!m_period && BeginsWithHiveName(term))
+                    m_terms.push_back({CaseFold(LastWord(term)), false});
+                else
+                    m_terms.push_back(FoldedKeyText(term));
             } else {
-                m_terms.push_back(RootNameReduction(term));
+                m_terms.push_back({RootNameReduction(term), false});
             }
         }
     }
@@ -156,19 +213,19 @@ class TKeyNameTermsTest final : public TRunTest {
             key.AddKeyHit();
             return;
         }
-        for (const std::string& term : m_terms) {
+        for (const TKeyText& term : m_terms) {
             bool hit = false;
-            if (term.empty()) continue;
+            if (term.Text.empty()) continue;
             if (!m_settings.Whole())
-                hit = m_settings.CaseSensitive() ? Contains(key.Path(), term)
-                                                 : Contains(key.AsciiLoweredPath(), term);
+                hit = m_settings.CaseSensitive() ? Contains(key.PathBelowHive(), term.Text)
+                                                 : KeyPathHolds(key, term);
             else
-                hit = m_settings.CaseSensitive() ? key.Name() == term
-                                                 : EqualIgnoringAsciiCase(key.Name(), term);
+                hit = m_settings.CaseSensitive() ? key.Name() == term.Text
+                                                 : EqualCaseFolded(key.Name(), term.Text);
             if (hit) key.AddKeyHit();
         }
     }
-    std::vector<std::string> m_terms;
+    std::vector<TKeyText> m_terms;
 };
 
 // Value-name mode: each value name by itself, one hit per matching value.
@@ -177,7 +234,7 @@ class TValueNameTest final : public TRunTest {
     TValueNameTest(const TRegSearchRequest& r, const TRegLiveOptions* live) : TRunTest(r, live) {}
 
   private:
-    void Prepare() override { m_lowered = AsciiLowered(m_settings.Text()); }
+    void Prepare() override { m_folded = CaseFold(m_settings.Text()); }
     void Test(TExaminedKey& key) override {
         const std::string& text = m_settings.Text();
         if (text.empty()) {
@@ -185,76 +242,95 @@ class TValueNameTest final : public TRunTest {
             key.AddKeyHit();
             return;
         }
-        TKeyRef k = key.Key();
-        for (const TRegFileValue& v : k.File->Values(k.Id)) {
-            std::string_view name = k.File->ValueName(v);
-            if (name.empty()) continue;  // the default value never matches
+        // The names first: the data is read only for a key with a hit (its hits carry their data).
+        m_matched.clear();
+        for (const TRegValue& v : key.Values(false)) {
+            if (v.Name.empty()) continue;  // the default value never matches
             bool hit;
             if (!m_settings.Whole())
-                hit = m_settings.CaseSensitive() ? Contains(name, text)
-                                                 : ContainsIgnoringAsciiCase(name, m_lowered, m_scratch);
+                hit = m_settings.CaseSensitive() ? Contains(v.Name, text)
+                                                 : ContainsFolded(v.Name, m_folded, m_scratch);
             else
-                hit = m_settings.CaseSensitive() ? name == text : EqualIgnoringAsciiCase(name, text);
-            if (hit) key.AddHit(TRegHitKind::ValueName, name, v.Type, {});
+                hit = m_settings.CaseSensitive() ? v.Name == text : EqualCaseFolded(v.Name, text);
+            if (hit) m_matched.emplace_back(v.Name);
         }
+        if (m_matched.empty()) return;
+        // A value whose data could not be read is no value: it is not among them now.
+        const TRegValues& values = key.Values(true);
+        for (const std::string& name : m_matched)
+            for (const TRegValue& v : values)
+                if (v.Name == name) key.AddHit(TRegHitKind::ValueName, &v, {});
     }
-    std::string m_lowered, m_scratch;
+    std::string m_folded, m_scratch;
+    std::vector<std::string> m_matched;
 };
 
-// Data mode: the REG_SZ and REG_EXPAND_SZ data of the subkey, each followed by CR LF, is the data
-// every hit shows. Without "Match Whole String" the joined data is searched (one hit per key, naming
-// the first string that holds the text); with it each string is compared (one hit per equal string).
-class TStringDataTest final : public TRunTest {
+// Data mode, over the data of every type (data_match.h). Every hit of a key shows all of the key's
+// data (value_text.h). Without "Match Whole String" a key is one hit, naming the first value that
+// holds the text (none when the text spans two strings); with it each value equal to the text is a hit.
+class TDataTest final : public TRunTest {
   public:
-    TStringDataTest(const TRegSearchRequest& r, const TRegLiveOptions* live) : TRunTest(r, live) {}
+    TDataTest(const TRegSearchRequest& r, const TRegLiveOptions* live, const TRegistry& registry)
+        : TRunTest(r, live), m_registry(registry) {}
 
   private:
-    void Prepare() override { m_lowered = AsciiLowered(m_settings.Text()); }
-    bool Holds(std::string_view data) {
-        return m_settings.CaseSensitive() ? Contains(data, m_settings.Text())
-                                          : ContainsIgnoringAsciiCase(data, m_lowered, m_scratch);
+    void Prepare() override {
+        m_match.emplace(m_settings.Text(), m_settings.Whole(), m_settings.CaseSensitive());
+        // Only a text holding a line break can span the CR LF between two strings.
+        m_mayspan = m_settings.Text().find_first_of("\r\n") != std::string::npos;
+    }
+    std::string_view Expanded(const TRegValue& v) {
+        if (v.Type != kRegExpandSz || v.Data.find('%') == std::string_view::npos) return {};
+        if (!m_environment) m_environment.emplace(m_registry);
+        m_expanded = m_environment->Expand(v.Data);
+        return m_expanded;
+    }
+    const std::string& Extra(const TRegValues& values) {
+        m_extra.clear();
+        AppendKeyDataText(m_extra, values);
+        return m_extra;
     }
     void Test(TExaminedKey& key) override {
-        const std::string& text = m_settings.Text();
-        if (text.empty()) return;
-        TKeyRef k = key.Key();
-        std::span<const TRegFileValue> values = k.File->Values(k.Id);
-        m_joined.clear();
-        bool anyString = false;
-        for (const TRegFileValue& v : values) {
-            if (v.Type != kRegSz && v.Type != kRegExpandSz) continue;
-            anyString = true;
-            m_joined += k.File->ValueData(v);
-            m_joined += "\r\n";
-        }
-        if (!anyString) return;
+        if (m_settings.Text().empty()) return;
+        const TRegValues& values = key.Values();
+        if (values.Empty()) return;
         if (!m_settings.Whole()) {
-            if (!Holds(m_joined)) return;
-            for (const TRegFileValue& v : values) {
-                if ((v.Type == kRegSz || v.Type == kRegExpandSz) && Holds(k.File->ValueData(v))) {
-                    key.AddHit(TRegHitKind::Data, k.File->ValueName(v), v.Type, m_joined);
-                    return;
-                }
+            for (const TRegValue& v : values) {
+                if (!m_match->Matches(v, Expanded(v))) continue;
+                key.AddHit(TRegHitKind::Data, &v, Extra(values));
+                return;
             }
-            // The text spans two strings (it holds their CR LF): no one value matched.
-            key.AddHit(TRegHitKind::Data, {}, kRegNone, m_joined);
+            if (!m_mayspan) return;
+            m_joined.clear();
+            for (const TRegValue& v : values) {
+                if (v.Type != kRegSz && v.Type != kRegExpandSz) continue;
+                m_joined += v.Data;
+                m_joined += "\r\n";
+            }
+            if (m_match->MatchesText(m_joined)) key.AddHit(TRegHitKind::Data, nullptr, Extra(values));
             return;
         }
-        for (const TRegFileValue& v : values) {
-            if (v.Type != kRegSz && v.Type != kRegExpandSz) continue;
-            std::string_view data = k.File->ValueData(v);
-            bool hit = m_settings.CaseSensitive() ? data == text : EqualIgnoringAsciiCase(data, text);
-            if (hit) key.AddHit(TRegHitKind::Data, k.File->ValueName(v), v.Type, m_joined);
+        bool extraMade = false;
+        for (const TRegValue& v : values) {
+            if (!m_match->Matches(v, Expanded(v))) continue;
+            if (!extraMade) Extra(values);
+            extraMade = true;
+            key.AddHit(TRegHitKind::Data, &v, m_extra);
         }
     }
-    std::string m_lowered, m_joined, m_scratch;
+    const TRegistry& m_registry;
+    std::optional<TRegDataMatch> m_match;
+    std::optional<TRegEnvironment> m_environment;
+    bool m_mayspan = false;
+    std::string m_expanded, m_extra, m_joined;
 };
 
 }  // namespace
 
-TRegWalkResult RunRegistrySearch(const TRegistry& registry, THive hive, const TRegSearchRequest& request,
-                                 TRegCancel& cancel, const TRegWalkHooks& hooks,
-                                 const TRegWalkOptions& options, const TRegLiveOptions* live) {
+TRegWalkResult RunRegistrySearch(const TRegistry& registry, std::span<const THive> hives,
+                                 const TRegSearchRequest& request, TRegCancel& cancel,
+                                 const TRegWalkHooks& hooks, const TRegWalkOptions& options,
+                                 const TRegLiveOptions* live) {
     std::unique_ptr<TRunTest> test;
     switch (ChooseRun(request)) {
         case TRegRun::KeyNames:
@@ -269,10 +345,10 @@ TRegWalkResult RunRegistrySearch(const TRegistry& registry, THive hive, const TR
             test = std::make_unique<TValueNameTest>(request, live);
             break;
         case TRegRun::StringData:
-            test = std::make_unique<TStringDataTest>(request, live);
+            test = std::make_unique<TDataTest>(request, live, registry);
             break;
     }
-    TRegWalkResult result = WalkHive(registry, hive, *test, cancel, hooks, options);
+    TRegWalkResult result = WalkHives(registry, hives, *test, cancel, hooks, options);
     result.CaptionName = std::move(test->CaptionName);
     return result;
 }

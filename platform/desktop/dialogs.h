@@ -25,12 +25,18 @@ class Dialogs {
 
     // A box with one OK button.
     virtual void Message(const QString& title, const QString& text, TMessageIcon icon) = 0;
+    // A box with one OK button that returns at once and leaves the window usable while it shows.
+    virtual void Notice(const QString& title, const QString& text) = 0;
     // Yes / No; true for Yes.
     virtual bool Ask(const QString& title, const QString& text, TMessageIcon icon) = 0;
     // The chosen path, or empty when cancelled.
     virtual QString SaveFileName(const TFileDialogRequest& request) = 0;
     virtual QString OpenFileName(const TFileDialogRequest& request) = 0;
-    virtual QString ExistingFolder(const QString& caption, const QString& folder) = 0;
+    // A folder chooser: the request's Caption, Folder and ShowHidden count.
+    virtual QString ChooseFolder(const TFileDialogRequest& request) = 0;
+    QString ExistingFolder(const QString& caption, const QString& folder) {
+        return ChooseFolder({.Caption = caption, .Folder = folder});
+    }
 
     // The program's plain message (title "Corvid Seek") and its warning dialog.
     void PlainMessage(const QString& text) {

@@ -1,19 +1,21 @@
 #include "platform/registry/reg_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 
-#include "platform/code_page.h"
+#include "platform/case_fold.h"
+#include "platform/registry/reg_text.h"
 #include "platform/regular_file.h"
-#include "platform/utf8.h"
 
 namespace corvid {
 namespace {
@@ -21,19 +23,15 @@ namespace {
 constexpr std::int64_t kFileTimeTicksPerSecond = 10000000;
 constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// The scan reads the file in pieces of this size; a key line longer than that grows the piece, up
+// to the second size (no key line of a registry Windows accepts comes near it).
+constexpr std::size_t kScanBuffer = std::size_t{1} << 20;
+constexpr std::size_t kMaxKeyLine = std::size_t{64} << 20;
+// Values are read in windows of at least this size: a walk reads keys in file order, so one read
+// serves the values of many keys.
+constexpr std::size_t kValueWindow = std::size_t{256} << 10;
 
-unsigned HexValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-    return static_cast<unsigned>(c - 'A' + 10);
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+std::atomic<std::uint64_t> g_nextSerial{1};
 
 bool IsAsciiText(std::string_view s) {
     for (unsigned char c : s)
@@ -45,25 +43,6 @@ unsigned char AsciiLower(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
 }
 
-// Large buffers are asked for 2 MB pages: every first touch of a 4 KB page is a fault, and on a
-// virtual machine the faults of a 100 MB file took as long as parsing it.
-void AdviseHugePages(const void* p, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (bytes < 2 * kHuge) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t start = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (begin + bytes) & ~(kHuge - 1);
-    // The aligned start as an offset into the buffer, so the pointer keeps its provenance.
-    if (end > start)
-        ::madvise(const_cast<char*>(static_cast<const char*>(p)) + (start - begin), end - start,
-                  MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
-
 // FNV-1a over the folded name: equal for names that are equal ignoring case.
 std::uint32_t FoldedNameHash(std::string_view name) {
     std::uint32_t h = 2166136261u;
@@ -71,7 +50,7 @@ std::uint32_t FoldedNameHash(std::string_view name) {
         for (unsigned char c : name) h = (h ^ AsciiLower(c)) * 16777619u;
         return h;
     }
-    for (unsigned char c : FoldCase(name)) h = (h ^ c) * 16777619u;
+    for (unsigned char c : CaseFold(name)) h = (h ^ c) * 16777619u;
     return h;
 }
 
@@ -83,191 +62,293 @@ std::uint32_t MixParent(std::uint32_t nameHash, TKeyId parent) {
     return static_cast<std::uint32_t>(x);
 }
 
-// Turns UTF-16 units and raw bytes into UTF-8, pairing surrogates that come as two \x escapes.
-class TUtf8Builder {
-  public:
-    explicit TUtf8Builder(std::string& out) : m_out(out) {}
-    void Unit(std::uint32_t u) {
-        if (m_high) {
-            if (u >= 0xDC00 && u <= 0xDFFF) {
-                AppendUtf8(m_out, 0x10000 + ((m_high - 0xD800) << 10) + (u - 0xDC00));
-                m_high = 0;
-                return;
-            }
-            AppendUtf8(m_out, kReplacementChar);
-            m_high = 0;
-        }
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            m_high = u;
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            AppendUtf8(m_out, kReplacementChar);
-        } else {
-            AppendUtf8(m_out, u);
-        }
+// How many bytes `a` and `b` have in common at their start, compared eight at a time.
+std::size_t CommonPrefix(const char* a, const char* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; std::endian::native == std::endian::little && i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);
     }
-    void Flush() {
-        if (m_high) AppendUtf8(m_out, kReplacementChar);
-        m_high = 0;
-    }
-    // Plain ASCII bytes, appended as they are.
-    void Ascii(const char* p, std::size_t n) {
-        Flush();
-        m_out.append(p, n);
-    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
 
-  private:
-    std::string& m_out;
-    std::uint32_t m_high = 0;
-};
+// The order the server writes subkeys in: names compared by character code with ASCII letters in
+// lower case ("_iso-2022-jp$SIO" comes before "ANSI_X3.4-1968" in a real system.reg). -1 or 1, or
+// 0 when equal or when the first characters that differ are not both ASCII (then the order is not
+// known here).
+int CompareInServerOrder(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0;; ++i) {
+        i += CommonPrefix(a.data() + i, b.data() + i, n - i);
+        if (i == n) break;
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80) return 0;
+        x = AsciiLower(x);
+        y = AsciiLower(y);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
-// Reads an escaped text from `p` up to the unescaped `endChar`, appending its UTF-8 form to `out`.
-// On success `p` points just past `endChar`. False when the line ends first.
-bool Unescape(const char*& p, const char* end, char endChar, std::string& out) {
-    TUtf8Builder b(out);
-    while (p < end) {
-        // Runs of plain ASCII are copied at once: nearly every name and string is one such run.
-        const char* run = p;
-        while (p < end && *p != endChar && *p != '\\' && static_cast<unsigned char>(*p) < 0x80) ++p;
-        if (p != run) b.Ascii(run, static_cast<std::size_t>(p - run));
-        if (p >= end) break;
-        char c = *p;
-        if (c == endChar) {
-            b.Flush();
-            ++p;
+// The parts of a key path as nearly all are written: printable ASCII whose only escape is the
+// separator "\\\\", read without the general unescaping. Parts are appended to `path` (one backslash
+// between two) and `parts`, and where each ends in the raw text to `rawEnds`. False for any other path
+// (also one that begins with a separator, which the general reading refuses). On success `p` is past
+// the closing "]".
+bool ReadPlainParts(const char*& p, const char* end, const char* raw, std::string& path,
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>>& parts,
+                    std::vector<std::uint32_t>& rawEnds) {
+    // The bytes that end a run of a name: the closing bracket, an escape, and anything not printable
+    // ASCII. One table look-up a byte: this loop reads every byte of every key line.
+    static const auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (int c = 0; c < 256; ++c)
+            stops[static_cast<std::size_t>(c)] = c == ']' || c == '\\' || c < 0x20 || c >= 0x7F;
+        return stops;
+    }();
+    if (p + 1 < end && p[0] == '\\' && p == raw) return false;
+    const char* q = p;  // a copy of its own: the loop below is not to store it at every byte
+    while (q < end) {
+        const char* run = q;
+        while (q < end && !kStops[static_cast<unsigned char>(*q)]) ++q;
+        if (q > run) {
+            if (!path.empty()) path += '\\';
+            parts.emplace_back(static_cast<std::uint32_t>(path.size()), static_cast<std::uint32_t>(q - run));
+            path.append(run, static_cast<std::size_t>(q - run));
+            rawEnds.push_back(static_cast<std::uint32_t>(q - raw));
+        }
+        if (q >= end) return false;
+        if (*q == ']') {
+            p = q + 1;
             return true;
         }
-        if (c == '\\') {
-            if (p + 1 >= end) {
-                ++p;
-                break;
-            }
-            char e = p[1];
-            p += 2;
-            switch (e) {
-                case 'a':
-                    b.Unit('\a');
-                    continue;
-                case 'b':
-                    b.Unit('\b');
-                    continue;
-                case 'e':
-                    b.Unit(0x1B);
-                    continue;
-                case 'f':
-                    b.Unit('\f');
-                    continue;
-                case 'n':
-                    b.Unit('\n');
-                    continue;
-                case 'r':
-                    b.Unit('\r');
-                    continue;
-                case 't':
-                    b.Unit('\t');
-                    continue;
-                case 'v':
-                    b.Unit('\v');
-                    continue;
-                case 'x': {
-                    if (p >= end || !IsHexDigit(*p)) {
-                        b.Unit('x');
-                        continue;
-                    }
-                    std::uint32_t u = 0;
-                    for (int i = 0; i < 4 && p < end && IsHexDigit(*p); ++i) u = u * 16 + HexValue(*p++);
-                    b.Unit(u);
-                    continue;
-                }
-                default:
-                    break;
-            }
-            if (e >= '0' && e <= '7') {
-                std::uint32_t u = static_cast<std::uint32_t>(e - '0');
-                for (int i = 0; i < 2 && p < end && *p >= '0' && *p <= '7'; ++i)
-                    u = u * 8 + static_cast<std::uint32_t>(*p++ - '0');
-                b.Unit(u);
-                continue;
-            }
-            // Any other escaped character stands for itself (\\ \" \] ...).
-            if (static_cast<unsigned char>(e) < 0x80) {
-                b.Unit(static_cast<unsigned char>(e));
-                continue;
-            }
-            --p;  // an escaped UTF-8 lead byte: decode it below
-        }
-        char32_t cp = 0;
-        std::size_t n = DecodeUtf8Char(p, static_cast<std::size_t>(end - p), cp);
-        if (n == 0) {
-            b.Unit(kReplacementChar);
-            ++p;
-        } else {
-            b.Flush();
-            AppendUtf8(out, cp);
-            p += n;
-        }
+        if (*q != '\\' || q + 1 >= end || q[1] != '\\') return false;
+        q += 2;
     }
-    b.Flush();
     return false;
 }
 
-// UTF-16LE bytes to UTF-8, stopping at the first NUL unit.
-void AppendUtf16LeText(std::string_view bytes, std::string& out) {
-    TUtf8Builder b(out);
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t u =
-            static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if (u == 0) break;
-        b.Unit(u);
-    }
-    b.Flush();
+void CopyInto(std::string& to, std::string_view from) {
+    to.resize(from.size());
+    if (!from.empty()) std::memcpy(to.data(), from.data(), from.size());
 }
 
-void AppendUtf16Le(std::string_view utf8, std::string& out) {
-    for (char16_t u : Utf8ToUtf16(utf8)) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
+bool EndsWithBackslash(std::string_view line) {
+    while (!line.empty() && IsRegBlank(line.back())) line.remove_suffix(1);
+    return !line.empty() && line.back() == '\\';
+}
+
+// One line of the file as the scan sees it. A line too long to be a key line is cut: its first bytes
+// are kept, which tell its kind.
+struct TScanLine {
+    std::string_view Text;
+    std::uint64_t Offset = 0;
+    bool Cut = false;
+    bool EndsWithBackslash = false;
+};
+
+// The file's lines in order, from bytes in memory or read from a descriptor a piece at a time, so
+// that the scan never holds the whole file.
+class TLineSource {
+  public:
+    explicit TLineSource(std::string_view bytes) : m_data(bytes.data()), m_end(bytes.size()), m_eof(true) {}
+    explicit TLineSource(int fd)
+        : m_fd(fd), m_buffer(std::make_unique_for_overwrite<char[]>(kScanBuffer)), m_capacity(kScanBuffer) {
+        m_data = m_buffer.get();
+    }
+
+    bool Next(TScanLine& line);
+    // Passes over whole lines up to the next one that begins with "[", and gives that one. Called at
+    // the start of a line.
+    bool NextKeyLine(TScanLine& line);
+    // The first byte of the next line, or -1 at the end. Called at the start of a line.
+    int Peek();
+    // Where the next line begins in the file.
+    std::uint64_t Offset() const { return m_dataOffset + m_begin; }
+    // errno of a failed read, or EFBIG when the file grew past kMaxRegFileSize; 0 when all went well.
+    int Error() const { return m_error; }
+    std::uint64_t BytesSeen() const { return m_dataOffset + m_end; }
+
+  private:
+    bool Fill();
+    bool CutLine(TScanLine& line);
+    void Take(TScanLine& line, std::size_t from, std::size_t to) {
+        std::string_view text(m_data + from, to - from);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        line.Text = text;
+        line.Offset = m_dataOffset + from;
+        line.Cut = false;
+    }
+
+    const char* m_data = nullptr;
+    std::size_t m_begin = 0, m_end = 0;  // the unread bytes in m_data
+    std::uint64_t m_dataOffset = 0;      // where m_data[0] lies in the file
+    bool m_eof = false;
+    int m_fd = -1;
+    int m_error = 0;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+    std::string m_head;
+};
+
+bool TLineSource::Next(TScanLine& line) {
+    for (;;) {
+        if (m_begin < m_end) {
+            const void* nl = std::memchr(m_data + m_begin, '\n', m_end - m_begin);
+            if (nl) {
+                const auto at = static_cast<std::size_t>(static_cast<const char*>(nl) - m_data);
+                Take(line, m_begin, at);
+                m_begin = at + 1;
+                return true;
+            }
+            if (m_eof) {
+                Take(line, m_begin, m_end);
+                m_begin = m_end;
+                return true;
+            }
+        } else if (m_eof) {
+            return false;
+        }
+        // The rest is a line begun: keep it at the start of the buffer and read on.
+        if (m_begin > 0) {
+            std::memmove(m_buffer.get(), m_data + m_begin, m_end - m_begin);
+            m_dataOffset += m_begin;
+            m_end -= m_begin;
+            m_begin = 0;
+        }
+        if (m_end == m_capacity) {
+            if (m_buffer[0] != '[' || m_capacity >= kMaxKeyLine) return CutLine(line);
+            auto bigger = std::make_unique_for_overwrite<char[]>(m_capacity * 2);
+            std::memcpy(bigger.get(), m_buffer.get(), m_end);
+            m_buffer = std::move(bigger);
+            m_data = m_buffer.get();
+            m_capacity *= 2;
+        }
+        Fill();
     }
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
+int TLineSource::Peek() {
+    while (m_begin >= m_end) {
+        if (m_eof) return -1;
+        m_dataOffset += m_end;
+        m_begin = m_end = 0;
+        Fill();
+    }
+    return static_cast<unsigned char>(m_data[m_begin]);
+}
+
+bool TLineSource::NextKeyLine(TScanLine& line) {
+    bool lineStart = true;  // m_data[m_begin] begins a line
+    for (;;) {
+        for (std::size_t from = m_begin; from < m_end;) {
+            const void* hit = std::memchr(m_data + from, '[', m_end - from);
+            if (!hit) break;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - m_data);
+            if (at == m_begin ? lineStart : m_data[at - 1] == '\n') {
+                m_begin = at;
+                return Next(line);
+            }
+            from = at + 1;
+        }
+        if (m_eof) {
+            m_begin = m_end;
+            return false;
+        }
+        // Nothing read so far is kept: the next key line begins in what is read next.
+        if (m_end > m_begin) lineStart = m_data[m_end - 1] == '\n';
+        m_dataOffset += m_end;
+        m_begin = m_end = 0;
+        Fill();
+    }
+}
+
+// Reads what fits into the buffer; sets m_eof at the end or on an error.
+bool TLineSource::Fill() {
+    for (;;) {
+        const ssize_t n = ::read(m_fd, m_buffer.get() + m_end, m_capacity - m_end);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) m_error = errno;
+            m_eof = true;
+            return false;
+        }
+        m_end += static_cast<std::size_t>(n);
+        if (BytesSeen() > kMaxRegFileSize) {
+            m_error = EFBIG;
+            m_eof = true;
+            m_end = m_begin;
+            return false;
+        }
+        return true;
+    }
+}
+
+// A line that fills the whole buffer: its start is kept, the rest read past up to its end.
+bool TLineSource::CutLine(TScanLine& line) {
+    m_head.assign(m_data, std::min<std::size_t>(m_end, 256));
+    line.Offset = m_dataOffset;
+    line.Cut = true;
+    char last = 0;
+    auto note = [&last](const char* from, const char* to) {
+        for (const char* q = to; q > from; --q) {
+            const char c = q[-1];
+            if (c != '\r' && !IsRegBlank(c)) {
+                last = c;
+                return;
+            }
+        }
+    };
+    for (;;) {
+        const void* nl = std::memchr(m_data + m_begin, '\n', m_end - m_begin);
+        const auto stop = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - m_data) : m_end;
+        note(m_data + m_begin, m_data + stop);
+        if (nl) {
+            m_begin = stop + 1;
+            break;
+        }
+        m_dataOffset += m_end;
+        m_begin = m_end = 0;
+        if (m_eof || !Fill()) break;
+    }
+    line.Text = m_head;
+    line.EndsWithBackslash = last == '\\';
+    return true;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-class TRegFileParser {
+// Reads the key lines of a file into its key tree, and notes where each key's value lines are.
+class TRegFileScanner {
   public:
-    explicit TRegFileParser(TRegFile& file) : m_f(file) {}
-    void Parse(std::string_view bytes);
+    explicit TRegFileScanner(TRegFile& file) : m_f(file) {}
+    void Scan(TLineSource& source, std::uint64_t sizeHint);
 
   private:
-    bool NextLine(std::string_view& line);
+    void PassLine(const TScanLine& line, bool continues);
     void KeyLine(std::string_view line);
     void OptionLine(std::string_view line);
-    void ValueLine(std::string_view line);
-    bool HexData(std::string_view rest, std::string& bytes);
-    void SkipContinuations(std::string_view line);
+    void AddKeyPart(std::uint64_t from, std::uint64_t to);
     void FinishKeyLine();
-    void Finish();
-    void Reserve();
+    void Reserve(std::uint64_t size);
 
     TKeyId ChildFor(TKeyId parent, std::string_view name);
     TKeyId NewKey(TKeyId parent, std::string_view name);
     void Insert(TKeyId id);
     void BuildTable(std::size_t slots);
-    void AddValue(std::string_view name, std::uint32_t type, std::string_view data);
-    void OrderValues();
-    void MergeRepeatedValueNames();
 
     TRegFile& m_f;
-    const char* m_p = nullptr;
-    const char* m_end = nullptr;
 
     // The key of the current key line, kNoKey while lines belong to no key.
     TKeyId m_current = kNoKey;
     std::uint64_t m_lineTime = 0;
+    std::string m_secondsText;      // the key line's seconds, as written
+    bool m_exactTime = false;       // a "#time=" line gave the time
     std::vector<TKeyId> m_untimed;  // keys created by the current line on the way to its key
 
     // The previous key line's path, for reusing the keys of the shared start.
@@ -276,126 +357,172 @@ class TRegFileParser {
     std::vector<TKeyId> m_prevKeys;
     std::string m_path;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_parts;
+    // The previous key line's raw path when it was plain, and where its parts end in it.
+    bool m_prevPlain = false;
+    std::string m_prevRaw;
+    std::vector<std::uint32_t> m_prevRawEnds, m_rawEnds;
 
-    // (parent, folded name) -> key, only while parsing, and only once a file is met whose subkeys
+    // (parent, folded name) -> key, only while scanning, and only once a file is met whose subkeys
     // are not in order (the server writes them in order, so a new name after the last subkey's is
     // new without looking).
     std::vector<TKeyId> m_table;
     std::vector<std::uint32_t> m_hash;
     std::vector<TKeyId> m_lastChild;
-    std::vector<bool> m_unordered;  // per key: its subkeys came out of order
+    // A key's subkeys came out of order: a flag of the key's own while the file is read.
+    static constexpr std::uint32_t kUnordered = 0x80000000u;
+    bool m_sawUnordered = false;
 
-    std::vector<TKeyId> m_valueKey;
-    bool m_valuesScattered = false;
     bool m_seenKeyLine = false;
-
-    std::string m_name, m_text, m_bytes;
 };
 
-bool TRegFileParser::NextLine(std::string_view& line) {
-    if (m_p >= m_end) return false;
-    const char* nl = static_cast<const char*>(std::memchr(m_p, '\n', static_cast<std::size_t>(m_end - m_p)));
-    const char* stop = nl ? nl : m_end;
-    line = std::string_view(m_p, static_cast<std::size_t>(stop - m_p));
-    m_p = nl ? nl + 1 : m_end;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return true;
-}
-
-void TRegFileParser::Parse(std::string_view bytes) {
-    m_p = bytes.data();
-    m_end = bytes.data() + bytes.size();
+void TRegFileScanner::Scan(TLineSource& source, std::uint64_t sizeHint) {
     m_f.m_keys.assign(1, TRegFileKey{});  // the root
     m_lastChild.push_back(kNoKey);
-    m_unordered.push_back(false);
     m_untimed.push_back(0);
 
-    if (bytes.size() > kMaxRegFileSize) return;
-    std::string_view line;
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) m_p += 3;
-    if (!NextLine(line)) return;
-    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-    if (line != "WINE REGISTRY Version 2") return;
+    TScanLine line;
+    if (!source.Next(line)) return;
+    std::string_view first = line.Text;
+    if (StartsWith(first, "\xEF\xBB\xBF")) first.remove_prefix(3);
+    while (!first.empty() && IsRegBlank(first.back())) first.remove_suffix(1);
+    if (line.Cut || first != "WINE REGISTRY Version 2") return;
     m_f.m_hasHeader = true;
-    Reserve();
+    Reserve(sizeHint);
 
-    while (NextLine(line)) {
-        if (line.empty()) continue;
-        switch (line[0]) {
-            case '[':
-                FinishKeyLine();
-                KeyLine(line);
-                break;
-            case '@':
-            case '"':
-                if (m_current == kNoKey) {
-                    ++m_f.m_skippedLines;
-                    SkipContinuations(line);
-                } else {
-                    ValueLine(line);
-                }
-                break;
-            case '#':
-                OptionLine(line);
-                break;
-            case ';': {
-                constexpr std::string_view kRelative = ";; All keys relative to ";
-                if (!m_seenKeyLine && StartsWith(line, kRelative)) {
-                    const char* p = line.data() + kRelative.size();
-                    m_f.m_relativeTo.clear();
-                    Unescape(p, line.data() + line.size(), '\0', m_f.m_relativeTo);
-                }
-                break;
+    // Line by line up to the first key line, and through the lines of a key line that was skipped:
+    // what is there is judged now. The lines of a key are not: its value lines are passed over up to
+    // the next key line and read when its values are asked for.
+    bool continues = false;  // the line before ended with a backslash: blank-led lines go on with it
+    bool have = source.Next(line);
+    while (have) {
+        const std::string_view text = line.Text;
+        if (!text.empty() && text[0] == '[') {
+            FinishKeyLine();
+            if (line.Cut)
+                ++m_f.m_skippedLines;
+            else
+                KeyLine(text);
+            // The options follow the key line, as the server writes them.
+            while (source.Peek() == '#' && source.Next(line))
+                if (!line.Cut) OptionLine(line.Text);
+            continues = false;
+            const int next = source.Peek();
+            if (next < 0) break;
+            if (next == '[' || m_current == kNoKey) {
+                have = source.Next(line);
+                continue;
             }
-            default:
-                if (line.find_first_not_of(" \t") != std::string_view::npos) ++m_f.m_skippedLines;
-                break;
+            // The key's value lines: all up to the next key line. A line end alone holds none.
+            const std::uint64_t from = source.Offset();
+            have = source.NextKeyLine(line);
+            const std::uint64_t to = have ? line.Offset : source.BytesSeen();
+            if (to - from > 2 || (next != '\n' && next != '\r')) AddKeyPart(from, to);
+            continue;
         }
+        PassLine(line, continues);
+        continues = line.Cut ? line.EndsWithBackslash : EndsWithBackslash(text);
+        have = source.Next(line);
     }
     FinishKeyLine();
-    Finish();
+    if (m_sawUnordered)
+        for (TRegFileKey& k : m_f.m_keys) k.Flags &= ~kUnordered;
+    // Parts of keys named twice, by key and in file order, for ReadValues.
+    std::stable_sort(m_f.m_moreParts.begin(), m_f.m_moreParts.end(),
+                     [](const TRegFile::TPart& a, const TRegFile::TPart& b) { return a.Key < b.Key; });
+    // No shrinking: that would copy it all once more, and the unused room was never touched.
 }
 
-void TRegFileParser::KeyLine(std::string_view line) {
+void TRegFileScanner::PassLine(const TScanLine& line, bool continues) {
+    const std::string_view text = line.Text;
+    if (text.empty()) return;
+    switch (text[0]) {
+        case '@':
+        case '"':
+            ++m_f.m_skippedLines;  // a value of no key, or of a key line that was skipped
+            break;
+        case '#':
+            break;
+        case ';': {
+            constexpr std::string_view kRelative = ";; All keys relative to ";
+            if (!m_seenKeyLine && !line.Cut && StartsWith(text, kRelative)) {
+                const char* p = text.data() + kRelative.size();
+                m_f.m_relativeTo.clear();
+                UnescapeRegText(p, text.data() + text.size(), '\0', m_f.m_relativeTo);
+            }
+            break;
+        }
+        default:
+            // A continuation of hex data belongs to its value line; anything else is not understood.
+            if (!(continues && IsRegBlank(text[0])) &&
+                text.find_first_not_of(" \t") != std::string_view::npos)
+                ++m_f.m_skippedLines;
+            break;
+    }
+}
+
+void TRegFileScanner::KeyLine(std::string_view line) {
     m_seenKeyLine = true;
     m_current = kNoKey;
-    const char* p = line.data() + 1;
+    const char* raw = line.data() + 1;
     const char* end = line.data() + line.size();
-    m_path.clear();
-    if (!Unescape(p, end, ']', m_path)) {
-        ++m_f.m_skippedLines;
-        return;
-    }
-    // The key line's seconds; "#time=" may follow with the exact time.
-    while (p < end && IsBlank(*p)) ++p;
-    std::uint64_t seconds = 0;
-    bool haveSeconds = false;
-    for (int digits = 0; p < end && *p >= '0' && *p <= '9' && digits < 18; ++digits) {
-        seconds = seconds * 10 + static_cast<std::uint64_t>(*p++ - '0');
-        haveSeconds = true;
-    }
-    m_lineTime = haveSeconds ? UnixSecondsToRegTime(static_cast<std::int64_t>(seconds)) : 0;
 
-    // The server refuses a path that starts with a backslash; runs of backslashes count as one.
-    if (!m_path.empty() && m_path[0] == '\\') {
-        ++m_f.m_skippedLines;
-        return;
+    // Files are written in key order, so a line mostly repeats the previous one's start: the parts
+    // whose bytes (and the separator after them) it repeats are taken as they were read.
+    std::size_t reused = 0;
+    if (m_prevPlain) {
+        const std::size_t common = CommonPrefix(
+            raw, m_prevRaw.data(), std::min(m_prevRaw.size(), static_cast<std::size_t>(end - raw)));
+        while (reused < m_prevParts.size() && m_prevRawEnds[reused] + 2 <= common) ++reused;
     }
-    m_parts.clear();
-    std::size_t i = 0;
-    while (i < m_path.size()) {
-        std::size_t j = m_path.find('\\', i);
-        if (j == std::string::npos) j = m_path.size();
-        if (j > i) m_parts.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i));
-        i = j + 1;
+    // (Copied by hand: assign() took a tenth of the reading of a million key lines.)
+    CopyInto(m_path,
+             std::string_view(m_prevPath)
+                 .substr(0, reused ? m_prevParts[reused - 1].first + m_prevParts[reused - 1].second : 0));
+    m_parts.assign(m_prevParts.begin(), m_prevParts.begin() + static_cast<std::ptrdiff_t>(reused));
+    m_rawEnds.assign(m_prevRawEnds.begin(), m_prevRawEnds.begin() + static_cast<std::ptrdiff_t>(reused));
+    const char* p = raw + (reused ? m_prevRawEnds[reused - 1] + 2 : 0);
+    const bool plain = ReadPlainParts(p, end, raw, m_path, m_parts, m_rawEnds);
+    if (!plain) {
+        reused = 0;
+        p = raw;
+        m_path.clear();
+        if (!UnescapeRegText(p, end, ']', m_path)) {
+            m_prevPlain = false;
+            ++m_f.m_skippedLines;
+            return;
+        }
+    }
+    // The key line's seconds, read when the key is done unless "#time=" gives the exact time (as it
+    // does for every key the server writes).
+    while (p < end && IsRegBlank(*p)) ++p;
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 18) ++p;
+    m_secondsText.assign(digits, static_cast<std::size_t>(p - digits));
+    m_exactTime = false;
+
+    if (!plain) {
+        // The server refuses a path that starts with a backslash; runs of backslashes count as one.
+        if (!m_path.empty() && m_path[0] == '\\') {
+            m_prevPlain = false;
+            ++m_f.m_skippedLines;
+            return;
+        }
+        m_parts.clear();
+        std::size_t i = 0;
+        while (i < m_path.size()) {
+            std::size_t j = m_path.find('\\', i);
+            if (j == std::string::npos) j = m_path.size();
+            if (j > i) m_parts.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j - i));
+            i = j + 1;
+        }
     }
     if (m_parts.size() > kMaxKeyDepth) {
+        m_prevPlain = false;
         ++m_f.m_skippedLines;
         return;
     }
 
-    // Files are written in key order, so a path mostly repeats the previous one's start.
-    std::size_t shared = 0;
+    std::size_t shared = std::min(reused, m_prevKeys.size());
     while (shared < m_parts.size() && shared < m_prevParts.size()) {
         auto [o1, n1] = m_parts[shared];
         auto [o2, n2] = m_prevParts[shared];
@@ -410,61 +537,31 @@ void TRegFileParser::KeyLine(std::string_view line) {
     }
     m_prevPath.swap(m_path);
     m_prevParts.swap(m_parts);
+    m_prevRawEnds.swap(m_rawEnds);
+    m_prevPlain = plain;
+    if (plain) CopyInto(m_prevRaw, std::string_view(raw, static_cast<std::size_t>(p - raw)));
     m_current = key;
     // The key itself takes this line's time; it is no longer waiting for a descendant's.
     m_untimed.erase(std::remove(m_untimed.begin(), m_untimed.end(), key), m_untimed.end());
 }
 
-void TRegFileParser::Reserve() {
-    // Room for what the file holds, reserved once: growing by doubling copied everything and
-    // touched twice the memory. Reserved pages that are never written are never backed by memory.
-    std::size_t keyLines = 0, valueLines = 0;
-    for (const char* q = m_p; q < m_end;) {
-        const char* nl = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(m_end - q)));
-        if (!nl || nl + 1 >= m_end) break;
-        keyLines += nl[1] == '[';
-        valueLines += nl[1] == '"' || nl[1] == '@';
-        q = nl + 1;
-    }
-    const std::size_t keys = keyLines + keyLines / 2 + 16;
+void TRegFileScanner::Reserve(std::uint64_t size) {
+    // Room for what the file may hold, reserved once: growing by doubling copies everything and
+    // touches twice the memory. Reserved pages that are never written are never backed by memory.
+    // A key takes a key line and a "#time=" line, 40 bytes at the least. (No 2 MB pages: on a virtual
+    // machine, clearing them took a quarter of a search of a million keys.)
+    const auto keys = static_cast<std::size_t>(size / 40 + 16);
     m_f.m_keys.reserve(keys);
     m_lastChild.reserve(keys);
-    m_unordered.reserve(keys);
-    m_f.m_values.reserve(valueLines + 16);
-    m_valueKey.reserve(valueLines + 16);
-    const auto size = static_cast<std::size_t>(m_end - m_p);
-    m_f.m_names.reserve(size / 2 + 64);
-    m_f.m_data.reserve(size + 64);
-    AdviseHugePages(m_f.m_keys.data(), m_f.m_keys.capacity() * sizeof(TRegFileKey));
-    AdviseHugePages(m_f.m_values.data(), m_f.m_values.capacity() * sizeof(TRegFileValue));
-    AdviseHugePages(m_f.m_names.data(), m_f.m_names.capacity());
-    AdviseHugePages(m_f.m_data.data(), m_f.m_data.capacity());
+    m_f.m_names.reserve(static_cast<std::size_t>(size / 4 + 64));
 }
 
-// The order the server writes subkeys in: names compared by character code with ASCII letters in
-// lower case ("_iso-2022-jp$SIO" comes before "ANSI_X3.4-1968" in a real system.reg). -1 or 1, or
-// 0 when equal or when either name has other characters (then the order is not known here).
-int CompareInServerOrder(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 0x80 || y >= 0x80) return 0;
-        x = AsciiLower(x);
-        y = AsciiLower(y);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    for (std::size_t i = n; i < a.size(); ++i)
-        if (static_cast<unsigned char>(a[i]) >= 0x80) return 0;
-    for (std::size_t i = n; i < b.size(); ++i)
-        if (static_cast<unsigned char>(b[i]) >= 0x80) return 0;
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-TKeyId TRegFileParser::ChildFor(TKeyId parent, std::string_view name) {
+TKeyId TRegFileScanner::ChildFor(TKeyId parent, std::string_view name) {
     const TKeyId last = m_lastChild[parent];
     // No subkeys yet (mostly a key made by this very line), or a name after the last subkey's in a
     // parent whose subkeys came in order: certainly a new key.
-    bool fresh = last == kNoKey || (!m_unordered[parent] && CompareInServerOrder(m_f.Name(last), name) < 0);
+    bool fresh = last == kNoKey ||
+                 (!(m_f.m_keys[parent].Flags & kUnordered) && CompareInServerOrder(m_f.Name(last), name) < 0);
     if (!fresh) {
         if (m_table.empty()) {
             std::size_t slots = 1024;
@@ -479,14 +576,15 @@ TKeyId TRegFileParser::ChildFor(TKeyId parent, std::string_view name) {
             if (m_hash[id] == hash && m_f.m_keys[id].Parent == parent && RegNamesEqual(m_f.Name(id), name))
                 return id;
         }
-        m_unordered[parent] = true;
+        m_f.m_keys[parent].Flags |= kUnordered;
+        m_sawUnordered = true;
     }
     TKeyId id = NewKey(parent, name);
     m_untimed.push_back(id);
     return id;
 }
 
-TKeyId TRegFileParser::NewKey(TKeyId parent, std::string_view name) {
+TKeyId TRegFileScanner::NewKey(TKeyId parent, std::string_view name) {
     auto id = static_cast<TKeyId>(m_f.m_keys.size());
     TRegFileKey k;
     k.NameOffset = static_cast<std::uint32_t>(m_f.m_names.size());
@@ -495,7 +593,6 @@ TKeyId TRegFileParser::NewKey(TKeyId parent, std::string_view name) {
     m_f.m_names.append(name);
     m_f.m_keys.push_back(k);
     m_lastChild.push_back(kNoKey);
-    m_unordered.push_back(false);
     if (m_lastChild[parent] == kNoKey)
         m_f.m_keys[parent].FirstChild = id;
     else
@@ -505,7 +602,7 @@ TKeyId TRegFileParser::NewKey(TKeyId parent, std::string_view name) {
     return id;
 }
 
-void TRegFileParser::Insert(TKeyId id) {
+void TRegFileScanner::Insert(TKeyId id) {
     if (m_hash.size() <= id) m_hash.resize(id + 1);
     m_hash[id] = MixParent(FoldedNameHash(m_f.Name(id)), m_f.m_keys[id].Parent);
     if ((id + 1) * 2 > m_table.size()) {
@@ -518,7 +615,7 @@ void TRegFileParser::Insert(TKeyId id) {
     m_table[slot] = id;
 }
 
-void TRegFileParser::BuildTable(std::size_t slots) {
+void TRegFileScanner::BuildTable(std::size_t slots) {
     const bool fresh = m_table.empty();
     m_table.assign(slots, kNoKey);
     m_hash.resize(m_f.m_keys.size());
@@ -531,199 +628,57 @@ void TRegFileParser::BuildTable(std::size_t slots) {
     }
 }
 
-void TRegFileParser::OptionLine(std::string_view line) {
+void TRegFileScanner::OptionLine(std::string_view line) {
     if (m_current == kNoKey) return;
     if (StartsWith(line, "#time=")) {
+        // Every key has one: digits are told by a table, not by comparisons.
+        static const auto kHex = [] {
+            std::array<std::int8_t, 256> table{};
+            table.fill(-1);
+            for (int c = 0; c < 256; ++c)
+                if (IsRegHexDigit(static_cast<char>(c)))
+                    table[static_cast<std::size_t>(c)] =
+                        static_cast<std::int8_t>(RegHexValue(static_cast<char>(c)));
+            return table;
+        }();
         std::uint64_t t = 0;
-        std::size_t i = 6, digits = 0;
-        while (i < line.size() && IsHexDigit(line[i]) && digits < 16) {
-            t = t * 16 + HexValue(line[i++]);
-            ++digits;
+        const std::size_t last = std::min<std::size_t>(line.size(), 6 + 16);
+        std::size_t i = 6;
+        for (; i < last; ++i) {
+            const std::int8_t d = kHex[static_cast<unsigned char>(line[i])];
+            if (d < 0) break;
+            t = t * 16 + static_cast<std::uint64_t>(d);
         }
-        if (digits > 0) m_lineTime = t;
+        if (i > 6) {
+            m_lineTime = t;
+            m_exactTime = true;
+        }
     } else if (StartsWith(line, "#link") && line.find_first_not_of(" \t", 5) == std::string_view::npos) {
         m_f.m_keys[m_current].Flags |= TRegFile::kLinkFlag;
     }
     // "#class=", "#arch=" and others do not concern a search.
 }
 
-void TRegFileParser::SkipContinuations(std::string_view line) {
-    std::string_view l = line;
-    for (;;) {
-        while (!l.empty() && IsBlank(l.back())) l.remove_suffix(1);
-        if (l.empty() || l.back() != '\\') return;
-        const char* save = m_p;
-        if (!NextLine(l)) return;
-        if (l.empty() || !IsBlank(l[0])) {
-            m_p = save;  // not a continuation after all: read it as a line of its own
-            return;
-        }
-    }
-}
-
-void TRegFileParser::ValueLine(std::string_view line) {
-    const char* p = line.data();
-    const char* end = line.data() + line.size();
-    m_name.clear();
-    if (*p == '@') {
-        ++p;
-    } else {
-        ++p;
-        if (!Unescape(p, end, '"', m_name)) {
-            ++m_f.m_skippedLines;
-            SkipContinuations(line);
-            return;
-        }
-    }
-    while (p < end && IsBlank(*p)) ++p;
-    if (p >= end || *p != '=') {
-        ++m_f.m_skippedLines;
-        SkipContinuations(line);
-        return;
-    }
-    ++p;
-    while (p < end && IsBlank(*p)) ++p;
-    std::string_view rest(p, static_cast<std::size_t>(end - p));
-
-    struct TStringForm {
-        std::string_view Prefix;
-        std::uint32_t Type;
-    };
-    static constexpr TStringForm kStringForms[] = {
-        {.Prefix = "\"", .Type = kRegSz},
-        {.Prefix = "str:\"", .Type = kRegSz},
-        {.Prefix = "str(2):\"", .Type = kRegExpandSz},
-        {.Prefix = "str(7):\"", .Type = kRegMultiSz},
-    };
-    for (const TStringForm& form : kStringForms) {
-        if (!StartsWith(rest, form.Prefix)) continue;
-        const char* s = rest.data() + form.Prefix.size();
-        m_text.clear();
-        if (!Unescape(s, end, '"', m_text)) {
-            ++m_f.m_skippedLines;
-            return;
-        }
-        if (form.Type == kRegMultiSz) {
-            m_bytes.clear();
-            AppendUtf16Le(m_text, m_bytes);
-            m_bytes.append(2, '\0');
-            AddValue(m_name, form.Type, m_bytes);
-        } else {
-            std::size_t nul = m_text.find('\0');
-            if (nul != std::string::npos) m_text.resize(nul);
-            AddValue(m_name, form.Type, m_text);
-        }
-        return;
-    }
-
-    if (StartsWith(rest, "dword:")) {
-        std::uint32_t v = 0;
-        std::size_t i = 6, digits = 0;
-        while (i < rest.size() && IsHexDigit(rest[i]) && digits < 8) {
-            v = v * 16 + HexValue(rest[i++]);
-            ++digits;
-        }
-        if (digits == 0) {
-            ++m_f.m_skippedLines;
-            return;
-        }
-        char le[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                      static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-        AddValue(m_name, kRegDword, std::string_view(le, 4));
-        return;
-    }
-
-    std::uint32_t type = kRegBinary;
-    std::string_view hex;
-    if (StartsWith(rest, "hex:")) {
-        hex = rest.substr(4);
-    } else if (StartsWith(rest, "hex(")) {
-        std::size_t i = 4, digits = 0;
-        std::uint64_t t = 0;
-        while (i < rest.size() && IsHexDigit(rest[i]) && digits < 8) {
-            t = t * 16 + HexValue(rest[i++]);
-            ++digits;
-        }
-        if (digits == 0 || rest.substr(i, 2) != "):") {
-            ++m_f.m_skippedLines;
-            SkipContinuations(line);
-            return;
-        }
-        type = static_cast<std::uint32_t>(t);
-        hex = rest.substr(i + 2);
-    } else {
-        ++m_f.m_skippedLines;
-        SkipContinuations(line);
-        return;
-    }
-    m_bytes.clear();
-    if (!HexData(hex, m_bytes)) {
-        ++m_f.m_skippedLines;
-        return;
-    }
-    if (type == kRegSz || type == kRegExpandSz) {
-        m_text.clear();
-        AppendUtf16LeText(m_bytes, m_text);
-        AddValue(m_name, type, m_text);
-    } else {
-        AddValue(m_name, type, m_bytes);
-    }
-}
-
-// Bytes as "41,00,42,\" with the data going on in the following indented lines.
-bool TRegFileParser::HexData(std::string_view rest, std::string& bytes) {
-    std::string_view l = rest;
-    std::size_t i = 0;
-    for (;;) {
-        while (i < l.size() && IsBlank(l[i])) ++i;
-        if (i >= l.size()) return true;
-        if (l[i] == '\\') {
-            if (l.find_first_not_of(" \t", i + 1) != std::string_view::npos) return false;
-            const char* save = m_p;
-            if (!NextLine(l)) return true;
-            if (l.empty() || !IsBlank(l[0])) {
-                m_p = save;
-                return true;
-            }
-            i = 0;
-            continue;
-        }
-        if (!IsHexDigit(l[i])) return false;
-        unsigned v = HexValue(l[i++]);
-        if (i < l.size() && IsHexDigit(l[i])) v = v * 16 + HexValue(l[i++]);
-        bytes += static_cast<char>(v);
-        while (i < l.size() && IsBlank(l[i])) ++i;
-        if (i < l.size()) {
-            if (l[i] == ',')
-                ++i;
-            else if (l[i] != '\\')
-                return false;
-        }
-    }
-}
-
-void TRegFileParser::AddValue(std::string_view name, std::uint32_t type, std::string_view data) {
+void TRegFileScanner::AddKeyPart(std::uint64_t from, std::uint64_t to) {
     TRegFileKey& k = m_f.m_keys[m_current];
-    auto index = static_cast<std::uint32_t>(m_f.m_values.size());
-    if (k.ValueCount == 0)
-        k.FirstValue = index;
-    else if (k.FirstValue + k.ValueCount != index)
-        m_valuesScattered = true;  // the key came back after another key's values
-    ++k.ValueCount;
-    TRegFileValue v;
-    v.NameOffset = static_cast<std::uint32_t>(m_f.m_names.size());
-    v.NameSize = static_cast<std::uint32_t>(name.size());
-    v.Type = type;
-    v.DataOffset = static_cast<std::uint32_t>(m_f.m_data.size());
-    v.DataSize = static_cast<std::uint32_t>(data.size());
-    m_f.m_names.append(name);
-    m_f.m_data.append(data);
-    m_f.m_values.push_back(v);
-    m_valueKey.push_back(m_current);
+    const auto offset = static_cast<std::uint32_t>(from);
+    const auto size = static_cast<std::uint32_t>(to - from);
+    if (k.ValuesSize == 0) {
+        k.ValuesOffset = offset;
+        k.ValuesSize = size;
+    } else {
+        k.Flags |= TRegFile::kMoreParts;
+        m_f.m_moreParts.push_back({m_current, offset, size});
+    }
 }
 
-void TRegFileParser::FinishKeyLine() {
+void TRegFileScanner::FinishKeyLine() {
     if (m_current == kNoKey) return;
+    if (!m_exactTime) {
+        std::uint64_t seconds = 0;
+        for (char c : m_secondsText) seconds = seconds * 10 + static_cast<std::uint64_t>(c - '0');
+        m_lineTime = m_secondsText.empty() ? 0 : UnixSecondsToRegTime(static_cast<std::int64_t>(seconds));
+    }
     m_f.m_keys[m_current].LastWrite = m_lineTime;
     // Keys only implied by this line take its time, the time of their first stored descendant.
     for (TKeyId id : m_untimed) m_f.m_keys[id].LastWrite = m_lineTime;
@@ -731,83 +686,42 @@ void TRegFileParser::FinishKeyLine() {
     m_current = kNoKey;
 }
 
-void TRegFileParser::OrderValues() {
-    // A stable counting sort by key: each key's values become one run, in stored order.
-    std::vector<std::uint32_t> start(m_f.m_keys.size() + 1, 0);
-    for (TKeyId k : m_valueKey) ++start[k + 1];
-    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<TRegFileValue> ordered(m_f.m_values.size());
-    std::vector<TKeyId> orderedKeys(m_valueKey.size());
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (std::size_t i = 0; i < m_f.m_values.size(); ++i) {
-        std::uint32_t to = next[m_valueKey[i]]++;
-        ordered[to] = m_f.m_values[i];
-        orderedKeys[to] = m_valueKey[i];
-    }
-    m_f.m_values.swap(ordered);
-    m_valueKey.swap(orderedKeys);
-    for (TKeyId k = 0; k < m_f.m_keys.size(); ++k) {
-        m_f.m_keys[k].FirstValue = start[k];
-        m_f.m_keys[k].ValueCount = start[k + 1] - start[k];
-    }
-}
-
-void TRegFileParser::MergeRepeatedValueNames() {
-    // A name given twice (in any case) is one value: the later data replaces the earlier, as the
-    // server does when it loads the file.
-    std::vector<bool> drop;
-    for (TRegFileKey& k : m_f.m_keys) {
-        if (k.ValueCount < 2) continue;
-        TRegFileValue* v = m_f.m_values.data() + k.FirstValue;
-        auto replaceLater = [&](std::size_t first, std::size_t later) {
-            v[first].Type = v[later].Type;
-            v[first].DataOffset = v[later].DataOffset;
-            v[first].DataSize = v[later].DataSize;
-            if (drop.empty()) drop.assign(m_f.m_values.size(), false);
-            drop[k.FirstValue + later] = true;
-        };
-        if (k.ValueCount <= 16) {
-            for (std::size_t a = 0; a < k.ValueCount; ++a) {
-                if (!drop.empty() && drop[k.FirstValue + a]) continue;
-                for (std::size_t b = a + 1; b < k.ValueCount; ++b) {
-                    if (!drop.empty() && drop[k.FirstValue + b]) continue;
-                    if (RegNamesEqual(m_f.ValueName(v[a]), m_f.ValueName(v[b]))) replaceLater(a, b);
-                }
-            }
-        } else {
-            std::unordered_map<std::string, std::size_t> first;
-            for (std::size_t a = 0; a < k.ValueCount; ++a) {
-                auto [it, fresh] = first.emplace(FoldCase(m_f.ValueName(v[a])), a);
-                if (!fresh) replaceLater(it->second, a);
-            }
-        }
-    }
-    if (drop.empty()) return;
-    std::size_t to = 0;
-    for (TRegFileKey& k : m_f.m_keys) {
-        auto newFirst = static_cast<std::uint32_t>(to);
-        std::uint32_t kept = 0;
-        for (std::uint32_t i = k.FirstValue; i < k.FirstValue + k.ValueCount; ++i) {
-            if (drop[i]) continue;
-            m_f.m_values[to++] = m_f.m_values[i];
-            ++kept;
-        }
-        k.FirstValue = newFirst;
-        k.ValueCount = kept;
-    }
-    m_f.m_values.resize(to);
-}
-
-void TRegFileParser::Finish() {
-    if (m_valuesScattered) OrderValues();
-    MergeRepeatedValueNames();
-    // No shrinking: that would copy it all once more, and the unused room was never touched.
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TRegFile::TRegFile() {
     m_keys.emplace_back();
+}
+
+TRegFile::~TRegFile() = default;
+
+TRegFile::TRegFile(TRegFile&& other) noexcept
+    : m_keys(std::move(other.m_keys)),
+      m_names(std::move(other.m_names)),
+      m_moreParts(std::move(other.m_moreParts)),
+      m_relativeTo(std::move(other.m_relativeTo)),
+      m_hasHeader(other.m_hasHeader),
+      m_skippedLines(other.m_skippedLines),
+      m_text(std::move(other.m_text)),
+      m_fd(std::move(other.m_fd)),
+      m_size(other.m_size),
+      m_serial(other.m_serial) {
+    other.m_keys.assign(1, TRegFileKey{});
+}
+
+TRegFile& TRegFile::operator=(TRegFile&& other) noexcept {
+    if (this == &other) return *this;
+    m_keys = std::move(other.m_keys);
+    m_names = std::move(other.m_names);
+    m_moreParts = std::move(other.m_moreParts);
+    m_relativeTo = std::move(other.m_relativeTo);
+    m_hasHeader = other.m_hasHeader;
+    m_skippedLines = other.m_skippedLines;
+    m_text = std::move(other.m_text);
+    m_fd = std::move(other.m_fd);
+    m_size = other.m_size;
+    m_serial = other.m_serial;
+    other.m_keys.assign(1, TRegFileKey{});
+    return *this;
 }
 
 std::size_t TRegFile::ChildCount(TKeyId key) const {
@@ -823,15 +737,56 @@ TKeyId TRegFile::FindChild(TKeyId parent, std::string_view name) const {
     return kNoKey;
 }
 
+std::string_view TRegFile::FileBytes(std::uint32_t offset, std::uint32_t size, TRegValues& values) const {
+    if (!m_fd.IsOpen()) {
+        if (offset >= m_text.size()) return {};
+        return std::string_view(m_text).substr(offset, size);
+    }
+    if (offset >= m_size) return {};
+    const std::size_t wanted = std::min<std::uint64_t>(size, m_size - offset);
+    std::string& window = values.m_window;
+    if (values.m_windowFile == m_serial && offset >= values.m_windowStart &&
+        offset + wanted <= values.m_windowStart + window.size())
+        return std::string_view(window).substr(offset - values.m_windowStart, wanted);
+    window.resize(std::min<std::uint64_t>(std::max(wanted, kValueWindow), m_size - offset));
+    std::size_t have = 0;
+    while (have < window.size()) {
+        const ssize_t n = ::pread(m_fd.Get(), window.data() + have, window.size() - have,
+                                  static_cast<off_t>(offset + have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // the file shrank since, or cannot be read: what was read is all there is
+        have += static_cast<std::size_t>(n);
+    }
+    window.resize(have);
+    values.m_windowFile = m_serial;
+    values.m_windowStart = offset;
+    return std::string_view(window).substr(0, std::min(wanted, have));
+}
+
+void TRegFile::ReadValues(TKeyId key, TRegValues& values, bool withData) const {
+    values.Clear();
+    const TRegFileKey& k = m_keys[key];
+    if (k.ValuesSize != 0) values.ParseLines(FileBytes(k.ValuesOffset, k.ValuesSize, values), withData);
+    if (k.Flags & kMoreParts) {
+        auto [from, to] = std::equal_range(m_moreParts.begin(), m_moreParts.end(), TPart{key, 0, 0},
+                                           [](const TPart& a, const TPart& b) { return a.Key < b.Key; });
+        for (auto it = from; it != to; ++it)
+            values.ParseLines(FileBytes(it->Offset, it->Size, values), withData);
+    }
+    values.Finish();
+}
+
 std::string TRegFile::LinkTarget(TKeyId key) const {
     if (!IsLink(key)) return {};
-    for (const TRegFileValue& v : Values(key)) {
-        if (!RegNamesEqual(ValueName(v), "SymbolicLinkValue")) continue;
+    TRegValues values;
+    ReadValues(key, values);
+    for (const TRegValue& v : values) {
+        if (!RegNamesEqual(v.Name, "SymbolicLinkValue")) continue;
         std::string target;
         if (v.Type == kRegSz || v.Type == kRegExpandSz)
-            target = std::string(ValueData(v));
+            target = std::string(v.Data);
         else
-            AppendUtf16LeText(ValueData(v), target);
+            AppendUtf16LeText(v.Data, target);
         return target;
     }
     return {};
@@ -839,14 +794,18 @@ std::string TRegFile::LinkTarget(TKeyId key) const {
 
 TRegFile ParseRegFile(std::string_view bytes) {
     TRegFile file;
-    TRegFileParser(file).Parse(bytes);
+    if (bytes.size() > kMaxRegFileSize) return file;
+    file.m_text.assign(bytes);
+    file.m_serial = g_nextSerial.fetch_add(1);
+    TLineSource source(file.m_text);
+    TRegFileScanner(file).Scan(source, file.m_text.size());
     return file;
 }
 
 bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
     // The Wine server replaces these files by rename, but anyone who can write the prefix can put a
     // FIFO there: opened plainly, it would hold the search in open() for ever.
-    const TRegularFile opened = OpenRegularFile(AT_FDCWD, path);
+    TRegularFile opened = OpenRegularFile(AT_FDCWD, path);
     if (!opened.IsOpen()) {
         error = "Cannot read " + path + ": " +
                 (opened.NotRegular ? std::string("not a regular file") : std::strerror(opened.Error));
@@ -858,47 +817,25 @@ bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
         error = path + " is too large to be a registry file (" + std::to_string(st.st_size) + " bytes)";
         return false;
     }
-    // Read to the end rather than trust the size: the file may be replaced or grow meanwhile, and
-    // the whole read stays within the limit. The buffer is not cleared first: every byte parsed
-    // was read.
-    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-    auto bytes = std::make_unique_for_overwrite<char[]>(capacity);
-    AdviseHugePages(bytes.get(), capacity);
-    std::size_t have = 0;
-    for (;;) {
-        if (have == capacity) {
-            if (capacity > kMaxRegFileSize) {
-                error = path + " is too large to be a registry file";
-                return false;
-            }
-            std::size_t grown = std::min<std::size_t>(capacity * 2, kMaxRegFileSize + 1);
-            auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-            std::memcpy(bigger.get(), bytes.get(), have);
-            bytes = std::move(bigger);
-            capacity = grown;
-        }
-        ssize_t n = ::read(fd, bytes.get() + have, capacity - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "Cannot read " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
+    // The keys are read in pieces, to the end rather than to the size (the file may grow meanwhile);
+    // the values are read later from the same descriptor.
+    TRegFile read;
+    read.m_fd = std::move(opened.Fd);
+    read.m_serial = g_nextSerial.fetch_add(1);
+    TLineSource source(fd);
+    TRegFileScanner(read).Scan(source, static_cast<std::uint64_t>(st.st_size));
+    if (source.Error() != 0) {
+        error = source.Error() == EFBIG ? path + " is too large to be a registry file"
+                                        : "Cannot read " + path + ": " + std::strerror(source.Error());
+        return false;
     }
-    file = ParseRegFile(std::string_view(bytes.get(), have));
+    read.m_size = source.BytesSeen();
+    file = std::move(read);
     return true;
 }
 
 bool RegNamesEqual(std::string_view a, std::string_view b) {
-    if (IsAsciiText(a) && IsAsciiText(b)) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (AsciiLower(static_cast<unsigned char>(a[i])) != AsciiLower(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
-    }
-    return FoldCase(a) == FoldCase(b);
+    return EqualCaseFolded(a, b);
 }
 
 TFileTime RegTimeToFileTime(std::uint64_t filetime) {

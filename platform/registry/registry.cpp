@@ -67,6 +67,32 @@ std::string_view HiveShortName(THive hive) {
     return kHiveNames[static_cast<int>(hive)].Short;
 }
 
+std::string_view RegFileName(TRegFileRole role) {
+    switch (role) {
+        case TRegFileRole::System:
+            return "system.reg";
+        case TRegFileRole::User:
+            return "user.reg";
+        case TRegFileRole::UserDefault:
+            break;
+    }
+    return "userdef.reg";
+}
+
+std::vector<TRegFileRole> HiveFiles(THive hive) {
+    switch (hive) {
+        case THive::CurrentUser:
+            return {TRegFileRole::User};
+        case THive::Users:
+            return {TRegFileRole::User, TRegFileRole::UserDefault};
+        case THive::ClassesRoot:
+        case THive::LocalMachine:
+        case THive::CurrentConfig:
+            break;
+    }
+    return {TRegFileRole::System};
+}
+
 std::optional<THive> ParseHiveName(std::string_view name) {
     for (const THiveNames& h : kHiveNames)
         if (EqualIgnoringAsciiCase(name, h.Name) || EqualIgnoringAsciiCase(name, h.Short)) return h.Hive;
@@ -75,15 +101,29 @@ std::optional<THive> ParseHiveName(std::string_view name) {
 
 TRegistry::TRegistry(std::string prefix, bool prefixFound, std::shared_ptr<const TRegFile> system,
                      std::shared_ptr<const TRegFile> user, std::shared_ptr<const TRegFile> userDefault,
-                     std::vector<std::string> notes)
+                     std::vector<std::string> notes, std::array<std::string, 3> fileProblems)
     : m_prefix(std::move(prefix)),
       m_prefixFound(prefixFound),
       m_system(std::move(system)),
       m_user(std::move(user)),
       m_userDefault(std::move(userDefault)),
-      m_notes(std::move(notes)) {
+      m_notes(std::move(notes)),
+      m_fileProblems(std::move(fileProblems)) {
     if (m_user) m_sid = SidOf(m_user->RelativeTo());
     if (m_sid.empty()) m_sid = kWineUserSid;
+}
+
+bool TRegistry::FileRead(TRegFileRole role) const {
+    const TRegFile* file = role == TRegFileRole::System ? m_system.get()
+                           : role == TRegFileRole::User ? m_user.get()
+                                                        : m_userDefault.get();
+    return file && file->HasHeader();
+}
+
+bool TRegistry::HiveRead(THive hive) const {
+    for (TRegFileRole role : HiveFiles(hive))
+        if (!FileRead(role)) return false;
+    return true;
 }
 
 std::string TRegistry::StatusText() const {
@@ -248,22 +288,27 @@ std::shared_ptr<const TRegistry> TRegistryLoader::Load(const std::string& prefix
     std::erase_if(m_cache, [&](const TCached& c) {
         return c.Path != base + names[0] && c.Path != base + names[1] && c.Path != base + names[2];
     });
+    std::array<std::string, 3> problems;
     for (int i = 0; i < 3; ++i) {
         std::string error;
         bool missing = false;
         files[i] = FileFor(base + names[i], error, missing);
         if (missing) {
-            notes.push_back(std::string("No ") + names[i] + " in " + prefix + ".");
+            problems[i] = std::string("No ") + names[i] + " in " + prefix + ".";
         } else if (!files[i]) {
-            notes.push_back(error + ".");
+            problems[i] = error + ".";
         } else if (!files[i]->HasHeader()) {
-            notes.push_back(base + names[i] + " is not a Wine registry file; it was not read.");
+            problems[i] = base + names[i] + " is not a Wine registry file; it was not read.";
+        }
+        if (!problems[i].empty()) {
+            notes.push_back(problems[i]);
         } else if (files[i]->SkippedLines() > 0) {
             notes.push_back(base + names[i] + ": " + std::to_string(files[i]->SkippedLines()) +
                             " line(s) could not be read and were skipped.");
         }
     }
-    return std::make_shared<const TRegistry>(prefix, true, files[0], files[1], files[2], std::move(notes));
+    return std::make_shared<const TRegistry>(prefix, true, files[0], files[1], files[2], std::move(notes),
+                                             std::move(problems));
 }
 
 int TRegistryLoader::FilesParsed() const {

@@ -40,6 +40,14 @@ std::string_view HiveShortName(THive hive);
 // The full or the short name, ignoring case.
 std::optional<THive> ParseHiveName(std::string_view name);
 
+// The prefix's three files.
+enum class TRegFileRole { System, User, UserDefault };
+// "system.reg", "user.reg", "userdef.reg".
+std::string_view RegFileName(TRegFileRole role);
+// The files a hive is read from: HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT and HKEY_CURRENT_CONFIG from
+// system.reg, HKEY_CURRENT_USER from user.reg, HKEY_USERS from user.reg and userdef.reg.
+std::vector<TRegFileRole> HiveFiles(THive hive);
+
 struct TKeyRef {
     const TRegFile* File = nullptr;
     TKeyId Id = kNoKey;
@@ -58,7 +66,7 @@ class TRegistry {
     TRegistry() = default;
     TRegistry(std::string prefix, bool prefixFound, std::shared_ptr<const TRegFile> system,
               std::shared_ptr<const TRegFile> user, std::shared_ptr<const TRegFile> userDefault,
-              std::vector<std::string> notes);
+              std::vector<std::string> notes, std::array<std::string, 3> fileProblems = {});
 
     const std::string& Prefix() const { return m_prefix; }
     bool PrefixFound() const { return m_prefixFound; }
@@ -67,6 +75,16 @@ class TRegistry {
     const std::vector<std::string>& Notes() const { return m_notes; }
     std::string StatusText() const;
     const std::string& UserSid() const { return m_sid; }
+
+    // Whether the file was there, could be read and is a Wine registry file.
+    bool FileRead(TRegFileRole role) const;
+    // Whether every file the hive is read from was read: otherwise the hive is not all there.
+    bool HiveRead(THive hive) const;
+    // Why the file was not read (missing, unreadable, not a Wine registry file), in the status line's
+    // words; empty when it was read or the prefix itself is missing.
+    const std::string& FileProblem(TRegFileRole role) const {
+        return m_fileProblems[static_cast<std::size_t>(role)];
+    }
 
     const TRegFile* System() const { return m_system.get(); }
     const TRegFile* User() const { return m_user.get(); }
@@ -95,6 +113,7 @@ class TRegistry {
     bool m_prefixFound = false;
     std::shared_ptr<const TRegFile> m_system, m_user, m_userDefault;
     std::vector<std::string> m_notes;
+    std::array<std::string, 3> m_fileProblems;
     std::string m_sid;
 };
 

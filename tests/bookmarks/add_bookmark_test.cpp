@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <QFile>
+
 #include "bookmarks/bookmark_tree_editor.h"
+#include "bookmarks/key_check.h"
 #include "tests/bookmarks/store_fixture.h"
 
 namespace corvid {
@@ -86,6 +89,49 @@ TEST_F(AddBookmarkTest, AcceptedAddsAppendTheLineAndRefreshTheTree) {
     EXPECT_EQ(bookmarks.Tree().Description(1), (QStringList{"a", "b"}));
     EXPECT_TRUE(bookmarks.Tree().Description(3).isEmpty());
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// The key paths of a .reg export (UTF-16LE, as `wine reg export` writes it).
+QStringList ExportedKeys(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    const QByteArray bytes = file.readAll().mid(2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    QStringList keys;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1Char('['))) keys << line.mid(1, line.size() - 2);
+    return keys;
+}
+
+// Wine names keys "#" below every device interface ("...\\##?#ROOT#...\\#"): every key of a real prefix's
+// DeviceClasses, and the hostile keys, are stored and read back whole, with their descriptions (which
+// may hold "#" and even a key path of their own).
+TEST_F(AddBookmarkTest, KeysHoldingHashReadBackWhole) {
+    const std::string wine = std::string(CORVID_FIXTURES) + "/wine_prefix/export/";
+    QStringList keys = ExportedKeys(wine + "deviceclasses.reg") + ExportedKeys(wine + "hklm.reg");
+    keys << QStringLiteral("HKCU\\Software\\Short#Root");  // stored with the long name
+    ASSERT_GT(keys.size(), 40);
+    int hashKeys = 0;
+    for (int i = 0; i < keys.size(); ++i) {
+        SCOPED_TRACE(keys[i].toStdString());
+        hashKeys += keys[i].contains(QLatin1Char('#'));
+        const QStringList description =
+            i % 2 ? QStringList{"see #HKEY_LOCAL_MACHINE\\Elsewhere #1", "#"} : QStringList{};
+        add.BookmarkKey = keys[i];
+        const QString title = QStringLiteral("Key %1").arg(i);
+        ASSERT_TRUE(add.Accept(title, QStringLiteral("Devices"), description));
+        int row = 0;
+        while (row < bookmarks.Tree().Size() && bookmarks.Tree().Row(row).Caption != title) ++row;
+        ASSERT_LT(row, bookmarks.Tree().Size());
+        EXPECT_EQ(bookmarks.Tree().KeyPath(row), WithLongRootName(keys[i]));
+        EXPECT_EQ(bookmarks.Tree().Description(row), description);
+    }
+    EXPECT_GT(hashKeys, 20);
+    // The lines of before read as they did.
+    const TBookmarkTree& tree = bookmarks.Tree();
+    EXPECT_EQ(tree.KeyPath(tree.Size() - 3), QStringLiteral("HKEY_USERS"));
+    EXPECT_EQ(tree.KeyPath(tree.Size() - 1), QStringLiteral("HKEY_CURRENT_USER\\Software"));
 }
 
 TEST_F(AddBookmarkTest, AnAddStartsFromTheFileAsItIsNow) {

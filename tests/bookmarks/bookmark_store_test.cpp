@@ -76,6 +76,13 @@ TEST(StoreText, FieldsOfLinesAndRows) {
         {"Tools", "Tools", "", "", ""},
         {"#Run##K", "", "Run", "", "K"},
         {"", "", "", "", ""},
+        // A key of its own named "#": the key path begins after the last "#" a root's name follows.
+        {"Dev#Hash##HKEY_LOCAL_MACHINE\\X\\#", "Dev", "Hash", "", "HKEY_LOCAL_MACHINE\\X\\#"},
+        {"Dev#Hash#a#b#HKEY_LOCAL_MACHINE\\X\\##?#ROOT#WINE#0000#{g}\\#", "Dev", "Hash", "a#b",
+         "HKEY_LOCAL_MACHINE\\X\\##?#ROOT#WINE#0000#{g}\\#"},
+        {"Dev#Hash#see #hkey_users\\y#hkey_users\\z#", "Dev", "Hash", "see #hkey_users\\y", "hkey_users\\z#"},
+        // No key path after the last "#", none after any other: as it always read.
+        {"Dev#Hash#a#HKEY_USERSX#", "Dev", "Hash", "a#HKEY_USERSX", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

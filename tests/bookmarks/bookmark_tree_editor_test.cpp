@@ -294,5 +294,32 @@ TEST_F(TreeEditorTest, AFailedWriteIsReportedAndTheTreeKeepsWhatTheFileHolds) {
     EXPECT_EQ(StoreBytes(), original);
 }
 
+TEST_F(TreeEditorTest, DeletingAsksAndSaysWhatGoesWithTheNode) {
+    const struct {
+        const char* Node;
+        const char* Asked;
+    } cases[] = {
+        {.Node = "Tools", .Asked = "Delete the category \"Tools\" and its 2 bookmarks?"},
+        {.Node = "Misc", .Asked = "Delete the category \"Misc\" and its bookmark?"},
+        {.Node = "Run", .Asked = "Delete the bookmark \"Run\"?"},
+        {.Node = "Notes",
+         .Asked =
+             "Delete the bookmark \"Notes\"? It is the last one in \"Misc\", so the category goes with it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Node);
+        dialogs.shown.clear();
+        dialogs.answers = {false};
+        EXPECT_FALSE(editor->ConfirmDelete(Node(c.Node)));
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].Kind, "ask");
+        EXPECT_EQ(dialogs.shown[0].Text, c.Asked);
+    }
+    dialogs.answers = {true};
+    EXPECT_TRUE(editor->ConfirmDelete(Node("Run")));
+    EXPECT_FALSE(editor->ConfirmDelete(-1));
+    EXPECT_EQ(StoreBytes(), QByteArray(kStore));
+}
+
 }  // namespace
 }  // namespace corvid

@@ -67,11 +67,18 @@ TEST(RootNames, TheRootMarkLooksAtTheFirstComponentInAnyCase) {
         const char* mark;
     };
     const std::vector<Case> cases = {
-        {"HKEY_LOCAL_MACHINE\\Software", "hlm"}, {"hkey_users", "hcuss"},
-        {"Hkey_Classes_Root\\", "hcr"},          {"HKEY_CURRENT_USER\\x\\y", "hcu"},
-        {"HKEY_CURRENT_CONFIG", "hcc"},          {"HKEY_USERS ", "nepoznat"},
-        {"HKEY_CLASSES_ROOTS\\x", "nepoznat"},   {"Software\\HKEY_USERS", "nepoznat"},
-        {"HKCU\\Software", "nepoznat"},          {"", "nepoznat"},
+        {"HKEY_LOCAL_MACHINE\\Software", "hlm"},
+        {"hkey_users", "hcuss"},
+        {"Hkey_Classes_Root\\", "hcr"},
+        {"HKEY_CURRENT_USER\\x\\y", "hcu"},
+        {"HKEY_CURRENT_CONFIG", "hcc"},
+        {"HKEY_USERS ", "nepoznat"},
+        {"HKEY_CLASSES_ROOTS\\x", "nepoznat"},
+        {"Software\\HKEY_USERS", "nepoznat"},
+        {"HKCU\\Software", "hcu"},
+        {"hkcc", "hcc"},
+        {"HKCUX\\Software", "nepoznat"},
+        {"", "nepoznat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -102,6 +109,8 @@ TEST_F(KeyCheckTest, OutcomesOfTheCheck) {
          {"exists"},
          {}},
         {"HKEY_CURRENT_USER", TKeyCheckOutcome::Exists, "hcu", 1, "HKEY_CURRENT_USER\\", {"exists"}, {}},
+        // A short root name stands for the long one.
+        {"HKCU\\Software", TKeyCheckOutcome::Exists, "hcu", 1, "HKEY_CURRENT_USER\\Software", {"exists"}, {}},
         {"HKEY_LOCAL_MACHINE\\Security",
          TKeyCheckOutcome::ExistsUnreadable,
          "hlm",
@@ -213,7 +222,7 @@ TEST_F(KeyCheckTest, JustBookmarkTheKeyStoresAKeyThatDoesNotExist) {
     TAddBookmark add(bookmarks, dialogs);
 
     notices.choice = TNotFoundChoice::JustBookmark;
-    const TKeyCheckResult result = check.Check(QStringLiteral("  HKEY_CURRENT_USER\\Software\\Nowhere\r\n"));
+    const TKeyCheckResult result = check.Check(QStringLiteral("  HKCU\\Software\\Nowhere\r\n"));
     EXPECT_EQ(result.Outcome, TKeyCheckOutcome::NotFound);
     ASSERT_EQ(result.FollowUp, TKeyCheckFollowUp::AddBookmark);
     EXPECT_EQ(result.BookmarkKey, QStringLiteral("HKEY_CURRENT_USER\\Software\\Nowhere"));

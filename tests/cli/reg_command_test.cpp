@@ -100,7 +100,7 @@ TEST(RegCommand, PrintsRecordsInWalkOrder) {
         {.Name = "data, one line per record",
          .Args = {"--hive", "HKCU", "--data", "World"},
          .Lines = {"01 Mar 2015 12:00:00@@HKEY_CURRENT_USER\\Software\\My App\\Classes####Hello "
-                   "World\\r\\nhello world\\r\\n"}},
+                   "World\\r\\nhello world\\r\\n01 02\\r\\n0x00000001 (1)\\r\\n"}},
         {.Name = "users",
          .Args = {"--hive", "HKU", "--delimiter", "colors;nothing"},
          .Lines = {"01 Mar 2015 12:00:00@@HKEY_USERS\\.Default\\Control Panel\\Colors"}},
@@ -119,7 +119,8 @@ TEST(RegCommand, PrintsRecordsInWalkOrder) {
     // -0 prints each record exactly, ended by a NUL.
     Result exact = RunReg({"--prefix", prefix, "--hive", "HKCU", "--data", "-0", "World"});
     EXPECT_EQ(Lines(exact.out, '\0'), Strings{"01 Mar 2015 12:00:00@@HKEY_CURRENT_USER\\Software\\My "
-                                              "App\\Classes####Hello World\r\nhello world\r\n"});
+                                              "App\\Classes####Hello World\r\nhello world\r\n01 02\r\n"
+                                              "0x00000001 (1)\r\n"});
 
     // The prefix comes from WINEPREFIX when not given.
     test::ScopedEnv wine("WINEPREFIX");
@@ -150,12 +151,19 @@ TEST(RegCommand, MissingOrDamagedPrefixes) {
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("No system.reg in"), std::string::npos);
 
-    const std::string prefix = test::WritePrefix(tree, test::MachineReg() + "garbage line\n[Broken\n",
-                                                 test::UserReg(), test::DefaultUserReg());
+    const std::string prefix =
+        test::WritePrefix(tree, test::MachineReg() + "\n[Extra] 1\ngarbage line\n[Broken\n", test::UserReg(),
+                          test::DefaultUserReg());
     Result damaged = RunReg({"--prefix", prefix, "--hive", "HKLM", "Tcpip"});
     EXPECT_EQ(damaged.status, 0);
     EXPECT_EQ(Lines(damaged.out).size(), 1u);
-    EXPECT_NE(damaged.err.find("2 line(s) could not be read"), std::string::npos) << damaged.err;
+    // The broken key line is told when the file is read; the garbage among a key's value lines when
+    // that key's values are read.
+    EXPECT_NE(damaged.err.find("1 line(s) could not be read"), std::string::npos) << damaged.err;
+    EXPECT_EQ(damaged.err.find("value line(s)"), std::string::npos) << damaged.err;
+    damaged = RunReg({"--prefix", prefix, "--hive", "HKLM", "--value", "x"});
+    EXPECT_NE(damaged.err.find("1 value line(s) could not be read and were skipped."), std::string::npos)
+        << damaged.err;
 }
 
 }  // namespace

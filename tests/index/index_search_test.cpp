@@ -6,6 +6,7 @@
 #include "index/index_builder.h"
 #include "index/index_query.h"
 #include "index/index_status.h"
+#include "index/index_updater.h"
 #include "platform/file_attributes.h"
 #include "tests/index/index_fixture.h"
 
@@ -92,6 +93,35 @@ TEST_F(IndexSearchTest, AnswersAsTheWalkDoesInItsOrder) {
         EXPECT_FALSE(walked.empty());
         EXPECT_EQ(test::IndexPaths(index, criteria, 1), walked);
         EXPECT_EQ(test::IndexPaths(index, criteria, 4), walked);
+    }
+}
+
+// A mask of stars and text is answered by scanning the folded names for its longest piece: each place
+// the piece can take, names folded by the Unicode rules and names that are no UTF-8 agree with the walk,
+// also once changes have left the blocks out of walk order.
+TEST_F(IndexSearchTest, ScannedMasksAnswerAsTheWalkDoes) {
+    for (const char* name :
+         {"Invoice7-report.PDF", "myinvoice7.txt", "docs/invoice7", "docs/deep/INVOICE7.log",
+          "\xE2\x84\xAA"
+          "ey.log",
+          "ab\xFF.txt", "abc", "a-b-c.txt"})
+        tree.File(name, "x");
+    index = BuildIndex({tree.Root()});
+    const char* masks[] = {"invoice7",  "INVOICE7*", "*.pdf", "*invoice7*", "*e*o*",    "key*",
+                           "*\xFF.txt", "**",        "a*b*c", "*b*",        "*7-r*.p*", ""};
+    for (const bool changed : {false, true}) {
+        if (changed) {
+            // Listed again: the folder's new block lies after all the others.
+            tree.File("docs/late-invoice7.pdf", "x");
+            TIndexUpdater(index).Refresh({tree.Path("docs/")});
+        }
+        for (const char* mask : masks) {
+            SCOPED_TRACE(std::string(changed ? "after a change, " : "") + "mask " + mask);
+            const TSearchCriteria criteria = Criteria({.Mask = mask, .Location = "@", .All = true});
+            const std::vector<std::string> walked = test::WalkPaths(criteria);
+            EXPECT_EQ(test::IndexPaths(index, criteria, 1), walked);
+            EXPECT_EQ(test::IndexPaths(index, criteria, 4), walked);
+        }
     }
 }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_tree.h"
 
 namespace corvid {
 namespace {
@@ -23,6 +27,22 @@ std::vector<std::string> ChildNames(const TRegFile& f, TKeyId key) {
     std::vector<std::string> names;
     for (TKeyId c = f.FirstChild(key); c != kNoKey; c = f.NextSibling(c)) names.emplace_back(f.Name(c));
     return names;
+}
+
+struct Value {
+    std::string Name;
+    std::uint32_t Type = kRegNone;
+    std::string Data;
+};
+
+// The key's values, read now; `skipped` gets the value lines that could not be read.
+std::vector<Value> ValuesOf(const TRegFile& f, TKeyId key, std::size_t* skipped = nullptr) {
+    TRegValues values;
+    f.ReadValues(key, values);
+    if (skipped) *skipped = values.SkippedLines();
+    std::vector<Value> out;
+    for (const TRegValue& v : values) out.push_back({std::string(v.Name), v.Type, std::string(v.Data)});
+    return out;
 }
 
 std::string Bytes(std::initializer_list<int> bytes) {
@@ -93,12 +113,14 @@ TEST(RegFile, ValueFormsAndEscapes) {
         TKeyId k = KeyAt(f, {"K"});
         ASSERT_NE(k, kNoKey);
         EXPECT_EQ(f.SkippedLines(), 0u);
-        ASSERT_EQ(f.Values(k).size(), 2u);
-        const TRegFileValue& v = f.Values(k)[0];
-        EXPECT_EQ(f.ValueName(v), c.Name);
-        EXPECT_EQ(v.Type, c.Type);
-        EXPECT_EQ(f.ValueData(v), c.Data);
-        EXPECT_EQ(f.ValueData(f.Values(k)[1]), "z");  // the line after a continuation is read as its own
+        std::size_t skipped = 0;
+        const std::vector<Value> values = ValuesOf(f, k, &skipped);
+        EXPECT_EQ(skipped, 0u);
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_EQ(values[0].Name, c.Name);
+        EXPECT_EQ(values[0].Type, c.Type);
+        EXPECT_EQ(values[0].Data, c.Data);
+        EXPECT_EQ(values[1].Data, "z");  // the line after a continuation is read as its own
     }
 }
 
@@ -122,9 +144,11 @@ TEST(RegFile, MalformedLinesAreSkippedAndCounted) {
         TRegFile f = ParseRegFile(kHeader + "[K] 1\n\"good\"=\"1\"\n" + line + "\n\"good2\"=\"2\"\n[L] 2\n");
         TKeyId k = KeyAt(f, {"K"});
         ASSERT_NE(k, kNoKey);
-        EXPECT_GE(f.SkippedLines(), 1u);
-        ASSERT_EQ(f.Values(k).size(), 2u);
-        EXPECT_EQ(f.ValueName(f.Values(k)[1]), "good2");
+        std::size_t skipped = 0;
+        const std::vector<Value> values = ValuesOf(f, k, &skipped);
+        EXPECT_GE(f.SkippedLines() + skipped, 1u);
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_EQ(values[1].Name, "good2");
         EXPECT_NE(KeyAt(f, {"L"}), kNoKey);
     }
 }
@@ -140,7 +164,7 @@ TEST(RegFile, BadKeyLinesDropTheirValues) {
                                   "\n\"lost\"=\"1\"\n[Good] 5\n\"kept\"=\"2\"\n");
         EXPECT_EQ(f.SkippedLines(), 3u);  // the value before any key, the key line, its value
         EXPECT_EQ(ChildNames(f, f.Root()), std::vector<std::string>{"Good"});
-        EXPECT_EQ(f.Values(KeyAt(f, {"Good"})).size(), 1u);
+        EXPECT_EQ(ValuesOf(f, KeyAt(f, {"Good"})).size(), 1u);
     }
     std::string deep = "[";
     for (std::size_t i = 0; i <= kMaxKeyDepth; ++i) deep += "k\\\\";
@@ -176,11 +200,36 @@ TEST(RegFile, KeyPathsTimesAndOrder) {
     EXPECT_EQ(f.LastWrite(KeyAt(f, {"Alpha", "B", "C"})), UnixSecondsToRegTime(2000));
     EXPECT_EQ(f.LastWrite(KeyAt(f, {"Alpha", "B"})), UnixSecondsToRegTime(3000));
     EXPECT_EQ(f.LastWrite(alpha), UnixSecondsToRegTime(4000));
-    EXPECT_EQ(f.Values(KeyAt(f, {"Alpha", "B"})).size(), 1u);
+    EXPECT_EQ(ValuesOf(f, KeyAt(f, {"Alpha", "B"})).size(), 1u);
 
     TFileTime t = RegTimeToFileTime(UnixSecondsToRegTime(1323864900));
     EXPECT_EQ(t.Sec, 1323864900);
     EXPECT_EQ(RegTimeToFileTime(0).Sec, -11644473600LL);
+}
+
+// Each key line is read taking from the line before it what they share; what differs only in a
+// name's end, an escape or a run of separators must still make the right keys.
+TEST(RegFile, KeyLinesSharingTheirStartWithTheLineBefore) {
+    TRegFile f = ParseRegFile(kHeader +
+                              "[A\\\\B\\\\C] 1\n"
+                              "[A\\\\B\\\\D] 1\n"      // a sibling
+                              "[A\\\\Bx\\\\G] 1\n"     // "B" shared, but not as a whole name
+                              "[A\\\\B\\x005cE] 1\n"   // an escaped separator
+                              "[A\\\\B\\\\\\\\F] 1\n"  // a run of separators
+                              "[A\\\\B\\\\caf\\xe9] 1\n"
+                              "[A\\\\B\\\\caf\\xe9\\\\H] 1\n"
+                              "[A\\\\B] 1\n"
+                              "[A] 1\n"
+                              "[\\\\A\\\\Z] 1\n"  // a leading separator: refused
+                              "[A\\\\B\\\\C\\\\K] 1\n");
+    EXPECT_EQ(f.SkippedLines(), 1u);
+    EXPECT_EQ(ChildNames(f, f.Root()), std::vector<std::string>{"A"});
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A"})), (std::vector<std::string>{"B", "Bx"}));
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A", "B"})),
+              (std::vector<std::string>{"C", "D", "E", "F", "caf\u00e9"}));
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A", "Bx"})), std::vector<std::string>{"G"});
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A", "B", "caf\u00e9"})), std::vector<std::string>{"H"});
+    EXPECT_EQ(ChildNames(f, KeyAt(f, {"A", "B", "C"})), std::vector<std::string>{"K"});
 }
 
 TEST(RegFile, ValuesOfARepeatedKeyAndRepeatedNames) {
@@ -188,22 +237,22 @@ TEST(RegFile, ValuesOfARepeatedKeyAndRepeatedNames) {
                               "[A] 1\n\"one\"=\"1\"\n\"Two\"=\"2\"\n"
                               "[B] 1\n\"b\"=\"x\"\n"
                               "[a] 1\n\"three\"=\"3\"\n\"TWO\"=dword:2\n");
-    TKeyId a = KeyAt(f, {"A"});
-    ASSERT_EQ(f.Values(a).size(), 3u);
-    EXPECT_EQ(f.ValueName(f.Values(a)[0]), "one");
-    EXPECT_EQ(f.ValueName(f.Values(a)[1]), "Two");  // first place and spelling, last data
-    EXPECT_EQ(f.Values(a)[1].Type, kRegDword);
-    EXPECT_EQ(f.ValueName(f.Values(a)[2]), "three");
-    EXPECT_EQ(f.Values(KeyAt(f, {"B"})).size(), 1u);
+    const std::vector<Value> a = ValuesOf(f, KeyAt(f, {"A"}));
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0].Name, "one");
+    EXPECT_EQ(a[1].Name, "Two");  // first place and spelling, last data
+    EXPECT_EQ(a[1].Type, kRegDword);
+    EXPECT_EQ(a[2].Name, "three");
+    EXPECT_EQ(ValuesOf(f, KeyAt(f, {"B"})).size(), 1u);
 
     // Many repeated names take the other way through the merge.
     std::string many = kHeader + "[M] 1\n";
     for (int i = 0; i < 40; ++i)
         many += "\"v" + std::to_string(i % 20) + "\"=\"" + std::to_string(i) + "\"\n";
     TRegFile m = ParseRegFile(many);
-    TKeyId mk = KeyAt(m, {"M"});
-    ASSERT_EQ(m.Values(mk).size(), 20u);
-    EXPECT_EQ(m.ValueData(m.Values(mk)[3]), "23");
+    const std::vector<Value> mv = ValuesOf(m, KeyAt(m, {"M"}));
+    ASSERT_EQ(mv.size(), 20u);
+    EXPECT_EQ(mv[3].Data, "23");
 }
 
 TEST(RegFile, KeysInAnyOrderAreOneKeyPerNameIgnoringCase) {
@@ -252,8 +301,74 @@ TEST(RegFile, NamesCompareIgnoringCaseBeyondAscii) {
     EXPECT_TRUE(RegNamesEqual("Software", "SOFTWARE"));
     EXPECT_TRUE(RegNamesEqual("\u00dcberblick", "\u00fcBERBLICK"));
     EXPECT_FALSE(RegNamesEqual("Run", "RunOnce"));
+    // Unicode's simple case folding: the final sigma, the long s and the micro sign too.
+    EXPECT_TRUE(RegNamesEqual("\u03a3\u03af\u03c3\u03c5\u03c6\u03bf\u03c2",
+                              "\u03c3\u038a\u03a3\u03a5\u03a6\u039f\u03a3"));
+    EXPECT_TRUE(RegNamesEqual("\u017fun", "SUN"));
+    EXPECT_TRUE(RegNamesEqual("\u00b5", "\u039c"));
+    EXPECT_FALSE(RegNamesEqual("\u0131", "i"));
     TRegFile f = ParseRegFile(kHeader + "[\u00c4pfel] 1\n[\u00e4PFEL\\\\Kern] 2\n");
     EXPECT_EQ(ChildNames(f, f.Root()), std::vector<std::string>{"\u00c4pfel"});
+}
+
+// A file read from disk is read in pieces and its values later from the file itself: it must give what
+// the same bytes give from memory, whatever line a piece ends in (lines longer than a piece too).
+TEST(RegFile, AFileOnDiskReadsAsFromMemory) {
+    std::string text = kHeader;
+    std::string big(3u << 20, 'x');
+    for (int i = 0; i < 40000; ++i) {
+        const std::string n = std::to_string(i);
+        text += "[Software\\\\K" + std::string(i % 7, 'p') + n + "] " + n + "\n#time=1d" + n + "\n";
+        if (i % 3 == 0)
+            text += "\"v" + n + "\"=\"" + std::string(static_cast<std::size_t>(i % 97), 'd') + "\"\n";
+        if (i % 5 == 0) text += "\"h\"=hex:01,02,\\\n  03,04\n";
+        if (i == 20000) text += "\"big\"=\"" + big + "\"\n\"after\"=dword:2\n";
+        if (i == 30000) text += "[" + std::string(3u << 20, 'L') + "] 1\n\"long\"=\"key\"\n";
+    }
+    test::TempTree tree;
+    const std::string path = tree.File("system.reg", text);
+    TRegFile disk;
+    std::string error;
+    ASSERT_TRUE(ReadRegFile(path, disk, error)) << error;
+    const TRegFile memory = ParseRegFile(text);
+    ASSERT_EQ(disk.KeyCount(), memory.KeyCount());
+    EXPECT_EQ(disk.SkippedLines(), memory.SkippedLines());
+    // In walk order, and again backwards (no window left to reuse).
+    std::vector<TKeyId> order;
+    for (TKeyId k = 0; k < disk.KeyCount(); ++k) order.push_back(k);
+    for (TKeyId k = static_cast<TKeyId>(disk.KeyCount()); k-- > 0;) order.push_back(k);
+    TRegValues fromDisk, fromMemory;
+    std::size_t checked = 0;
+    for (TKeyId k : order) {
+        ASSERT_EQ(disk.Name(k), memory.Name(k));
+        ASSERT_EQ(disk.LastWrite(k), memory.LastWrite(k));
+        disk.ReadValues(k, fromDisk);
+        memory.ReadValues(k, fromMemory);
+        ASSERT_EQ(fromDisk.Size(), fromMemory.Size()) << disk.Name(k);
+        for (std::size_t i = 0; i < fromDisk.Size(); ++i) {
+            ASSERT_EQ(fromDisk[i].Name, fromMemory[i].Name);
+            ASSERT_EQ(fromDisk[i].Data, fromMemory[i].Data);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40000u);
+    const std::vector<Value> bigKey =
+        ValuesOf(disk, KeyAt(disk, {"Software", "K" + std::string(20000 % 7, 'p') + "20000"}));
+    ASSERT_EQ(bigKey.size(), 3u);
+    EXPECT_EQ(bigKey[1].Data.size(), big.size());
+    EXPECT_EQ(ValuesOf(disk, KeyAt(disk, {std::string(3u << 20, 'L')})).size(), 1u);
+}
+
+// The values are read from the file when asked for: a file cut short since gives what it still holds.
+TEST(RegFile, AFileThatShrankGivesTheValuesItStillHas) {
+    test::TempTree tree;
+    const std::string path = tree.File("system.reg", kHeader + "[A] 1\n\"a\"=\"1\"\n[B] 2\n\"b\"=\"2\"\n");
+    TRegFile f;
+    std::string error;
+    ASSERT_TRUE(ReadRegFile(path, f, error)) << error;
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kHeader.size() + 14)), 0);
+    EXPECT_EQ(ValuesOf(f, KeyAt(f, {"A"})).size(), 1u);
+    EXPECT_EQ(ValuesOf(f, KeyAt(f, {"B"})).size(), 0u);
 }
 
 TEST(RegFile, ReadsFilesAndRefusesWhatIsNoFile) {

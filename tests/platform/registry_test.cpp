@@ -120,7 +120,8 @@ TEST(Registry, MissingPrefixAndFilesAreExplained) {
     EXPECT_TRUE(partial->HiveSubkeys(THive::LocalMachine).empty());
     EXPECT_FALSE(partial->HiveSubkeys(THive::CurrentUser).empty());
 
-    tree.File("skips/system.reg", test::MachineReg() + "nonsense\n");
+    // A line the reading of the keys meets (value lines are judged when they are read).
+    tree.File("skips/system.reg", test::MachineReg() + "[Broken\n");
     auto skips = loader.Load(tree.Path("skips"));
     EXPECT_NE(skips->StatusText().find("1 line(s) could not be read"), std::string::npos)
         << skips->StatusText();

@@ -122,32 +122,32 @@ TEST(RegHit, ColumnsAndSavedLinesComeFromTheValues) {
         {.Name = "a key",
          .Hit = Hit(t, "HKEY_CURRENT_USER\\Software\\Classes"),
          .Extra = "",
-         .Line = "14 Dec 2011 13:15:00HKEY_CURRENT_USER\\Software\\Classes"},
+         .Line = "14 Dec 2011 13:15:00\tHKEY_CURRENT_USER\\Software\\Classes"},
         {.Name = "a value name",
          .Hit = Hit(t, "HKCU\\Run", TRegHitKind::ValueName, "Path"),
          .Extra = "Path",
-         .Line = "14 Dec 2011 13:15:00HKCU\\RunPath"},
+         .Line = "14 Dec 2011 13:15:00\tHKCU\\RunPath"},
         {.Name = "the default value's empty name",
          .Hit = Hit(t, "HKCU\\Run", TRegHitKind::ValueName, ""),
          .Extra = "",
-         .Line = "14 Dec 2011 13:15:00HKCU\\Run"},
+         .Line = "14 Dec 2011 13:15:00\tHKCU\\Run"},
         {.Name = "string data, CR LF and all",
          .Hit = Hit(t, "HKLM\\K", TRegHitKind::Data, "line1\r\nline2\r\n"),
          .Extra = "line1\r\nline2\r\n",
-         .Line = "14 Dec 2011 13:15:00HKLM\\Kline1\r\nline2\r\n"},
+         .Line = "14 Dec 2011 13:15:00\tHKLM\\Kline1\r\nline2\r\n"},
         // Separators of the command line's records inside names stay where they are.
         {.Name = "a key holding ####",
          .Hit = Hit(t, "HKCU\\Odd####Name"),
          .Extra = "",
-         .Line = "14 Dec 2011 13:15:00HKCU\\Odd####Name"},
+         .Line = "14 Dec 2011 13:15:00\tHKCU\\Odd####Name"},
         {.Name = "a value of a key holding ####",
          .Hit = Hit(t, "HKCU\\Odd####Name", TRegHitKind::ValueName, "Value"),
          .Extra = "Value",
-         .Line = "14 Dec 2011 13:15:00HKCU\\Odd####NameValue"},
+         .Line = "14 Dec 2011 13:15:00\tHKCU\\Odd####NameValue"},
         {.Name = "@@ in a key, #### in a value name",
          .Hit = Hit(t, "HKCU\\a@@b", TRegHitKind::ValueName, "x####y"),
          .Extra = "x####y",
-         .Line = "14 Dec 2011 13:15:00HKCU\\a@@bx####y"},
+         .Line = "14 Dec 2011 13:15:00\tHKCU\\a@@bx####y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -223,8 +223,8 @@ TEST(SaveFile, LinesEndInCrLf) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(),
-              "14 Dec 2011 13:15:00HKEY_CURRENT_USER\\Software\\Classes\r\n"
-              "01 Jan 1601 00:00:00HKEY_LOCAL_MACHINE\\Kline1\r\nline2\r\n\r\n");
+              "14 Dec 2011 13:15:00\tHKEY_CURRENT_USER\\Software\\Classes\r\n"
+              "01 Jan 1601 00:00:00\tHKEY_LOCAL_MACHINE\\Kline1\r\nline2\r\n\r\n");
     EXPECT_TRUE(WriteSaveFile(path, {}, error));  // an empty list writes an empty file
     EXPECT_EQ(std::ifstream(path).peek(), EOF);
     EXPECT_FALSE(WriteSaveFile(tree.Path("no/such/folder/x.txt"), lines, error));
@@ -313,7 +313,7 @@ TEST_F(ResultsModel, RowsComeFromTheHitsInBatches) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Time");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Key Name");
-    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "stringovi");
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Value / Data");
 
     model.AppendHits(List({Hit(Utc(2012, 1, 2, 0, 0, 0), "HKCU\\b\u00e9", TRegHitKind::ValueName, "x"),
                            Hit(Utc(2011, 12, 31, 23, 59, 59), "HKCU\\Odd####Name")}));
@@ -340,8 +340,8 @@ TEST_F(ResultsModel, RowsComeFromTheHitsInBatches) {
     EXPECT_EQ(model.KeyName(0), "HKCU\\a");
     EXPECT_EQ(current.row(), 0);  // the current row follows its hit
     EXPECT_EQ(model.SaveLines(),
-              (Strings{"15 Mar 2010 10:00:00HKCU\\a", "31 Dec 2011 23:59:59HKCU\\Odd####Name",
-                       "02 Jan 2012 00:00:00HKCU\\b\u00e9x"}));
+              (Strings{"15 Mar 2010 10:00:00\tHKCU\\a", "31 Dec 2011 23:59:59\tHKCU\\Odd####Name",
+                       "02 Jan 2012 00:00:00\tHKCU\\b\u00e9x"}));
 
     // A refused search hides the rows; the hits stay behind them until the next run.
     model.HideRows();
@@ -360,7 +360,7 @@ TEST_F(ResultsModel, RowsComeFromTheHitsInBatches) {
     hidden.AppendHits(List({Hit(0, "HKU\\b")}));
     hidden.HideRows();
     EXPECT_EQ(SaveLinesOfViews({nullptr, &model, &machine, &hidden, nullptr}),
-              (Strings{"01 Jan 1601 00:00:00HKCU\\new", "01 Jan 1601 00:00:00HKLM\\av"}));
+              (Strings{"01 Jan 1601 00:00:00\tHKCU\\new", "01 Jan 1601 00:00:00\tHKLM\\av"}));
 }
 
 // Wine puts a key named "#" below every device interface: its hits show and open that key, not
@@ -394,9 +394,11 @@ TEST_F(ResultsModel, AKeyNamedHashShowsAndOpensWhole) {
         ASSERT_EQ(model.rowCount(), 1);
         EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), "14 Nov 2023 22:13:20");
         EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), key);
-        EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), c.Extra);
+        // The cell shows the data on one line; its tooltip holds the text as saved.
+        EXPECT_EQ(model.data(model.index(0, 2), Qt::ToolTipRole).toString(), c.Extra);
+        EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QString(c.Extra).remove("\r\n"));
         EXPECT_EQ(model.KeyName(0), key);  // what a double-click opens and a bookmark stores
-        EXPECT_EQ(QString::fromStdString(model.SaveLines()[0]), "14 Nov 2023 22:13:20" + key + c.Extra);
+        EXPECT_EQ(QString::fromStdString(model.SaveLines()[0]), "14 Nov 2023 22:13:20\t" + key + c.Extra);
     }
 }
 

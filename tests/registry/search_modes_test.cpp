@@ -123,11 +123,11 @@ TEST_F(SearchModes, KeyNamesWithoutDelimiter) {
          .Case = false,
          .Hits = {"Software\\\u00dcberblick"}},
         {.Name = "exact case", .Text = "\u00fcberblick", .Whole = false, .Case = true, .Hits = {}},
-        {.Name = "whole, any case folds A to Z only",
+        {.Name = "whole, any case folds every letter",
          .Text = "\u00fcberblick",
          .Whole = true,
          .Case = false,
-         .Hits = {}},
+         .Hits = {"Software\\\u00dcberblick"}},
         {.Name = "a bare hive name reduces to nothing",
          .Text = "HKEY_CURRENT_USER",
          .Whole = false,
@@ -187,12 +187,13 @@ TEST_F(SearchModes, KeyNameTermsWithDelimiter) {
          .Hits = {"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                   "Software\\Microsoft\\Windows\\CurrentVersion\\RunMRU",
                   "System\\CurrentControlSet\\Services\\Run Services"}},
-        {.Name = "exact case, reduced terms contained",
+        {.Name = "exact case, reduced terms contained (a short hive name reduces too)",
          .Text = ";Run;;HKCU\\Services;",
          .Whole = false,
          .Case = true,
          .Hits = {"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                   "Software\\Microsoft\\Windows\\CurrentVersion\\RunMRU",
+                  "System\\CurrentControlSet\\Services", "System\\CurrentControlSet\\Services\\Run Services",
                   "System\\CurrentControlSet\\Services\\Run Services"}},
         {.Name = "exact case, a hive name reduces",
          .Text = "HKEY_CURRENT_USER\\x\\Services;other",
@@ -289,7 +290,9 @@ TEST_F(SearchModes, ValueNames) {
 }
 
 TEST_F(SearchModes, StringData) {
-    const std::string app = "Software\\My App\\Classes####Hello World\r\nhello world\r\n";
+    // All of the key's data as text: its strings, its bytes and its number.
+    const std::string app =
+        "Software\\My App\\Classes####Hello World\r\nhello world\r\n01 02\r\n0x00000001 (1)\r\n";
     const std::string run =
         "Software\\Microsoft\\Windows\\CurrentVersion\\Run####Run Default\r\nC:\\Tools\r\nc:\\tools\r\n";
     const Row rows[] = {
@@ -316,11 +319,13 @@ TEST_F(SearchModes, StringData) {
          .Case = false,
          .Hits = {run, run}},
         {.Name = "equals exactly", .Text = "hello world", .Whole = true, .Case = true, .Hits = {app}},
-        {.Name = "binary and numbers are not strings",
+        {.Name = "bytes and numbers are found as they are typed, not as raw bytes",
          .Text = "\x01\x02",
          .Whole = false,
          .Case = false,
          .Hits = {}},
+        {.Name = "bytes typed as hex", .Text = "01 02", .Whole = true, .Case = false, .Hits = {app}},
+        {.Name = "a number typed in hex", .Text = "0x1", .Whole = true, .Case = false, .Hits = {app}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -332,11 +337,22 @@ TEST_F(SearchModes, StringData) {
         EXPECT_EQ(ChooseRun(r), TRegRun::StringData);
         EXPECT_EQ(Hits(THive::CurrentUser, r), row.Hits);
     }
-    // An expandable string is taken as stored, not expanded.
+    // An expandable string is found as stored and expanded (SystemRoot is C:\windows when the
+    // prefix does not say otherwise).
     TRegSearchRequest expand;
     expand.Mode = TRegSearchMode::StringData;
     expand.Text = "%SystemRoot%";
     EXPECT_EQ(Hits(THive::ClassesRoot, expand).size(), 1u);
+    expand.Text = "c:\\windows\\system32\\notepad.exe";
+    EXPECT_EQ(Hits(THive::ClassesRoot, expand).size(), 1u);
+    // The values that matched, and their types.
+    TRegSearchRequest typed;
+    typed.Mode = TRegSearchMode::StringData;
+    typed.MatchWholeString = true;
+    typed.Text = "1";
+    EXPECT_EQ(Values(THive::CurrentUser, typed), Strings{"Num:4"});
+    typed.Text = "0102";
+    EXPECT_EQ(Values(THive::CurrentUser, typed), Strings{"Bin:3"});
 }
 
 TEST_F(SearchModes, HitsNameTheValueThatMatched) {
@@ -402,6 +418,44 @@ TEST_F(SearchModes, PeriodBoundsBothIncluded) {
     EXPECT_EQ(Hits(THive::LocalMachine, r), Strings{});
 }
 
+// A key-name search looks only at what each key's name adds to its parent's path (and takes a
+// parent's hit for its subkeys); with a period it looks at whole paths. Over a tree of short names,
+// with texts that span names, both must list the same keys.
+TEST(SearchModesDifferential, NamesAddedToTheParentsPathFindWhatWholePathsFind) {
+    test::ScopedZone zone("UTC0");
+    test::TempTree tree;
+    std::string system = test::RegHeader("REGISTRY\\\\Machine");
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 400; ++i) {
+        std::string path;
+        const int depth = 1 + static_cast<int>(next() >> 16) % 6;
+        for (int d = 0; d < depth; ++d) {
+            if (d > 0) path += "\\\\";
+            const int length = 1 + static_cast<int>(next() >> 16) % 3;
+            static const char* const kLetters[] = {"a", "b", "A", "B", "\u00c4"};
+            for (int c = 0; c < length; ++c) path += kLetters[(next() >> 16) % 5];
+        }
+        system += test::KeyLine(path, 1000000000 + i);
+    }
+    TRegistryLoader loader;
+    const auto registry = loader.Load(test::WritePrefix(tree, system, "", ""));
+    for (const char* text : {"a", "ab", "b\\a", "a\\b", "ba\\ab", "HKLM\\a", "hkey_local_machine\\ab\\b",
+                             "\\a", "a\\", "BAB", "machine", "\u00e4"}) {
+        SCOPED_TRACE(text);
+        TRegSearchRequest plain{.Text = text};
+        TRegSearchRequest whole = plain;
+        whole.UsePeriod = true;
+        whole.PeriodStart = -1e9;
+        whole.PeriodEnd = 1e9;
+        TRegCancel cancel;
+        const TRegWalkResult a = RunRegistrySearch(*registry, THive::LocalMachine, plain, cancel, {});
+        const TRegWalkResult b = RunRegistrySearch(*registry, THive::LocalMachine, whole, cancel, {});
+        ASSERT_EQ(a.Hits.Size(), b.Hits.Size());
+        for (std::size_t i = 0; i < a.Hits.Size(); ++i) EXPECT_EQ(a.Hits[i].KeyPath, b.Hits[i].KeyPath);
+    }
+}
+
 TEST(SearchText, RootNameReductionTermsAndLastWord) {
     struct Reduction {
         const char* Text;
@@ -412,7 +466,8 @@ TEST(SearchText, RootNameReductionTermsAndLastWord) {
         {.Text = "hkey_local_machine\\a\\b", .Reduced = "b"},
         {.Text = "HKEY_USERS", .Reduced = ""},
         {.Text = "HKEY_CLASSES_ROOT\\", .Reduced = ""},
-        {.Text = "HKCU\\Software", .Reduced = "HKCU\\Software"},
+        {.Text = "HKCU\\Software", .Reduced = "Software"},
+        {.Text = "HKCUX\\Software", .Reduced = "HKCUX\\Software"},
         {.Text = "Software\\Classes", .Reduced = "Software\\Classes"},
         {.Text = "", .Reduced = ""},
     };
@@ -455,7 +510,9 @@ TEST(SearchText, RootNameReductionTermsAndLastWord) {
     }
     EXPECT_TRUE(BeginsWithHiveName("hkey_users\\x"));
     EXPECT_TRUE(BeginsWithHiveName("HKEY_CURRENT_CONFIG"));
-    EXPECT_FALSE(BeginsWithHiveName("HKCU\\x"));
+    EXPECT_TRUE(BeginsWithHiveName("HKCU\\x"));
+    EXPECT_TRUE(BeginsWithHiveName("hkcc"));
+    EXPECT_FALSE(BeginsWithHiveName("HKCUx"));
     EXPECT_FALSE(BeginsWithHiveName("HKEY_"));
 }
 

@@ -13,7 +13,7 @@ namespace corvid::test {
 class RecordingDialogs : public Dialogs {
   public:
     struct Shown {
-        QString Kind;  // "message", "ask", "save", "open", "folder"
+        QString Kind;  // "message", "notice", "ask", "save", "open", "folder"
         QString Title;
         QString Text;
         TMessageIcon Icon = TMessageIcon::Information;
@@ -32,12 +32,10 @@ class RecordingDialogs : public Dialogs {
     }
     QString SaveFileName(const TFileDialogRequest& request) override { return Next("save", request); }
     QString OpenFileName(const TFileDialogRequest& request) override { return Next("open", request); }
-    QString ExistingFolder(const QString& caption, const QString& folder) override {
-        TFileDialogRequest request;
-        request.Caption = caption;
-        request.Folder = folder;
-        return Next("folder", request);
+    void Notice(const QString& title, const QString& text) override {
+        shown.push_back({"notice", title, text, TMessageIcon::Information, {}});
     }
+    QString ChooseFolder(const TFileDialogRequest& request) override { return Next("folder", request); }
 
     // Texts of the message boxes shown, in order.
     QStringList Messages() const {

@@ -211,7 +211,8 @@ TEST_F(MainWindowTest, TheRegistryPageSearchesOnEnterAndTellsWhenDone) {
     QTest::keyClick(Find<QLineEdit>(names::kRegistryText), Qt::Key_Return);
     EXPECT_FALSE(Find<QPushButton>(names::kFindFiles.FindButtons[0])->isEnabled());  // one search at a time
     ASSERT_TRUE(finished.wait(10000));
-    EXPECT_EQ(dialogs.Messages().last(), "Finished searching through the registry.");
+    // A quick run in view is told by the list and the status line alone.
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(Find<QPushButton>(names::kFindFiles.FindButtons[0])->isEnabled());
 }
 
@@ -229,11 +230,20 @@ TEST_F(MainWindowTest, TheEndOfARegistrySearchIsToldFromTheNotificationAreaWhile
         const char* Case;
         bool Area;
         bool Shown;
-        bool Notice;
+        bool Notice;  // from the notification area
+        bool Box;     // a box that leaves the window usable
     } cases[] = {
-        {.Case = "hidden, with a notification area", .Area = true, .Shown = false, .Notice = true},
-        {.Case = "shown", .Area = true, .Shown = true, .Notice = false},
-        {.Case = "hidden, without a notification area", .Area = false, .Shown = false, .Notice = false},
+        {.Case = "hidden, with a notification area",
+         .Area = true,
+         .Shown = false,
+         .Notice = true,
+         .Box = false},
+        {.Case = "shown, quick", .Area = true, .Shown = true, .Notice = false, .Box = false},
+        {.Case = "hidden, without a notification area",
+         .Area = false,
+         .Shown = false,
+         .Notice = false,
+         .Box = true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
@@ -246,7 +256,12 @@ TEST_F(MainWindowTest, TheEndOfARegistrySearchIsToldFromTheNotificationAreaWhile
         other->RegistryPage().SearchClicked();
         ASSERT_TRUE(finished.wait(10000));
         EXPECT_EQ(area.notices, c.Notice ? QStringList{"Corvid Seek: " + told} : QStringList{});
-        EXPECT_EQ(dialogs.Messages(), c.Notice ? QStringList{} : QStringList{told});
+        EXPECT_TRUE(dialogs.Messages().isEmpty());
+        ASSERT_EQ(dialogs.shown.size(), c.Box ? 1u : 0u);
+        if (c.Box) {
+            EXPECT_EQ(dialogs.shown[0].Kind, "notice");
+            EXPECT_EQ(dialogs.shown[0].Text, told);
+        }
     }
 }
 

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <functional>
@@ -26,6 +30,7 @@
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "ui/common/object_names.h"
+#include "ui/registry_pages/bookmark_forms.h"
 #include "ui/registry_pages/registry_editor_opener.h"
 
 namespace corvid {
@@ -204,9 +209,97 @@ TEST_F(RegistryBookmarksPageTest, AResultKeyIsBookmarkedIntoTheStore) {
     for (int i = 0; i < Tree().Size(); ++i)
         if (Tree().Row(i).Caption == "Run at start") node = i;
     ASSERT_GE(node, 0);
+    dialogs.answers = {true};
     page->Editor().MenuOpening();
     page->MenuCommand(node, QLatin1String(names::kDeleteBookmark));
     EXPECT_FALSE(Tree().CategoryNames().contains("Start-up"));
+}
+
+// Delete, from the menu or the key, asks first and says when the category goes with the bookmark;
+// No keeps everything.
+TEST_F(RegistryBookmarksPageTest, DeleteAsksFirstAndSaysWhatGoesWithTheBookmark) {
+    forms.fillAdd = [](TAddBookmark& logic) {
+        EXPECT_TRUE(logic.Accept(QStringLiteral("Only one"), QStringLiteral("Lonely"), {}));
+    };
+    page->AddBookmarkFor(QStringLiteral("HKEY_CURRENT_USER\\Software\\Wine"));
+    auto nodeOf = [this](const QString& caption) {
+        for (int i = 0; i < Tree().Size(); ++i)
+            if (Tree().Row(i).Caption == caption) return i;
+        return -1;
+    };
+    const QByteArray store = StoreBytes();
+    const int lonely = nodeOf("Only one");
+    ASSERT_GE(lonely, 0);
+
+    dialogs.shown.clear();
+    dialogs.answers = {false};
+    page->Editor().MenuOpening();
+    page->MenuCommand(lonely, QLatin1String(names::kDeleteBookmark));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].Kind, "ask");
+    EXPECT_EQ(dialogs.shown[0].Title, "Corvid Seek");
+    EXPECT_EQ(
+        dialogs.shown[0].Text,
+        "Delete the bookmark \"Only one\"? It is the last one in \"Lonely\", so the category goes with it.");
+    EXPECT_EQ(StoreBytes(), store);
+    EXPECT_TRUE(Tree().CategoryNames().contains("Lonely"));
+
+    // The Delete key on the selected node asks the same; Yes deletes.
+    dialogs.shown.clear();
+    dialogs.answers = {true};
+    page->Tree()->expandAll();
+    page->Tree()->setFocus();
+    page->Tree()->setCurrentIndex(page->Editor().Model().Index(nodeOf("Only one")));
+    QTest::keyClick(page->Tree(), Qt::Key_Delete);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].Kind, "ask");
+    EXPECT_EQ(nodeOf("Only one"), -1);
+    EXPECT_FALSE(Tree().CategoryNames().contains("Lonely"));
+}
+
+TEST_F(RegistryBookmarksPageTest, TheDescriptionPaneSaysHowToFillItWhileEmpty) {
+    bool warned = false;
+    for (QLabel* label : page->findChildren<QLabel*>())
+        warned = warned || label->text().contains("what you are doing. Incorrectly modifying");
+    EXPECT_TRUE(warned);
+
+    auto* pane = page->findChild<QPlainTextEdit*>(QLatin1String(names::kBookmarkDescription));
+    EXPECT_EQ(pane->toPlainText(), "");
+    EXPECT_EQ(pane->placeholderText(), "Select a bookmark to see its notes");
+    EXPECT_NE(pane->palette().color(QPalette::PlaceholderText), pane->palette().color(QPalette::Base));
+    const int bookmark = FirstBookmark();
+    page->Tree()->expandAll();
+    QTest::mouseClick(page->Tree()->viewport(), Qt::LeftButton, {},
+                      page->Tree()->visualRect(page->Editor().Model().Index(bookmark)).center());
+    EXPECT_FALSE(pane->toPlainText().isEmpty());
+}
+
+// The add dialog as the window shows it: titled, with OK and Cancel; Cancel adds nothing.
+TEST_F(RegistryBookmarksPageTest, TheAddDialogIsTitledAddBookmarkAndCancelAddsNothing) {
+    TQtBookmarkForms qtForms;
+    TAddBookmark logic(page->Editor(), dialogs);
+    logic.BookmarkKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Wine");
+    const QByteArray store = StoreBytes();
+    QString title;
+    QStringList buttons;
+    // The dialog runs its own loop: the test looks at it from there and presses Cancel.
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->objectName() == QLatin1String(names::kAddBookmarkDialog)) dialog = w;
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+        dialog->findChild<QLineEdit*>(QLatin1String(names::kBookmarkTitle))->setText(QStringLiteral("Typed"));
+        if (auto* cancel = dialog->findChild<QPushButton*>(QLatin1String(names::kAddBookmarkCancel)))
+            cancel->click();
+        else
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    qtForms.ShowAddBookmark(logic);
+    EXPECT_EQ(title, "Add Bookmark");
+    EXPECT_EQ(buttons, (QStringList{"OK", "Cancel"}));
+    EXPECT_EQ(StoreBytes(), store);
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ void TLocationPicker::ShowListMenu(const QPoint& pos) {
     } else if (chosen == removeAll) {
         m_selectedLocations.clear();
         m_locations->clear();
+        emit locationsChanged();
     }
 }
 
@@ -172,6 +173,7 @@ void TLocationPicker::RemoveSelectedLocation() {
     if (row >= 0 && row < m_selectedLocations.size() && m_locations->currentItem()->isSelected()) {
         m_selectedLocations.removeAt(row);
         delete m_locations->takeTopLevelItem(row);
+        emit locationsChanged();
     }
 }
 
@@ -287,6 +289,7 @@ void TLocationPicker::AddLocationRow(const QString& caption, const QString& path
     if (!IsNewLocation(entry)) return;
     m_selectedLocations << entry;
     m_locations->addTopLevelItem(new QTreeWidgetItem(m_locations, {caption, pathToLocation}));
+    emit locationsChanged();
 }
 
 void TLocationPicker::ApplyChosenPlace(bool quiet) {

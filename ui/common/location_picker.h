@@ -61,6 +61,8 @@ class TLocationPicker : public QWidget {
   signals:
     // "Location" or "Specify Locations" was switched on.
     void modeChanged();
+    // A location joined or left the list of "Specify Locations".
+    void locationsChanged();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

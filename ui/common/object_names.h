@@ -156,6 +156,8 @@ inline constexpr TFilePageNames kFindDuplicates{
 // The Find Files page's own controls, and its heading's box.
 inline constexpr const char* kSearchAnimation = "SearchAnimation";
 inline constexpr const char* kNoIconsBox = "ikone";
+// The Find Files page's switch for answers from the index as the name is typed.
+inline constexpr const char* kInstantSwitch = "InstantSwitch";
 
 // The Find Duplicate Files page's own controls: the overlay shown while a search runs, the gauge of
 // the comparison, the result line; and its heading's box.
@@ -188,12 +190,15 @@ inline constexpr const char* kPeriodToTime = "dtKrajnjevreme";
 inline constexpr const char* kWinePrefix = "WinePrefix";
 inline constexpr const char* kChooseWinePrefix = "ChooseWinePrefix";
 inline constexpr const char* kHiveTabs = "suiPageControl2";
-// By hive: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG.
-inline constexpr const char* kHiveViews[5] = {"Listview0", "ListView01", "ListView02", "ListView03",
-                                              "ListView04"};
-inline constexpr const char* kHiveSaveButtons[5] = {"bu0", "bu1", "bu2", "bu3", "bu4"};
+// By hive: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG,
+// then the tab of all five.
+inline constexpr const char* kHiveViews[6] = {"Listview0",  "ListView01", "ListView02",
+                                              "ListView03", "ListView04", "ListViewAll"};
+inline constexpr const char* kHiveSaveButtons[6] = {"bu0", "bu1", "bu2", "bu3", "bu4", "buAll"};
 inline constexpr const char* kSaveAllHives = "Label19";
 inline constexpr const char* kRegistryBusy = "RegistryBusy";
+inline constexpr const char* kRegistryRowMenu = "RegistryRowMenu";
+inline constexpr const char* kAddToBookmarks = "AddToBookmarks";
 
 // The Registry Bookmarks page; its menu's items name the commands they give.
 inline constexpr const char* kBookmarksPanel = "suiPanel22";
@@ -223,6 +228,7 @@ inline constexpr const char* kBookmarkCategory = "ComboBox1";
 inline constexpr const char* kBookmarkNotes = "suimemo1";
 inline constexpr const char* kBookmarkKey = "BookmarkKey";
 inline constexpr const char* kAddBookmarkOk = "suiPanel1";
+inline constexpr const char* kAddBookmarkCancel = "AddBookmarkCancel";
 
 // The Help page: its links by page number, the uninstall link and the browser.
 inline constexpr const char* kHelpLinks = "suiGroupBox14";

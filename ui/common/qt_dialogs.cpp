@@ -53,8 +53,20 @@ QString TQtDialogs::OpenFileName(const TFileDialogRequest& request) {
     return RunFileDialog(m_parent, request, QFileDialog::AcceptOpen);
 }
 
-QString TQtDialogs::ExistingFolder(const QString& caption, const QString& folder) {
-    return QFileDialog::getExistingDirectory(m_parent, caption, folder);
+void TQtDialogs::Notice(const QString& title, const QString& text) {
+    auto* box = new QMessageBox(ToIcon(TMessageIcon::Information), title, text, QMessageBox::Ok, m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+QString TQtDialogs::ChooseFolder(const TFileDialogRequest& request) {
+    QFileDialog dialog(m_parent, request.Caption, request.Folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (request.ShowHidden) dialog.setFilter(dialog.filter() | QDir::Hidden);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
 }
 
 }  // namespace corvid

@@ -17,7 +17,8 @@ class TQtDialogs : public Dialogs {
     bool Ask(const QString& title, const QString& text, TMessageIcon icon) override;
     QString SaveFileName(const TFileDialogRequest& request) override;
     QString OpenFileName(const TFileDialogRequest& request) override;
-    QString ExistingFolder(const QString& caption, const QString& folder) override;
+    void Notice(const QString& title, const QString& text) override;
+    QString ChooseFolder(const TFileDialogRequest& request) override;
 
   private:
     QPointer<QWidget> m_parent;

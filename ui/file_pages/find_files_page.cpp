@@ -18,6 +18,7 @@
 #include "ui/common/location_picker.h"
 #include "ui/common/object_names.h"
 #include "ui/common/result_columns.h"
+#include "ui/file_pages/instant_switch.h"
 #include "ui/file_pages/request_panels.h"
 
 namespace corvid {
@@ -37,11 +38,11 @@ const TFileSearchPageSetup kSetup{
 }  // namespace
 
 TFindFilesPage::TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
-                               QWidget* parent)
+                               TLiveIndex* index, QWidget* parent)
     : TFileSearchPage(kSetup, dialogs, files, history, parent) {
     m_run = std::make_unique<TFindRun>(*m_model);
     m_model->SetIconProvider(FileIconProvider());
-    Assemble(BuildResults());
+    Assemble(BuildResults(index));
 
     connect(m_run.get(), &TFindRun::searchBegan, this, &TFindFilesPage::OnSearchBegan);
     connect(m_run.get(), &TFindRun::folderShown, this, &TFindFilesPage::statusText);
@@ -53,7 +54,7 @@ TFindFilesPage::TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearch
 
 TFindFilesPage::~TFindFilesPage() = default;
 
-QWidget* TFindFilesPage::BuildResults() {
+QWidget* TFindFilesPage::BuildResults(TLiveIndex* index) {
     auto* right = new QWidget;
     auto* v = new QVBoxLayout(right);
     v->setContentsMargins(0, 0, 0, 0);
@@ -82,6 +83,12 @@ QWidget* TFindFilesPage::BuildResults() {
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_panels->CategoryBoxes());
+    m_instant = new TInstantSwitch(index, *m_panels, *m_model, list, [this] { return m_run->Busy(); });
+    connect(m_instant, &TInstantSwitch::statusText, this, &TFindFilesPage::statusText);
+    connect(m_instant, &TInstantSwitch::findAnswered, this, [this](const QString& statusLine) {
+        if (State() == TPageState::Searching) OnSearchFinished(statusLine);
+    });
+    bottom->addWidget(m_instant);
     bottom->addStretch();
     bottom->addWidget(PreviousSearchesLink());
     v->addLayout(bottom);
@@ -98,6 +105,10 @@ void TFindFilesPage::SetDrawIcons(bool draw) {
 }
 
 void TFindFilesPage::StartRun(const TFindRequest& request) {
+    if (m_instant->AnswerFind()) {
+        OnSearchBegan();
+        return;
+    }
     FillCriteria(request, CategoryMasks(request), m_run->Engine().Criteria());
     // Files read at once for "Containing Text" (0: one per core); out of range means the default.
     const int readers = ProgramSettings().value(QStringLiteral("search/readerThreads"), 0).toInt();
@@ -107,9 +118,10 @@ void TFindFilesPage::StartRun(const TFindRequest& request) {
 
 void TFindFilesPage::StopRun() {
     m_run->Stop();
+    m_instant->Stop();
 }
 bool TFindFilesPage::RunBusy() const {
-    return m_run->Busy();
+    return m_run->Busy() || m_instant->Busy();
 }
 
 void TFindFilesPage::OnSearchBegan() {

@@ -12,15 +12,19 @@ class QProgressBar;
 namespace corvid {
 
 class TFindRun;
+class TInstantSwitch;
+class TLiveIndex;
 
 class TFindFilesPage : public TFileSearchPage {
     Q_OBJECT
   public:
+    // `index`, when kept, answers the typed name (the "Instant" switch).
     TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearchHistory& history,
-                   QWidget* parent = nullptr);
+                   TLiveIndex* index = nullptr, QWidget* parent = nullptr);
     ~TFindFilesPage() override;
 
     TFindRun& Run() { return *m_run; }
+    TInstantSwitch& Instant() { return *m_instant; }
     // The locations of the last request (the list's, in "Specify Locations" mode).
     QStringList SelectedLocations() const;
     bool OpenSavedList(const QString& path, bool fromPreviousSearches) override;
@@ -36,7 +40,7 @@ class TFindFilesPage : public TFileSearchPage {
     void AfterCutRowsDropped() override;
 
   private:
-    QWidget* BuildResults();
+    QWidget* BuildResults(TLiveIndex* index);
     void OnSearchBegan();
     void OnSearchFinished(const QString& statusLine);
     void SortByColumn(int column);
@@ -46,6 +50,7 @@ class TFindFilesPage : public TFileSearchPage {
     QProgressBar* m_busy = nullptr;
     QString m_finishedLine;  // the last search's status line, and the rows it counted
     int m_finishedRows = 0;
+    TInstantSwitch* m_instant = nullptr;
 };
 
 }  // namespace corvid

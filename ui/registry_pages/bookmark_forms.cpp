@@ -104,7 +104,7 @@ TNotFoundChoice TQtBookmarkForms::ShowKeyNotFound() {
 
 void TQtBookmarkForms::ShowAddBookmark(TAddBookmark& logic) {
     QDialog dialog(m_parent);
-    dialog.setWindowTitle(QStringLiteral("Corvid Seek"));
+    dialog.setWindowTitle(QStringLiteral("Add Bookmark"));
     dialog.setObjectName(QLatin1String(names::kAddBookmarkDialog));
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint);
@@ -128,12 +128,16 @@ void TQtBookmarkForms::ShowAddBookmark(TAddBookmark& logic) {
     key->setWordWrap(true);
     key->setTextInteractionFlags(Qt::TextSelectableByMouse);
     v->addWidget(key);
-    auto* ok = new QPushButton(QStringLiteral("      OK"));
+    auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QLatin1String(names::kAddBookmarkOk));
     ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QLatin1String(names::kAddBookmarkCancel));
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
+    buttons->addWidget(cancel);
     v->addLayout(buttons);
     dialog.resize(420, 360);
 

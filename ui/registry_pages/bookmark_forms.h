@@ -1,6 +1,6 @@
 #pragma once
 // The bookmark page's dialogs as Qt dialogs: "Key exists.", "Key exists,but your permisions ...",
-// "Key Not Found" and the add-bookmark dialog, each titled "Corvid Seek" and centred on the window.
+// "Key Not Found", each titled "Corvid Seek", and the "Add Bookmark" dialog, centred on the window.
 
 #include <QPointer>
 #include <QWidget>

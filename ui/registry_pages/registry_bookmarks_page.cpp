@@ -25,9 +25,12 @@
 namespace corvid {
 namespace {
 
+// What the description pane shows while no bookmark's notes are in it.
+const QString kNoBookmarkSelectedText = QStringLiteral("Select a bookmark to see its notes");
+
 const QString kWarningText = QStringLiteral(
     "Please, do not make any changes in the Registry database if you are not sure what you are "
-    "doing.Incorrectly "
+    "doing. Incorrectly "
     "modifying the registry can damage your system !!!");
 
 // A panel's caption line, as the page's panels carry one.
@@ -113,9 +116,11 @@ QWidget* TRegistryBookmarksPage::BuildBookmarks() {
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QLatin1String(names::kBookmarkDescription));
     m_description->setReadOnly(true);
+    m_description->setPlaceholderText(kNoBookmarkSelectedText);
     QPalette navy = m_description->palette();
     navy.setColor(QPalette::Base, QColor(0, 0, 128));
     navy.setColor(QPalette::Text, Qt::white);
+    navy.setColor(QPalette::PlaceholderText, QColor(200, 200, 230));
     m_description->setPalette(navy);
     QFont bold = m_description->font();
     bold.setBold(true);
@@ -210,7 +215,7 @@ void TRegistryBookmarksPage::MenuCommand(int node, const QString& command) {
             m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         }
     } else if (command == QLatin1String(names::kDeleteBookmark)) {
-        m_editor->Delete(node);
+        if (m_editor->ConfirmDelete(node)) m_editor->Delete(node);
     }
 }
 
@@ -234,8 +239,16 @@ void TRegistryBookmarksPage::AddBookmarkFor(const QString& keyPath) {
 }
 
 bool TRegistryBookmarksPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_tree && event->type() == QEvent::KeyRelease)
-        m_editor->KeyReleased(static_cast<QKeyEvent*>(event)->key());
+    if (watched == m_tree && event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        m_editor->KeyReleased(key);
+        // The Delete key does what the menu's Delete does to the selected node.
+        const int node = m_editor->Model().Position(m_tree->currentIndex());
+        if (key == Qt::Key_Delete && node >= 0) {
+            m_editor->MenuOpening();
+            MenuCommand(node, QLatin1String(names::kDeleteBookmark));
+        }
+    }
     // A double-click on the typed key opens it as typed.
     if (watched == m_typedKey && event->type() == QEvent::MouseButtonDblClick) {
         m_check->OpenTypedKey(m_typedKey->text());

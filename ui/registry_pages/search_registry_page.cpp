@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +24,8 @@
 
 #include "platform/desktop/dialogs.h"
 #include "platform/registry/registry.h"
+#include "registry/prefix_check.h"
+#include "registry/reg_export.h"
 #include "registry/registry_editor.h"
 #include "registry/results_model.h"
 #include "registry/save_file.h"
@@ -38,10 +42,14 @@ struct THiveTab {
     const char* Caption;
     const char* SaveCaption;
 };
-const THiveTab kHiveTabs[] = {
-    {"HKEY_CLASSES_ROOT", "Save HKEY_CLASSES_ROOT "},    {"HKEY_CURRENT_USER", "Save HKEY_CURRENT_USER"},
-    {"HKEY_LOCAL_MACHINE", "Save HKEY_LOCAL_MACHINE"},   {"HKEY_USERS", "Save HKEY_USERS"},
+const THiveTab kHiveTabs[kResultTabCount] = {
+    {"HKEY_CLASSES_ROOT", "Save HKEY_CLASSES_ROOT "},
+    {"HKEY_CURRENT_USER", "Save HKEY_CURRENT_USER"},
+    {"HKEY_LOCAL_MACHINE", "Save HKEY_LOCAL_MACHINE"},
+    {"HKEY_USERS", "Save HKEY_USERS"},
     {"HKEY_CURRENT_CONFIG", "Save HKEY_CURRENT_CONFIG"},
+    // The five one after the other: each row's key path names its hive.
+    {"All hives", "Save All hives"},
 };
 
 TDateTime DateValue(const QDate& d) {
@@ -163,7 +171,7 @@ QWidget* TSearchRegistryPage::BuildSearchBox() {
     auto makeDate = [](const char* name) {
         auto* d = new QDateEdit(QDate::currentDate());
         d->setObjectName(QLatin1String(name));
-        d->setDisplayFormat(QStringLiteral("dd MMMyyyy"));
+        d->setDisplayFormat(QStringLiteral("dd MMM yyyy"));
         d->setCalendarPopup(true);
         return d;
     };
@@ -229,8 +237,11 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         view->setColumnWidth(TRegResultsModel::ColTime,
                              view->fontMetrics().horizontalAdvance(QStringLiteral("28  2022 23:59:59")) +
                                  widestMonth + view->iconSize().width() + 32);
-        // The third column (value name or string data) is for sorting and saving, not for showing.
-        view->setColumnHidden(TRegResultsModel::ColExtra, true);
+        view->setColumnWidth(TRegResultsModel::ColKeyName, view->fontMetrics().averageCharWidth() * 60);
+        view->installEventFilter(this);
+        connect(view->header(), &QHeaderView::sectionResized, this, [this](int column) {
+            if (column == TRegResultsModel::ColKeyName && !m_fittingColumns) m_keyColumnSized = true;
+        });
         view->header()->setStretchLastSection(true);
         view->header()->setSectionsClickable(true);
         const int hive = static_cast<int>(i);
@@ -239,10 +250,8 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         connect(view, &QTreeView::doubleClicked, this, [this, hive](const QModelIndex& index) {
             if (index.isValid()) m_opener.Open(Model(hive).KeyName(index.row()));
         });
-        connect(view, &QTreeView::customContextMenuRequested, this, [this, view](const QPoint&) {
-            const QModelIndexList rows = view->selectionModel()->selectedRows();
-            if (!rows.isEmpty()) emit bookmarkRequested(m_bookmarkKey);
-        });
+        connect(view, &QTreeView::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { ShowRowMenu(view, pos); });
         connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, hive](const QModelIndex& current) {
                     if (current.isValid()) m_bookmarkKey = Model(hive).KeyName(current.row());
@@ -251,6 +260,14 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         m_tabs->addTab(view, QLatin1String(kHiveTabs[i].Caption));
     }
     connect(m_tabs, &QTabWidget::currentChanged, this, &TSearchRegistryPage::TabChanged);
+
+    m_rowMenu = new QMenu(this);
+    m_rowMenu->setObjectName(QLatin1String(names::kRegistryRowMenu));
+    QAction* bookmark = m_rowMenu->addAction(QStringLiteral("Add to Bookmarks..."));
+    bookmark->setObjectName(QLatin1String(names::kAddToBookmarks));
+    connect(bookmark, &QAction::triggered, this, [this] {
+        if (!m_bookmarkKey.isEmpty()) emit bookmarkRequested(m_bookmarkKey);
+    });
     v->addWidget(m_tabs, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -264,14 +281,13 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
         m_saveButtons[i] = new QPushButton(QLatin1String(kHiveTabs[i].SaveCaption));
         m_saveButtons[i]->setObjectName(QLatin1String(names::kHiveSaveButtons[i]));
         const int hive = static_cast<int>(i);
-        connect(m_saveButtons[i], &QPushButton::clicked, this,
-                [this, hive] { SaveLines(Model(hive).SaveLines()); });
+        connect(m_saveButtons[i], &QPushButton::clicked, this, [this, hive] { SaveResults({&Model(hive)}); });
         bottom->addWidget(m_saveButtons[i]);
     }
     m_saveAll = MakeLink(QStringLiteral("Save All"), names::kSaveAllHives);
     connect(m_saveAll, &QLabel::linkActivated, this, [this] {
-        SaveLines(SaveLinesOfViews(
-            {m_models[0].get(), m_models[1].get(), m_models[2].get(), m_models[3].get(), m_models[4].get()}));
+        SaveResults(
+            {m_models[0].get(), m_models[1].get(), m_models[2].get(), m_models[3].get(), m_models[4].get()});
     });
     bottom->addWidget(m_saveAll);
     v->addLayout(bottom);
@@ -288,8 +304,41 @@ void TSearchRegistryPage::SetPrefix(const QString& prefix) {
 }
 
 void TSearchRegistryPage::ChoosePrefix() {
-    const QString folder = m_dialogs.ExistingFolder(QStringLiteral("Wine prefix to search"), Prefix());
-    if (!folder.isEmpty()) SetPrefix(folder);
+    // A prefix is a dot-folder as often as not (~/.wine), so the chooser shows them.
+    const QString folder = m_dialogs.ChooseFolder(
+        {.Caption = QStringLiteral("Wine prefix to search"), .Folder = Prefix(), .ShowHidden = true});
+    if (folder.isEmpty()) return;
+    if (const std::string problem = PrefixFolderProblem(folder.toStdString()); !problem.empty()) {
+        m_dialogs.Message(QLatin1String(kFinishedTitle), QString::fromStdString(problem),
+                          TMessageIcon::Error);
+        return;
+    }
+    SetPrefix(folder);
+}
+
+bool TSearchRegistryPage::eventFilter(QObject* watched, QEvent* event) {
+    // Each view when it is laid out: the tabs not shown get their size only when they are.
+    if (event->type() == QEvent::Resize)
+        if (auto* view = qobject_cast<QTreeView*>(watched)) FitKeyColumn(view);
+    return TWindowPage::eventFilter(watched, event);
+}
+
+void TSearchRegistryPage::FitKeyColumn(QTreeView* view) {
+    if (m_keyColumnSized) return;
+    m_fittingColumns = true;
+    // A long key path is what the row is about; the matched value and data take the rest.
+    const int room = view->width() - view->columnWidth(TRegResultsModel::ColTime);
+    view->setColumnWidth(TRegResultsModel::ColKeyName,
+                         std::max(view->fontMetrics().averageCharWidth() * 40, room * 3 / 5));
+    m_fittingColumns = false;
+}
+
+void TSearchRegistryPage::ShowRowMenu(QTreeView* view, const QPoint& pos) {
+    const QModelIndex row = view->indexAt(pos);
+    if (!row.isValid()) return;
+    // The row under the pointer is the one bookmarked, as a left click would have chosen it.
+    view->setCurrentIndex(row);
+    m_rowMenu->popup(view->viewport()->mapToGlobal(pos));
 }
 
 int TSearchRegistryPage::ActiveHive() const {
@@ -390,29 +439,40 @@ void TSearchRegistryPage::SearchClicked() {
     // A value-name run reads the box as it goes, so it stays editable; the others fix their text.
     SetBusyLook(true, request.Mode == TRegSearchMode::ValueName);
     emit searchRunning(true);
-    m_run->Start(Prefix().toStdString(), static_cast<THive>(hive), request);
+    m_searched = hive == kAllHivesTab ? AllHives() : std::vector<THive>{static_cast<THive>(hive)};
+    m_started = m_now();
+    m_run->Start(Prefix().toStdString(), hive, m_searched, request);
 }
 
 void TSearchRegistryPage::OnHits(int hive, const TRegHits& batch) {
     Model(hive).AppendHits(batch);
 }
 
-void TSearchRegistryPage::OnFinished(int hive, bool, const QString& error, const QString& lastVisited) {
+void TSearchRegistryPage::OnFinished(int hive, bool, const QString& error, const QString&) {
     const int rows = Model(hive).rowCount();
     m_state.RunEnded(hive, rows);
     m_state.TabShown(ActiveHive());
     SetBusyLook(false, true);
     ShowSaveButtons();
     emit searchRunning(false);
-    // The status line keeps the last key visited, and says what the files could not give.
-    QString status = lastVisited;
-    if (!m_lastNotes.isEmpty())
-        status = status.isEmpty() ? m_lastNotes : status + QStringLiteral(" - ") + m_lastNotes;
-    if (!error.isEmpty())
-        status = QStringLiteral("The search ended early: %1").arg(error) +
-                 (status.isEmpty() ? QString() : QStringLiteral(" - ") + status);
+    // The status line counts the keys found, and says what the files could not give.
+    const std::size_t keys = Model(hive).ShownKeyPaths().size();
+    QString status = QStringLiteral("%1 %2 found").arg(keys).arg(keys == 1 ? "key" : "keys");
+    if (!m_lastNotes.isEmpty()) status += QStringLiteral(" - ") + m_lastNotes;
+    if (!error.isEmpty()) status = QStringLiteral("The search ended early: %1 - %2").arg(error, status);
     emit statusText(status);
-    emit finishNotice(QLatin1String(kFinishedTitle), QLatin1String(kFinishedMessage));
+    // Files the hives are read from that were missing or unreadable leave the answer incomplete:
+    // that is worth a box, naming the folder and the files.
+    const std::shared_ptr<const TRegistry> registry = m_run->LastRegistry();
+    if (const std::string unread = registry ? UnsearchedHivesText(*registry, m_searched) : std::string();
+        !unread.empty()) {
+        m_dialogs.Message(QLatin1String(kFinishedTitle), QString::fromStdString(unread), TMessageIcon::Error);
+        return;
+    }
+    // The user watching the list sees the end there; one away from it (the window hidden, or a long
+    // run) is told.
+    if (!window()->isVisible() || m_now() - m_started > kLongSearch)
+        emit finishNotice(QLatin1String(kFinishedTitle), QLatin1String(kFinishedMessage));
 }
 
 void TSearchRegistryPage::SortView(int hive, int column) {
@@ -420,15 +480,30 @@ void TSearchRegistryPage::SortView(int hive, int column) {
     Model(hive).Sort(m_sort.Column, m_sort.Reversed);
 }
 
-void TSearchRegistryPage::SaveLines(const std::vector<std::string>& lines) {
+void TSearchRegistryPage::SaveResults(std::initializer_list<const TRegResultsModel*> views) {
     TFileDialogRequest request;
-    request.Filter = QStringLiteral("*.txt (*.txt)");
+    request.Filter = QStringLiteral("*.txt (*.txt);;*.reg (*.reg)");
     request.DefaultSuffix = QStringLiteral("txt");
     request.ShowHidden = true;
     const QString path = m_dialogs.SaveFileName(request);
     if (path.isEmpty()) return;
     std::string error;
-    if (!WriteSaveFile(path.toStdString(), lines, error))
+    bool saved;
+    if (path.endsWith(QLatin1String(".reg"), Qt::CaseInsensitive)) {
+        // A .reg file: the keys found with their values, for `wine reg import` or the Registry Editor.
+        std::vector<std::string> keys;
+        for (const TRegResultsModel* view : views) {
+            std::vector<std::string> more = view->ShownKeyPaths();
+            keys.insert(keys.end(), std::make_move_iterator(more.begin()),
+                        std::make_move_iterator(more.end()));
+        }
+        std::shared_ptr<const TRegistry> registry = m_run->LastRegistry();
+        if (!registry) registry = TRegistryLoader().Load(Prefix().toStdString());
+        saved = WriteRegExport(path.toStdString(), *registry, keys, error);
+    } else {
+        saved = WriteSaveFile(path.toStdString(), SaveLinesOfViews(views), error);
+    }
+    if (!saved)
         m_dialogs.Message(QStringLiteral("I/O Error"), QString::fromStdString(error), TMessageIcon::Error);
 }
 

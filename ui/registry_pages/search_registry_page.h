@@ -1,11 +1,16 @@
 #pragma once
-// The Search Registry page: the search box and its options above, the five hives' result lists
-// below, one tab each, with their Save buttons, Save All, Search and Cancel. The logic lives in
+// The Search Registry page: the search box and its options above, the result lists below, one tab for
+// each hive and one for all five, with their Save buttons, Save All, Search and Cancel. The logic lives in
 // registry/; this class binds it to the controls, which keep their form names as object names.
 
 #include <array>
+#include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
+#include "platform/registry/registry.h"
 #include "registry/hit_sort.h"
 #include "registry/key_time.h"
 #include "registry/page_state.h"
@@ -16,9 +21,12 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QEvent;
 class QTabWidget;
 class QTimeEdit;
 class QTreeView;
@@ -49,14 +57,22 @@ class TSearchRegistryPage : public TWindowPage {
     void SetPrefix(const QString& prefix);
     // The key path the add-bookmark dialog stores: the selected row's Key Name.
     QString BookmarkKey() const { return m_bookmarkKey; }
+    // What the page times its searches by (tests set a clock of their own).
+    using TClock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetClock(TClock clock) { m_now = std::move(clock); }
+    // A search that took longer ends with the finish notice even while the window is in view.
+    static constexpr std::chrono::seconds kLongSearch{10};
 
     // Search clicked.
     void SearchClicked();
     // The page is brought up: the active tab's Save button, the keyboard in the search box.
     void PageShown() override;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   signals:
-    // A right-click on a selected row: the add-bookmark dialog for the key.
+    // "Add to Bookmarks..." from a row's context menu: the add-bookmark dialog for the key.
     void bookmarkRequested(const QString& keyPath);
 
   private:
@@ -71,23 +87,31 @@ class TSearchRegistryPage : public TWindowPage {
     void OnHits(int hive, const TRegHits& batch);
     void OnFinished(int hive, bool cancelled, const QString& error, const QString& lastVisited);
     void SortView(int hive, int column);
+    void ShowRowMenu(QTreeView* view, const QPoint& pos);
+    // Key Name takes the larger part of the room Time leaves, until the user sizes it.
+    void FitKeyColumn(QTreeView* view);
 
-    void SaveLines(const std::vector<std::string>& lines);
+    // Save and Save All: the views' lines as text, or, for a name ending in ".reg", their keys as a
+    // registry file.
+    void SaveResults(std::initializer_list<const TRegResultsModel*> views);
     void ChoosePrefix();
     int ActiveHive() const;
 
     Dialogs& m_dialogs;
     TRegistryEditorOpener& m_opener;
     std::unique_ptr<TRegSearchRun> m_run;
-    std::array<std::unique_ptr<TRegResultsModel>, 5> m_models;
-    std::array<QTreeView*, 5> m_views{};
-    std::array<QPushButton*, 5> m_saveButtons{};
+    std::array<std::unique_ptr<TRegResultsModel>, kResultTabCount> m_models;
+    std::array<QTreeView*, kResultTabCount> m_views{};
+    std::array<QPushButton*, kResultTabCount> m_saveButtons{};
     TRegPageState m_state;
     TRegOptionBoxes m_boxes;
     TRegSortState m_sort;
 
     QString m_bookmarkKey;
     QString m_lastNotes;
+    TClock m_now = [] { return std::chrono::steady_clock::now(); };
+    std::chrono::steady_clock::time_point m_started;
+    std::vector<THive> m_searched;
 
     QLineEdit* m_text = nullptr;
     std::array<QRadioButton*, 3> m_modes{};
@@ -106,6 +130,9 @@ class TSearchRegistryPage : public TWindowPage {
     QLabel* m_saveAll = nullptr;
     QProgressBar* m_busy = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QMenu* m_rowMenu = nullptr;
+    bool m_fittingColumns = false;
+    bool m_keyColumnSized = false;  // by the user: kept from then on
 };
 
 }  // namespace corvid

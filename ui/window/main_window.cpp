@@ -46,7 +46,7 @@ TMainForm::TMainForm(const TWindowServices& services, QWidget* parent)
     setWindowTitle(QStringLiteral("Corvid Seek"));
     setMinimumSize(788, 500);
 
-    m_findPage = new TFindFilesPage(services.UserDialogs, services.Files, services.History);
+    m_findPage = new TFindFilesPage(services.UserDialogs, services.Files, services.History, services.Index);
     m_dupPage = new TFindDuplicatesPage(services.UserDialogs, services.Files, services.History);
     m_regPage = new TSearchRegistryPage(services.UserDialogs, services.Opener);
     m_bookmarksPage =
@@ -348,7 +348,7 @@ void TMainForm::TellSearchFinished(const QString& title, const QString& text) {
         m_notices->ShowNotice(title, text);
         return;
     }
-    m_dialogs.Message(title, text, TMessageIcon::Information);
+    m_dialogs.Notice(title, text);
 }
 
 void TMainForm::Uninstall() {

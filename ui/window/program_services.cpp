@@ -1,5 +1,8 @@
 #include "ui/window/program_services.h"
 
+#include <QDir>
+
+#include "index/index_file.h"
 #include "registry/wine_prefix.h"
 #include "shell/user_data_setup.h"
 
@@ -22,7 +25,14 @@ TWindowServices TProgramServices::Window(TNotificationArea* notices) {
             .KeyLookup = m_keyLookup,
             .BookmarkForms = m_bookmarkForms,
             .DataFolder = m_dataFolder,
-            .Notices = notices};
+            .Notices = notices,
+            .Index = &m_index};
+}
+
+void TProgramServices::StartIndex() {
+    QString home = QDir::homePath();
+    if (!home.endsWith(QLatin1Char('/'))) home += QLatin1Char('/');
+    m_index.Start({.File = DefaultIndexFile(), .DefaultRoots = {home.toStdString()}});
 }
 
 }  // namespace corvid

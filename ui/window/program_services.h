@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "bookmarks/wine_key_lookup.h"
+#include "index/live_index.h"
 #include "platform/desktop/owner_queue_qt.h"
 #include "shell/search_history.h"
 #include "ui/registry_pages/bookmark_forms.h"
@@ -23,6 +24,9 @@ class TProgramServices {
     TWindowServices Window(TNotificationArea* notices = nullptr);
     // The window the bookmark dialogs are centred on, once there is one.
     void SetParent(QWidget* window) { m_bookmarkForms.SetParent(window); }
+    // Starts loading the index of names in the background (built from the home folder when there is
+    // no usable index file), and keeping it fresh while the window runs.
+    void StartIndex();
 
   private:
     Dialogs& m_dialogs;
@@ -33,6 +37,7 @@ class TProgramServices {
     TRegistryEditorOpener m_opener;
     TWineKeyLookup m_keyLookup;
     TQtBookmarkForms m_bookmarkForms;
+    TLiveIndex m_index;
 };
 
 }  // namespace corvid

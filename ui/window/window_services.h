@@ -10,6 +10,7 @@ class Dialogs;
 class TBookmarkForms;
 class TFileOperations;
 class TKeyLookup;
+class TLiveIndex;
 class TNotificationArea;
 class TRegistryEditorOpener;
 class TSearchHistory;
@@ -26,6 +27,8 @@ struct TWindowServices {
     QString DataFolder;
     // Where the window waits while minimised; nullptr on a desktop without a notification area.
     TNotificationArea* Notices = nullptr;
+    // The kept index of names the Find Files page answers typing from; nullptr when none is kept.
+    TLiveIndex* Index = nullptr;
 };
 
 }  // namespace corvid

@@ -61,7 +61,10 @@ extern "C" CORVID_WINDOW_EXPORT int CorvidSeekWindowMain(int argc, char** argv) 
     const bool packaged = !corvid::FindSystemFiles(integration.Folders).DesktopEntry.isEmpty();
     QGuiApplication::setDesktopFileName(packaged ? QString::fromLatin1(corvid::kApplicationId)
                                                  : QStringLiteral("corvid-seek"));
-    window.UninstallDesktopFiles = [integration] { corvid::UninstallDesktopIntegration(integration); };
+    window.UninstallDesktopFiles = [integration] {
+        const corvid::TDesktopIntegrationReport report = corvid::UninstallDesktopIntegration(integration);
+        return report.Removed + report.RemovedFolders;
+    };
     // The file types and folder actions, refreshed at every start; the database tools can take
     // seconds, so beside the window.
     std::thread integrate([integration] {

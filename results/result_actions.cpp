@@ -58,8 +58,8 @@ void TResultActions::OpenRow(int row) {
 
 void TResultActions::OpenPaths(const QStringList& paths) {
     if (paths.size() > kOpenWithoutAsking &&
-        !m_dialogs.Ask(QStringLiteral("Corvid"), QStringLiteral("Open these %1 items?").arg(paths.size()),
-                       TMessageIcon::Question))
+        !m_dialogs.Ask(QStringLiteral("Corvid Seek"),
+                       QStringLiteral("Open these %1 items?").arg(paths.size()), TMessageIcon::Question))
         return;
     QStringList refused;
     for (const QString& path : paths)
@@ -115,7 +115,7 @@ bool TResultActions::ApplyVerb(const QString& verb, const std::vector<int>& sele
             paths.size() == 1
                 ? QStringLiteral("Move \"%1\" to the trash?").arg(QFileInfo(paths[0]).fileName())
                 : QStringLiteral("Move these %1 items to the trash?").arg(paths.size());
-        if (!m_dialogs.Ask(QStringLiteral("Corvid"), question, TMessageIcon::Question)) return false;
+        if (!m_dialogs.Ask(QStringLiteral("Corvid Seek"), question, TMessageIcon::Question)) return false;
         for (const QString& path : paths) {
             QString reason;
             if (m_files.MoveToTrash(path, reason)) continue;
@@ -123,7 +123,7 @@ bool TResultActions::ApplyVerb(const QString& verb, const std::vector<int>& sele
             const QString ask =
                 QStringLiteral("\"%1\" could not be moved to the trash: %2\n\nDelete it permanently?")
                     .arg(path, reason);
-            if (m_dialogs.Ask(QStringLiteral("Corvid"), ask, TMessageIcon::Warning) &&
+            if (m_dialogs.Ask(QStringLiteral("Corvid Seek"), ask, TMessageIcon::Warning) &&
                 !m_files.DeletePermanently(path, reason)) {
                 m_dialogs.Inform(QStringLiteral("\"%1\" could not be deleted: %2").arg(path, reason));
             }

@@ -179,7 +179,7 @@ QString LoadResultList(TResultRows& rows, const QString& path) {
     if (opened.Error == ENOENT || opened.Error == ENOTDIR ||
         (opened.NotRegular && S_ISDIR(opened.Stat.st_mode)))
         return QStringLiteral("File \"%1\" does not exist!").arg(name);
-    if (opened.NotRegular) return QStringLiteral("\"%1\" is not a ListView file!").arg(name);
+    if (opened.NotRegular) return QStringLiteral("\"%1\" is not a saved search list").arg(name);
     if (!opened.IsOpen())
         return QStringLiteral("Cannot open file \"%1\": %2")
             .arg(name, QString::fromLocal8Bit(std::strerror(opened.Error)));
@@ -190,7 +190,7 @@ QString LoadResultList(TResultRows& rows, const QString& path) {
     Reader in(file);
     char magic[sizeof kMagic];
     if (!in.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof magic) != 0)
-        return QStringLiteral("\"%1\" is not a ListView file!").arg(name);
+        return QStringLiteral("\"%1\" is not a saved search list").arg(name);
 
     // Read into a list of its own: a file that breaks off part way leaves the shown rows alone.
     TResultRows loaded;

@@ -33,7 +33,7 @@ TSaveListResult SaveResultList(const TResultRows& rows, const QString& path);
 // what is wrong.
 QString LoadResultList(TResultRows& rows, const QString& path);
 
-// How the window tells the user: an "I/O Error" box for an error, a "Corvid" box when rows were left
+// How the window tells the user: an "I/O Error" box for an error, a "Corvid Seek" box when rows were left
 // out. Return whether the file was written (or read).
 bool ReportSaveResult(const TSaveListResult& result, Dialogs& dialogs);
 bool ReportLoadError(const QString& error, Dialogs& dialogs);

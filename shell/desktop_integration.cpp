@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct TOwnFile {
     bool InConfigHome;
     const char* Path;  // below the data or config home
     mode_t Mode;
+    const char* FileManager = nullptr;  // the program it serves: written only where it is installed
 };
 
 // Service menus and scripts must be executable: Dolphin ignores a service menu in the user's folder
@@ -53,12 +55,19 @@ struct TOwnFile {
 const TOwnFile kOwnFiles[] = {
     {TFileKind::MimePackage, false, "mime/packages/corvid-seek.xml", 0644},
     {TFileKind::Application, false, "applications/corvid-seek.desktop", 0644},
-    {TFileKind::DolphinMenu, false, "kio/servicemenus/corvid-seek.desktop", 0755},
-    {TFileKind::NemoFolder, false, "nemo/actions/corvid-seek-folder.nemo_action", 0644},
-    {TFileKind::NemoBackground, false, "nemo/actions/corvid-seek-background.nemo_action", 0644},
+    {TFileKind::DolphinMenu, false, "kio/servicemenus/corvid-seek.desktop", 0755, "dolphin"},
+    {TFileKind::NemoFolder, false, "nemo/actions/corvid-seek-folder.nemo_action", 0644, "nemo"},
+    {TFileKind::NemoBackground, false, "nemo/actions/corvid-seek-background.nemo_action", 0644, "nemo"},
+    {TFileKind::NautilusScript, false, "nautilus/scripts/Search with Corvid Seek", 0755, "nautilus"},
+    {TFileKind::CajaScript, true, "caja/scripts/Search with Corvid Seek", 0755, "caja"},
+    {TFileKind::IndexService, true, "systemd/user/corvid-seek-index.service", 0644},
+};
+
+// Scripts of ours under the names earlier versions gave them: taken away (when still ours) at install
+// and at uninstall.
+const TOwnFile kFormerFiles[] = {
     {TFileKind::NautilusScript, false, "nautilus/scripts/Search Files   CS", 0755},
     {TFileKind::CajaScript, true, "caja/scripts/Search Files   CS", 0755},
-    {TFileKind::IndexService, true, "systemd/user/corvid-seek-index.service", 0644},
 };
 
 // A path as the file system takes it.
@@ -817,6 +826,26 @@ bool LeftToSystem(TFileKind kind, const TSystemFiles& system) {
            (kind == TFileKind::MimePackage && !system.MimePackage.isEmpty());
 }
 
+// The folders that held the files removed, and their parents up to the homes, go when nothing is left
+// in them (rmdir refuses a folder that is not empty): an uninstall leaves no empty "nemo/actions"
+// behind, and never touches a folder the user still keeps something in.
+void RemoveEmptiedFolders(const TXdgFolders& folders, TDesktopIntegrationReport& report) {
+    QStringList candidates;
+    for (const QString& removed : report.Removed) {
+        const QString home =
+            removed.startsWith(folders.DataHome + QLatin1Char('/')) ? folders.DataHome : folders.ConfigHome;
+        for (QString folder = QFileInfo(removed).path(); folder.startsWith(home + QLatin1Char('/'));
+             folder = QFileInfo(folder).path())
+            if (!candidates.contains(folder)) candidates << folder;
+    }
+    // Deepest first, so that a parent is tried once its children have gone.
+    std::sort(candidates.begin(), candidates.end(), [](const QString& a, const QString& b) {
+        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+    });
+    for (const QString& folder : candidates)
+        if (::rmdir(Native(folder).c_str()) == 0) report.RemovedFolders << folder;
+}
+
 bool FoldersKnown(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
     if (!setup.Folders.DataHome.isEmpty() && !setup.Folders.ConfigHome.isEmpty()) return true;
     report.Errors << QStringLiteral("There is no home folder to put the desktop files in.");
@@ -837,8 +866,16 @@ TDesktopIntegrationReport InstallDesktopIntegration(const TDesktopIntegrationSet
     bool mimeChanged = false, applicationChanged = false;
     const TSystemFiles system = FindSystemFiles(setup.Folders);
     const QString entryProgram = InstallLauncher(setup, report);
+    for (const TOwnFile& file : kFormerFiles)
+        if (const QString path = FullPath(setup.Folders, file); Exists(path) && IsOurs(path))
+            RemoveOwnFile(path, report);
     for (const TOwnFile& file : kOwnFiles) {
         const QString path = FullPath(setup.Folders, file);
+        // A file manager that is not installed gets no action; one of ours left from when it was goes.
+        if (file.FileManager && !tools.Exists(QLatin1String(file.FileManager))) {
+            if (Exists(path) && IsOurs(path)) RemoveOwnFile(path, report);
+            continue;
+        }
         if (LeftToSystem(file.Kind, system)) {
             // A copy written before the package was installed goes.
             if (Exists(path) && IsOurs(path) && RemoveOwnFile(path, report)) {
@@ -880,6 +917,9 @@ TDesktopIntegrationReport UninstallDesktopIntegration(const TDesktopIntegrationS
     TDesktopTools& tools = setup.Tools ? *setup.Tools : ownTools;
     if (!FoldersKnown(setup, report)) return report;
     bool mimeRemoved = false, applicationRemoved = false;
+    for (const TOwnFile& file : kFormerFiles)
+        if (const QString path = FullPath(setup.Folders, file); Exists(path) && IsOurs(path))
+            RemoveOwnFile(path, report);
     for (const TOwnFile& file : kOwnFiles) {
         const QString path = FullPath(setup.Folders, file);
         if (!Exists(path) || !IsOurs(path) || !RemoveOwnFile(path, report)) continue;
@@ -898,6 +938,8 @@ TDesktopIntegrationReport UninstallDesktopIntegration(const TDesktopIntegrationS
     if (mimeRemoved) RunTool(tools, kMimeTool, setup.Folders.DataHome + QStringLiteral("/mime"), report);
     if (applicationRemoved)
         RunTool(tools, kDesktopTool, setup.Folders.DataHome + QStringLiteral("/applications"), report);
+    // Last: the tools want their folders, and leave their caches in them.
+    RemoveEmptiedFolders(setup.Folders, report);
     return report;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The program's place on the desktop, per user: the file types of saved result lists (".cvq",
-// ".cvqq") with a desktop entry that opens them, and the folder actions "Search Files   CS" (on a
-// folder) and "Search Files  CS" (on a folder's background) for the file managers. Installing
+// ".cvqq") with a desktop entry that opens them, and the folder action "Search with Corvid Seek" (on
+// a folder and on a folder's background) for the file managers that are installed. Installing
 // writes each file only when its bytes differ, through a temporary file and a rename, and touches
 // only files of our own (each carries kOwnMark) and our own actions in Thunar's shared uca.xml.
 // Nothing else is changed: not the user's default applications (mimeapps.list), not another
@@ -50,17 +50,19 @@ struct TDesktopIntegrationSetup {
 };
 
 struct TDesktopIntegrationReport {
-    QStringList Written;   // files created or replaced
-    QStringList Removed;   // files deleted (uninstall)
-    QStringList ToolsRun;  // "update-mime-database", "update-desktop-database"
-    QStringList Errors;    // in the program's words
+    QStringList Written;         // files created or replaced
+    QStringList Removed;         // files deleted (uninstall, or the action of a file manager no longer there)
+    QStringList RemovedFolders;  // folders of ours left empty by an uninstall, deleted
+    QStringList ToolsRun;        // "update-mime-database", "update-desktop-database"
+    QStringList Errors;          // in the program's words
     bool Ok() const { return Errors.isEmpty(); }
 };
 
 // The start-up step: writes or refreshes every file, adds or refreshes our Thunar action, then
 // updates the databases whose files changed (or whose cache is missing or older).
 TDesktopIntegrationReport InstallDesktopIntegration(const TDesktopIntegrationSetup& setup);
-// The uninstall step: removes exactly our files and our Thunar action, then updates the databases.
+// The uninstall step: removes exactly our files and our Thunar action, then the folders that held them
+// when nothing else is left in them, then updates the databases.
 TDesktopIntegrationReport UninstallDesktopIntegration(const TDesktopIntegrationSetup& setup);
 
 // The argument a file-manager script hands over for a folder's background is the folder's URI: a
@@ -83,8 +85,8 @@ inline constexpr const char* kApplicationId = "io.github.tarnwick.CorvidSeek";
 inline constexpr const char* kOwnMark = "Written by Corvid Seek";
 inline constexpr const char* kSavedSearchMimeType = "application/x-corvid-seek-search";
 inline constexpr const char* kSavedDuplicatesMimeType = "application/x-corvid-seek-duplicates";
-inline constexpr const char* kFolderActionName = "Search Files   CS";
-inline constexpr const char* kBackgroundActionName = "Search Files  CS";
+inline constexpr const char* kFolderActionName = "Search with Corvid Seek";
+inline constexpr const char* kBackgroundActionName = "Search with Corvid Seek";
 inline constexpr const char* kThunarActionId = "corvid-seek-search-files";
 
 // The full paths of the files we own (Thunar's shared uca.xml is not one of them).

@@ -104,7 +104,7 @@ bool TSearchHistory::Record(const QString& text, Dialogs& dialogs) {
     // Settings files are cached per process: without this the unsaved value would be read back
     // by the next recording as if it had been stored, and a repeated name would pass unrecorded.
     settings->setValue(kKey, old);
-    dialogs.Message(QStringLiteral("Corvid"), QStringLiteral("Failed to set data for '%1'").arg(kKey),
+    dialogs.Message(QStringLiteral("Corvid Seek"), QStringLiteral("Failed to set data for '%1'").arg(kKey),
                     TMessageIcon::Error);
     return false;
 }

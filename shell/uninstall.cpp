@@ -10,33 +10,40 @@
 namespace corvid {
 namespace {
 
-void RemoveSettings() {
+void RemoveSettings(QStringList& removed) {
     QSettings settings = ProgramSettings();
     const QString file = settings.fileName();
     settings.clear();
     settings.sync();
-    QFile::remove(file);
+    if (QFile::remove(file)) removed << file;
     // The maker's folder goes too when nothing else is in it.
-    QDir().rmdir(QFileInfo(file).absolutePath());
+    if (QDir().rmdir(QFileInfo(file).absolutePath())) removed << QFileInfo(file).absolutePath();
+}
+
+void RemoveFile(const QString& path, QStringList& removed) {
+    if (QFile::remove(path)) removed << path;
 }
 
 }  // namespace
 
-void RemoveProgramData(const QString& dataFolder, bool deleteSavedData) {
+QStringList RemoveProgramData(const QString& dataFolder, bool deleteSavedData) {
+    QStringList removed;
     QDir folder(dataFolder);
     if (deleteSavedData) {
-        RemoveSettings();
-        if (!folder.exists()) return;
+        RemoveSettings(removed);
+        if (!folder.exists()) return removed;
         for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::System)) {
             // Only plain files of the folder itself: a link is removed, never what it points at.
-            if (!entry.fileName().startsWith(QLatin1Char('.'))) QFile::remove(entry.absoluteFilePath());
+            if (!entry.fileName().startsWith(QLatin1Char('.'))) RemoveFile(entry.absoluteFilePath(), removed);
         }
-        QDir().rmdir(folder.absolutePath());
-        return;
+        if (QDir().rmdir(folder.absolutePath())) removed << folder.absolutePath();
+        return removed;
     }
-    for (int page = 1; page <= 8; ++page) QFile::remove(folder.filePath(QStringLiteral("%1.mht").arg(page)));
-    QFile::remove(folder.filePath(QStringLiteral("1A.mht")));
-    QFile::remove(folder.filePath(QStringLiteral("1B.mht")));
+    for (int page = 1; page <= 8; ++page)
+        RemoveFile(folder.filePath(QStringLiteral("%1.mht").arg(page)), removed);
+    RemoveFile(folder.filePath(QStringLiteral("1A.mht")), removed);
+    RemoveFile(folder.filePath(QStringLiteral("1B.mht")), removed);
+    return removed;
 }
 
 }  // namespace corvid

@@ -43,8 +43,8 @@ class Dialogs {
         Message(QStringLiteral("Corvid Seek"), text, TMessageIcon::Information);
     }
     void Warning(const QString& text) { Message(QStringLiteral("Warning"), text, TMessageIcon::Warning); }
-    // The usual "Corvid" information box.
-    void Inform(const QString& text) { Message(QStringLiteral("Corvid"), text, TMessageIcon::Information); }
+    // The usual information box, under the program's one title.
+    void Inform(const QString& text) { PlainMessage(text); }
 };
 
 }  // namespace corvid

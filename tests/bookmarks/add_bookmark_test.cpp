@@ -41,8 +41,8 @@ TEST_F(AddBookmarkTest, RefusedAddsTellWhyAndLeaveTheStoreAlone) {
     };
     const std::vector<Case> cases = {
         {"", "Tools", "Warning", "Please,Choose a Title for Bookmark"},
-        {"A#B", "Tools", "Corvid", "Item title can not contain  \"#\" character."},
-        {"Fine", "To#ols", "Corvid", "Item title can not contain  \"#\" character."},
+        {"A#B", "Tools", "Corvid Seek", "Item title can not contain  \"#\" character."},
+        {"Fine", "To#ols", "Corvid Seek", "Item title can not contain  \"#\" character."},
         {"Run", "Tools", "Warning",
          "Bookmark with the same Title Already exists in Category \"Tools\". Please Choose Diferent Bokmark "
          "Title "

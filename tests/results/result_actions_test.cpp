@@ -63,7 +63,7 @@ TEST_F(ResultActionsTest, OpenSaysWhenNoApplicationOpenedTheFile) {
     files.refuseOpen = true;
     actions.OpenRow(0);
     EXPECT_EQ(dialogs.Messages(), QStringList{"No application is set up to open \"a.txt\"."});
-    EXPECT_EQ(dialogs.shown.back().Title, "Corvid");
+    EXPECT_EQ(dialogs.shown.back().Title, "Corvid Seek");
 
     // Many at once are asked about first; what failed is summed up in one message.
     QStringList many;
@@ -202,7 +202,7 @@ TEST_F(ResultActionsTest, RefusedRenameIsReportedAndTheRowKeepsItsName) {
     EXPECT_EQ(actions.ApplyRename(0, QStringLiteral("b.txt")), "a.txt");
     EXPECT_EQ(model.Row(0).Caption(), "a.txt");
     EXPECT_TRUE(dialogs.Messages().last().startsWith("Can not rename \"a.txt\" to \"b.txt\""));
-    EXPECT_EQ(dialogs.shown.back().Title, "Corvid");
+    EXPECT_EQ(dialogs.shown.back().Title, "Corvid Seek");
 }
 
 TEST_F(ResultActionsTest, DuplicateListWordingAndCutRule) {

@@ -169,7 +169,7 @@ TEST_F(SavedListTest, AMissingOrForeignFileIsReportedAndTheRowsStay) {
     tree.Dir("a folder.cvq");
     tree.Fifo("pipe.cvq");  // never opened: reading a FIFO would wait for a writer for ever
     const QString kMissing = QStringLiteral("File \"%1\" does not exist!");
-    const QString kForeign = QStringLiteral("\"%1\" is not a ListView file!");
+    const QString kForeign = QStringLiteral("\"%1\" is not a saved search list");
     struct RefusedCase {
         std::string rel;
         std::optional<std::string> bytes;  // none: the entry is made above, or missing
@@ -239,7 +239,7 @@ TEST_F(SavedListTest, EveryShorterPrefixOfAListIsRefusedAndTheRowsStay) {
         EXPECT_EQ(dialogs.shown[0].Title, "I/O Error");
         EXPECT_EQ(dialogs.Messages()[0],
                   length < 3
-                      ? QString("\"cut.cvq\" is not a ListView file!")
+                      ? QString("\"cut.cvq\" is not a saved search list")
                       : QString("\"cut.cvq\" is not a valid saved list: it ends before its last row."));
     }
     tree.File("cut.cvq", whole);
@@ -320,7 +320,7 @@ TEST_F(SavedListTest, RowsPastTheLimitAreLeftOutAndTheUserIsTold) {
         ASSERT_TRUE(SaveAndReport(rows, Path("big.cvq"), dialogs));
         EXPECT_EQ(dialogs.Messages(), c.messages);
         if (!c.messages.isEmpty()) {
-            EXPECT_EQ(dialogs.shown[0].Title, "Corvid");
+            EXPECT_EQ(dialogs.shown[0].Title, "Corvid Seek");
             EXPECT_EQ(dialogs.shown[0].Icon, TMessageIcon::Information);
         }
         EXPECT_EQ(ReadBytes(tree.Path("big.cvq")).substr(3, 2), U16(static_cast<unsigned>(c.saved)));

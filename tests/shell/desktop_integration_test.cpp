@@ -50,7 +50,13 @@ FileState State(const std::string& path) {
 // The tools as the real ones behave for the next start: they leave their database beside the files.
 class RecordingTools : public TDesktopTools {
   public:
-    QStringList present = {QStringLiteral("update-mime-database"), QStringLiteral("update-desktop-database")};
+    // The tools, and the file managers that get an action.
+    QStringList present = {QStringLiteral("update-mime-database"),
+                           QStringLiteral("update-desktop-database"),
+                           QStringLiteral("dolphin"),
+                           QStringLiteral("nemo"),
+                           QStringLiteral("nautilus"),
+                           QStringLiteral("caja")};
     QStringList runs;  // "program folder"
 
     bool Exists(const QString& program) const override { return present.contains(program); }
@@ -140,21 +146,21 @@ TEST_F(DesktopIntegrationTest, WritesEachFileWithItsContentAndMode) {
           "MimeType=application/x-corvid-seek-search;application/x-corvid-seek-duplicates;"}},
         {Data("kio/servicemenus/corvid-seek.desktop"),
          0755,
-         {"Type=Service", "MimeType=inode/directory;", "Name=Search Files   CS",
+         {"Type=Service", "MimeType=inode/directory;", "Name=Search with Corvid Seek",
           "Exec=\"/opt/Corvid Seek/bin/corvid-seek\" %f"}},
         {Data("nemo/actions/corvid-seek-folder.nemo_action"),
          0644,
-         {"[Nemo Action]", "Name=Search Files   CS", "Exec='/opt/Corvid Seek/bin/corvid-seek' %F",
+         {"[Nemo Action]", "Name=Search with Corvid Seek", "Exec='/opt/Corvid Seek/bin/corvid-seek' %F",
           "Selection=s", "Extensions=dir;"}},
         {Data("nemo/actions/corvid-seek-background.nemo_action"),
          0644,
-         {"Name=Search Files  CS", "Exec='/opt/Corvid Seek/bin/corvid-seek' %P", "Selection=none",
+         {"Name=Search with Corvid Seek", "Exec='/opt/Corvid Seek/bin/corvid-seek' %P", "Selection=none",
           "Extensions=any;"}},
-        {Data("nautilus/scripts/Search Files   CS"),
+        {Data("nautilus/scripts/Search with Corvid Seek"),
          0755,
          {"#!/bin/sh", "target=${NAUTILUS_SCRIPT_SELECTED_FILE_PATHS-}",
           "exec '/opt/Corvid Seek/bin/corvid-seek' \"$target\""}},
-        {Config("caja/scripts/Search Files   CS"),
+        {Config("caja/scripts/Search with Corvid Seek"),
          0755,
          {"#!/bin/sh", "    target=${CAJA_SCRIPT_CURRENT_URI-}",
           "exec '/opt/Corvid Seek/bin/corvid-seek' \"$target\""}},
@@ -199,7 +205,7 @@ TEST_F(DesktopIntegrationTest, AFileIsRewrittenOnlyWhenItsBytesDiffer) {
         before.emplace_back(path.toStdString(), State(path.toStdString()));
     }
     tools.runs.clear();
-    chmod(Data("nautilus/scripts/Search Files   CS").c_str(), 0644);  // the executable bit lost
+    chmod(Data("nautilus/scripts/Search with Corvid Seek").c_str(), 0644);  // the executable bit lost
 
     const TDesktopIntegrationReport same = InstallDesktopIntegration(Setup());
     EXPECT_TRUE(same.Ok()) << same.Errors;
@@ -233,7 +239,7 @@ TEST_F(DesktopIntegrationTest, AFileIsRewrittenOnlyWhenItsBytesDiffer) {
 TEST_F(DesktopIntegrationTest, OnlyOurOwnFilesAreWrittenAndRemoved) {
     // A script of the user's own that happens to have our name, and their other files.
     const std::string userScript =
-        tree.File("config/caja/scripts/Search Files   CS", "#!/bin/sh\necho mine\n");
+        tree.File("config/caja/scripts/Search with Corvid Seek", "#!/bin/sh\necho mine\n");
     const std::string otherAction =
         tree.File("data/nemo/actions/other.nemo_action", "[Nemo Action]\nName=Other\n");
     const std::string mimeapps =
@@ -262,6 +268,45 @@ TEST_F(DesktopIntegrationTest, OnlyOurOwnFilesAreWrittenAndRemoved) {
     tools.runs.clear();
     EXPECT_TRUE(UninstallDesktopIntegration(Setup()).Removed.isEmpty());
     EXPECT_TRUE(tools.runs.isEmpty());
+}
+
+TEST_F(DesktopIntegrationTest, OnlyInstalledFileManagersGetTheActionAndUninstallLeavesNoEmptyFolders) {
+    // Earlier versions named the scripts otherwise; a script of ours under the old name goes.
+    const std::string formerScript =
+        tree.File("data/nautilus/scripts/Search Files   CS", std::string("#!/bin/sh\n# ") + kOwnMark + "\n");
+    tools.present = {QStringLiteral("update-mime-database"), QStringLiteral("update-desktop-database"),
+                     QStringLiteral("nemo")};
+    TDesktopIntegrationReport install = InstallDesktopIntegration(Setup());
+    ASSERT_TRUE(install.Ok()) << install.Errors;
+    EXPECT_FALSE(State(formerScript).exists);
+    EXPECT_TRUE(State(Data("nemo/actions/corvid-seek-folder.nemo_action")).exists);
+    for (const std::string& absent :
+         {Data("kio/servicemenus/corvid-seek.desktop"), Data("nautilus/scripts/Search with Corvid Seek"),
+          Config("caja/scripts/Search with Corvid Seek")}) {
+        SCOPED_TRACE(absent);
+        EXPECT_FALSE(State(absent).exists);
+    }
+    EXPECT_FALSE(State(Data("kio")).exists);  // no folder made for a file manager that is not there
+
+    // Nemo removed, Dolphin installed: the actions follow at the next start.
+    tools.present.removeAll(QStringLiteral("nemo"));
+    tools.present << QStringLiteral("dolphin");
+    install = InstallDesktopIntegration(Setup());
+    ASSERT_TRUE(install.Ok()) << install.Errors;
+    EXPECT_FALSE(State(Data("nemo/actions/corvid-seek-folder.nemo_action")).exists);
+    EXPECT_TRUE(State(Data("kio/servicemenus/corvid-seek.desktop")).exists);
+
+    // Uninstalled: the folders that only held our files go, and are reported; a kept file keeps its own.
+    tree.File("config/systemd/user/mine.service", "[Unit]\n");
+    const TDesktopIntegrationReport uninstall = UninstallDesktopIntegration(Setup());
+    ASSERT_TRUE(uninstall.Ok()) << uninstall.Errors;
+    EXPECT_TRUE(uninstall.RemovedFolders.contains(Q(Data("kio/servicemenus")))) << uninstall.RemovedFolders;
+    EXPECT_TRUE(uninstall.RemovedFolders.contains(Q(Data("kio")))) << uninstall.RemovedFolders;
+    EXPECT_FALSE(State(Data("kio")).exists);
+    EXPECT_TRUE(State(Config("systemd/user/mine.service")).exists);
+    EXPECT_FALSE(uninstall.RemovedFolders.contains(Q(Config("systemd/user"))));
+    EXPECT_TRUE(State(Data("")).exists);  // the homes themselves stay
+    EXPECT_TRUE(State(Config("")).exists);
 }
 
 // A system package's desktop entry and MIME package serve the user: none of ours is written beside
@@ -631,8 +676,8 @@ TEST_F(DesktopIntegrationTest, TheScriptsPassWhatTheyAreGivenAsOneArgumentAndRun
         SCOPED_TRACE(c.name);
         unlink(tree.Path("args").c_str());
         const std::string prefix = c.prefix;
-        const std::string script = prefix == "CAJA" ? Config("caja/scripts/Search Files   CS")
-                                                    : Data("nautilus/scripts/Search Files   CS");
+        const std::string script = prefix == "CAJA" ? Config("caja/scripts/Search with Corvid Seek")
+                                                    : Data("nautilus/scripts/Search with Corvid Seek");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!c.selected.isNull()) env.insert(Q(prefix + "_SCRIPT_SELECTED_FILE_PATHS"), c.selected);
         if (!c.current.isNull()) env.insert(Q(prefix + "_SCRIPT_CURRENT_URI"), c.current);

@@ -178,8 +178,8 @@ TEST_F(SearchHistoryTest, AFailedWriteIsReportedAndKeepsTheOldValue) {
             if (history.Record(QStringLiteral("new"), dialogs)) return 1;
             if (dialogs.shown.size() != static_cast<std::size_t>(attempt + 1)) return 2;
             const auto& box = dialogs.shown.back();
-            if (box.Kind != "message" || box.Title != "Corvid" || box.Text != "Failed to set data for 'ff'" ||
-                box.Icon != TMessageIcon::Error)
+            if (box.Kind != "message" || box.Title != "Corvid Seek" ||
+                box.Text != "Failed to set data for 'ff'" || box.Icon != TMessageIcon::Error)
                 return 3;
         }
         return TSearchHistory().Load() == QStringList{QStringLiteral("old")} ? 0 : 4;

@@ -22,7 +22,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "tests/ui/window_services.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/common/object_names.h"
 #include "ui/window/main_window.h"
 
@@ -49,28 +49,12 @@ const LinkCase kLinks[] = {
 };
 
 // The whole window, as the Help button lives in its top bar; its data folder is in a temporary tree.
-class HelpPageTest : public testing::Test, protected test::WindowServices {
+class HelpPageTest : public test::WindowFixture {
   protected:
-    HelpPageTest() {
-        test::UseSettingsFolder(tree.Dir("config"));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
-        qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
-        window = MakeWindow();
-        window->show();
-    }
-    template <typename T>
-    T* Find(const char* name) {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
     void PressHelp() { QTest::mouseClick(Find<QPushButton>(names::kHelpButton), Qt::LeftButton); }
     QTextBrowser* Browser() { return Find<QTextBrowser>(names::kHelpBrowser); }
     QString Title() { return Browser()->documentTitle(); }
     std::string PagePath(int page) { return tree.Path("data/Corvid+/" + std::to_string(page) + ".mht"); }
-
-    test::TempTree tree;
-    std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(HelpPageTest, TheHelpButtonWritesThePagesAndShowsTheFirst) {

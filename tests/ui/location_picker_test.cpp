@@ -47,7 +47,7 @@ TEST(UsableLocationsTest, FoldersThatAreNotThereAreLeftOutAndNamed) {
         EXPECT_EQ(UsableLocations(c.Entries, unavailable), c.Usable);
         EXPECT_EQ(unavailable, c.Unavailable);
     }
-    EXPECT_EQ(NotAvailableText({gone, file}), gone + "is Not Available\n" + file + "is Not Available");
+    EXPECT_EQ(NotAvailableText({gone, file}), gone + " is Not Available\n" + file + " is Not Available");
 }
 
 }  // namespace

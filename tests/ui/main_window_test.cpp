@@ -32,7 +32,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "tests/ui/window_services.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/common/location_picker.h"
 #include "ui/common/object_names.h"
 #include "ui/file_pages/find_files_page.h"
@@ -43,39 +43,14 @@
 namespace corvid {
 namespace {
 
-class MainWindowTest : public testing::Test, protected test::WindowServices {
+class MainWindowTest : public test::WindowFixture {
   protected:
-    MainWindowTest() {
-        test::UseSettingsFolder(tree.Dir("config"));
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
-        qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
-        window = MakeWindow();
-        window->show();
-    }
-    template <typename T>
-    T* Find(const char* name) {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    TFindFilesPage& Page() { return window->FindPage(); }
     QStringList Names() {
         QStringList n;
         for (const TResultRow& r : Page().Model().Rows()) n << r.Caption();
         return n;
     }
-    // Clicks Find and waits for the search's end.
-    void Search() {
-        QSignalSpy finished(&Page().Run(), &TFindRun::searchFinished);
-        QTest::mouseClick(Find<QPushButton>(names::kFindFiles.FindButtons[0]), Qt::LeftButton);
-        if (Page().Run().Busy()) {
-            ASSERT_TRUE(finished.wait(10000));
-        }
-    }
     std::string Data(const char* rel) { return tree.Path(std::string("data-tree/") + rel); }
-
-    test::TempTree tree;
-    std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(MainWindowTest, TitleSizeTopBarAndHeadings) {
@@ -427,7 +402,7 @@ TEST_F(WindowUseTest, ATypedLocationIsSearchedAndAnUnusableOneIsReportedNotSearc
         EXPECT_EQ(began.count(), 0);
         ASSERT_FALSE(dialogs.shown.empty());
         EXPECT_EQ(dialogs.shown.back().Title, "Warning");
-        EXPECT_EQ(dialogs.shown.back().Text, path + "is Not Available");
+        EXPECT_EQ(dialogs.shown.back().Text, path + " is Not Available");
         EXPECT_EQ(window->StatusText(), QString());
     }
     chooser->setEditText(D(""));  // typed or pasted
@@ -462,7 +437,7 @@ TEST_F(WindowUseTest, SpecifyLocationsSearchesWhatIsThereAndReportsTheRest) {
 
     QDir(D("b")).removeRecursively();
     Search();
-    EXPECT_EQ(dialogs.shown.back().Text, D("b") + "is Not Available");
+    EXPECT_EQ(dialogs.shown.back().Text, D("b") + " is Not Available");
     EXPECT_EQ(Names(), QStringList{"x.txt"});
     EXPECT_TRUE(window->StatusText().startsWith("3 folder(s) searched and 1 file(s) found"))
         << window->StatusText();
@@ -494,7 +469,7 @@ TEST_F(WindowUseTest, AMissingFolderArgumentIsWarnedAboutOnceOverTheWindow) {
     EXPECT_TRUE(dialogs.shown.empty());  // not before the window is there
     started->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialogs.Messages(), QStringList{missing + "is Not Available"});
+    EXPECT_EQ(dialogs.Messages(), QStringList{missing + " is Not Available"});
     EXPECT_EQ(dialogs.shown.back().Title, "Warning");
     started->hide();
     started->show();
@@ -507,12 +482,8 @@ TEST_F(WindowUseTest, OneRightClickMenuHoldsTheFileActionsAndThePageItems) {
     const struct {
         int Page;
         const char* PreviousSearches;
-        QString OpenLocation;
-    } pages[] = {
-        {.Page = 0, .PreviousSearches = names::kFindFiles.PreviousSearches, .OpenLocation = "Open Location"},
-        {.Page = 1,
-         .PreviousSearches = names::kFindDuplicates.PreviousSearches,
-         .OpenLocation = "Open File Location"}};
+    } pages[] = {{.Page = 0, .PreviousSearches = names::kFindFiles.PreviousSearches},
+                 {.Page = 1, .PreviousSearches = names::kFindDuplicates.PreviousSearches}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.Page);
         window->ShowPage(p.Page);
@@ -532,8 +503,9 @@ TEST_F(WindowUseTest, OneRightClickMenuHoldsTheFileActionsAndThePageItems) {
         QStringList shown;
         for (QAction* a : menu->actions())
             if (!a->isSeparator() && a->isVisible()) shown << a->text();
+        // One item opens the file's folder.
         EXPECT_EQ(shown, (QStringList{"Open", "Open Containing Folder", "Cut", "Copy", "Rename",
-                                      "Move to Trash", p.OpenLocation, "Export List of Missing Files"}));
+                                      "Move to Trash", "Export List of Missing Files"}));
         for (const QString& text : shown) EXPECT_TRUE(Action(menu, text)->isEnabled()) << text.toStdString();
         files.opened.clear();
         Action(menu, "Open")->trigger();
@@ -544,9 +516,12 @@ TEST_F(WindowUseTest, OneRightClickMenuHoldsTheFileActionsAndThePageItems) {
 
         // Nothing there to act on: the file actions are off, the page's own items are not.
         menu = openMenu({1 - here});
-        for (const char* text : {"Open", "Open Containing Folder", "Cut", "Copy", "Rename", "Move to Trash"})
+        for (const char* text : {"Open", "Cut", "Copy", "Rename", "Move to Trash"})
             EXPECT_FALSE(Action(menu, text)->isEnabled()) << text;
-        EXPECT_TRUE(Action(menu, p.OpenLocation)->isEnabled());
+        // The folder item stays: it says the file is no longer there.
+        dialogs.shown.clear();
+        Action(menu, "Open Containing Folder")->trigger();
+        EXPECT_EQ(dialogs.Messages().size(), 1);
         menu->close();
         // Rename is for one row.
         menu = openMenu({0, 1});
@@ -562,9 +537,9 @@ TEST_F(WindowUseTest, TheBoxesSayWhatTheyMeanInWords) {
     const struct {
         Qt::CheckState State;
         QString Words;
-    } states[] = {{.State = Qt::Unchecked, .Words = "Archive: must be clear"},
-                  {.State = Qt::PartiallyChecked, .Words = "Archive: ignored"},
-                  {.State = Qt::Checked, .Words = "Archive: must be set"}};
+    } states[] = {{.State = Qt::Unchecked, .Words = "Archive (a regular file): must be clear"},
+                  {.State = Qt::PartiallyChecked, .Words = "Archive (a regular file): ignored"},
+                  {.State = Qt::Checked, .Words = "Archive (a regular file): any of the ticked"}};
     for (const auto& s : states) {
         SCOPED_TRACE(s.Words.toStdString());
         archive->setCheckState(s.State);
@@ -572,15 +547,19 @@ TEST_F(WindowUseTest, TheBoxesSayWhatTheyMeanInWords) {
         EXPECT_EQ(archive->accessibleName(), s.Words);
     }
     archive->click();  // from set to clear, as a user's click goes
-    EXPECT_EQ(archive->toolTip(), "Archive: must be clear");
+    EXPECT_EQ(archive->toolTip(), "Archive (a regular file): must be clear");
     EXPECT_EQ(Find<QCheckBox>(names::kFindDuplicates.Attributes.Attributes[0])->toolTip(),
-              "Readonly: must be set");
+              "Readonly (the owner cannot write it): any of the ticked");
+    // What Linux never sets cannot be ticked, and says why.
+    QCheckBox* system = Find<QCheckBox>(names::kFindFiles.Attributes.Attributes[2]);
+    EXPECT_FALSE(system->isEnabled());
+    EXPECT_EQ(system->toolTip(), "System: ignored (Linux never sets it)");
 
     // The date boxes show no caption in the compact grid: they carry it for the reader and the mouse.
     // By group (Created, Modified, Accessed): Before Date, Before Time, After Date, After Time.
     EXPECT_EQ(Find<QCheckBox>(names::kFindFiles.Date.Boxes[0])->toolTip(), "Before Date:");
     EXPECT_EQ(Find<QCheckBox>(names::kFindDuplicates.Date.Boxes[7])->toolTip(), "After Time:");
-    EXPECT_EQ(Find<QCheckBox>(names::kFindFiles.Date.Boxes[10])->accessibleName(), "Accesed After Date:");
+    EXPECT_EQ(Find<QCheckBox>(names::kFindFiles.Date.Boxes[10])->accessibleName(), "Accessed After Date:");
 }
 
 TEST_F(WindowUseTest, TheBusyIndicatorRunsWhileASearchDoes) {

@@ -131,10 +131,14 @@ TEST_F(RequestSectionsTest, TheDuplicatePageHoldsItsDirectoryBoxClear) {
         EXPECT_EQ(box->checkState(), p.State);
         EXPECT_EQ(box->isEnabled(), p.Enabled);
         EXPECT_EQ(panels.Request().Attributes[directory], p.State);
-        // Every other box starts ticked.
+        // Every other box starts ticked, but those Linux never sets: they are greyed and held there.
         for (std::size_t i = 0; i < AttributeProperties().size(); ++i) {
             if (i == directory) continue;
-            EXPECT_EQ(panels.Request().Attributes[i], Qt::Checked) << i;
+            const std::uint32_t bit = AttributeProperties()[i].Bit;
+            const bool never = bit == kAttrSystem || bit == kAttrCompressed;
+            EXPECT_EQ(panels.Request().Attributes[i], never ? Qt::PartiallyChecked : Qt::Checked) << i;
+            if (never)
+                EXPECT_FALSE(Find<QCheckBox>(panels, p.Names->Attributes.Attributes[i])->isEnabled()) << i;
         }
     }
 }

@@ -86,6 +86,34 @@ TEST_F(ResultColumnsTest, TextColumnsShowTheirTextsAndNameAndLocationShareTheRes
     }
 }
 
+TEST(TimeToTheMinuteTest, OnlyADateAndTimeLosesItsSeconds) {
+    const struct {
+        const char* Text;
+        const char* Shown;
+    } cases[] = {{.Text = "2026-12-15 23:27:23", .Shown = "2026-12-15 23:27"},
+                 {.Text = "2026-12-15", .Shown = "2026-12-15"},
+                 {.Text = "Deleted", .Shown = "Deleted"},
+                 {.Text = "", .Shown = ""},
+                 {.Text = "12:34:56 and more", .Shown = "12:34:56 and more"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(TimeToTheMinute(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Shown));
+    }
+}
+
+TEST_F(ResultColumnsTest, ATypicalNameIsWholeBeforeTheLocationIsShortened) {
+    const QString name = QStringLiteral("holiday-photo-0042.jpg");
+    const QString folder =
+        QStringLiteral("/home/user/Pictures/2026 summer holiday in the mountains/day three/");
+    model.SetRows({Row(name, folder, QStringLiteral("4.8 MB"), QStringLiteral("JPEG image"))});
+    // The list of the smallest usable window, next to the request panels.
+    auto view = MakeView(500);
+    EXPECT_GE(view->columnWidth(TResultListModel::ColName), TextWidth(*view, name));
+    EXPECT_LT(view->columnWidth(TResultListModel::ColLocation), TextWidth(*view, folder));
+    EXPECT_GE(view->columnWidth(TResultListModel::ColLocation), TextWidth(*view, QStringLiteral("MMMMM")));
+    EXPECT_EQ(SumOfWidths(*view), view->viewport()->width());
+}
+
 TEST_F(ResultColumnsTest, FirstRowsOfASearchWidenTheColumnsAndResizingRelaysThem) {
     auto view = MakeView(1400);
     const int emptySize = view->columnWidth(TResultListModel::ColSize);

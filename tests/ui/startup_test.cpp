@@ -165,7 +165,10 @@ TEST_F(StartupTest, UninstallRemovesWhatItWasToldTo) {
         Start();
         tree.File("data/Corvid+/3.mht", "page");
         bool desktopFilesRemoved = false;
-        window->UninstallDesktopFiles = [&] { desktopFilesRemoved = true; };
+        window->UninstallDesktopFiles = [&] {
+            desktopFilesRemoved = true;
+            return QStringList{QStringLiteral("/home/u/.local/share/nemo/actions")};
+        };
         dialogs.shown.clear();
         dialogs.answers = c.answers;
         window->Uninstall();
@@ -175,8 +178,15 @@ TEST_F(StartupTest, UninstallRemovesWhatItWasToldTo) {
         EXPECT_EQ(desktopFilesRemoved, went);
         if (went) {
             EXPECT_FALSE(QFile::exists(DataFolder() + "3.mht"));
-            EXPECT_EQ(dialogs.Messages().last(),
-                      "Application removed.To install Corvid Seek again just start application.");
+            // It says what it removed, and that the program itself is still there.
+            const QString told = dialogs.Messages().last();
+            EXPECT_TRUE(told.startsWith("Removed:\n/home/u/.local/share/nemo/actions\n"))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(DataFolder() + "3.mht")) << told.toStdString();
+            EXPECT_TRUE(
+                told.endsWith("The program itself stays where it is installed; starting it again sets "
+                              "it up again."));
+            EXPECT_EQ(dialogs.shown.back().Title, "Corvid Seek");
         }
         window = nullptr;
     }

@@ -1,10 +1,12 @@
 #include "ui/common/location_picker.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -59,7 +61,7 @@ QStringList UsableLocations(const QStringList& entries, QStringList& unavailable
 
 QString NotAvailableText(const QStringList& locations) {
     QStringList lines;
-    for (const QString& location : locations) lines << location + QStringLiteral("is Not Available");
+    for (const QString& location : locations) lines << location + QStringLiteral(" is Not Available");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -91,6 +93,12 @@ TLocationPicker::TLocationPicker(const names::TLocationPickerNames& names, Dialo
     m_locations->setContextMenuPolicy(Qt::CustomContextMenu);
     m_locations->setMinimumHeight(70);
     connect(m_locations, &QTreeWidget::customContextMenuRequested, this, &TLocationPicker::ShowListMenu);
+    m_locations->installEventFilter(this);  // Delete removes the selected location
+    // A folder added by mistake can be taken out of the chooser again.
+    m_placeChooser->view()->installEventFilter(this);
+    m_placeChooser->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_placeChooser->lineEdit(), &QLineEdit::customContextMenuRequested, this,
+            &TLocationPicker::ShowChooserTextMenu);
 
     for (const TPlace& place : ChooserPlaces()) {
         m_placeChooser->addItem(place.Caption);
@@ -130,7 +138,6 @@ void TLocationPicker::SwitchToOneLocation() {
     m_locations->hide();
     // The chooser alone takes no more room than it needs; the list grows with the panel.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    emit oneLocationChosen();
     m_placeChooser->setCurrentIndex(0);
     m_appliedIndex = 0;
     m_selectedLocations = ChooserLocations();
@@ -142,7 +149,6 @@ void TLocationPicker::SwitchToLocationList() {
     m_locations->clear();
     m_locations->show();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    emit resultsCleared();
     emit modeChanged();
 }
 
@@ -153,19 +159,81 @@ void TLocationPicker::ShowListMenu(const QPoint& pos) {
     QAction* removeAll = menu.addAction(QStringLiteral("Remove All"));
     QAction* chosen = menu.exec(m_locations->viewport()->mapToGlobal(pos));
     if (chosen == removeSelected) {
-        const int row = m_locations->indexOfTopLevelItem(m_locations->currentItem());
-        if (row >= 0 && m_locations->currentItem()->isSelected()) {
-            m_selectedLocations.removeAt(row);
-            delete m_locations->takeTopLevelItem(row);
-        }
+        RemoveSelectedLocation();
     } else if (chosen == removeAll) {
         m_selectedLocations.clear();
         m_locations->clear();
+        emit locationsChanged();
     }
+}
+
+void TLocationPicker::RemoveSelectedLocation() {
+    if (m_searching || !m_locations->currentItem()) return;
+    const int row = m_locations->indexOfTopLevelItem(m_locations->currentItem());
+    if (row >= 0 && row < m_selectedLocations.size() && m_locations->currentItem()->isSelected()) {
+        m_selectedLocations.removeAt(row);
+        delete m_locations->takeTopLevelItem(row);
+        emit locationsChanged();
+    }
+}
+
+bool TLocationPicker::RemoveChooserEntry(int index) {
+    if (index < 0 || index >= m_placeChooser->count() ||
+        static_cast<TPlaceKind>(m_placeChooser->itemData(index, KindRole).toInt()) != TPlaceKind::Folder)
+        return false;
+    const bool wasApplied = index == m_appliedIndex;
+    m_placeChooser->removeItem(index);
+    if (index < m_appliedIndex) --m_appliedIndex;
+    if (wasApplied) {
+        m_appliedIndex = 0;
+        m_placeChooser->setCurrentIndex(0);
+        if (OneLocation()) m_selectedLocations = ChooserLocations();
+    }
+    return true;
+}
+
+void TLocationPicker::DropMissingEntries() {
+    for (int i = m_placeChooser->count() - 1; i >= 0; --i)
+        if (static_cast<TPlaceKind>(m_placeChooser->itemData(i, KindRole).toInt()) == TPlaceKind::Folder &&
+            !QFileInfo(m_placeChooser->itemData(i, LocationRole).toString()).isDir())
+            RemoveChooserEntry(i);
+}
+
+void TLocationPicker::ShowChooserTextMenu(const QPoint& pos) {
+    QLineEdit* text = m_placeChooser->lineEdit();
+    QMenu* menu = text->createStandardContextMenu();
+    const int index = m_placeChooser->currentIndex();
+    if (index >= 0 &&
+        static_cast<TPlaceKind>(m_placeChooser->itemData(index, KindRole).toInt()) == TPlaceKind::Folder) {
+        menu->addSeparator();
+        QAction* remove = menu->addAction(QStringLiteral("Remove from the List"));
+        connect(remove, &QAction::triggered, this, [this, index] { RemoveChooserEntry(index); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(text->mapToGlobal(pos));
+}
+
+bool TLocationPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_locations && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
+        RemoveSelectedLocation();
+        return true;
+    }
+    if (watched == m_placeChooser->view() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
+        const QModelIndex highlighted = m_placeChooser->view()->currentIndex();
+        if (highlighted.isValid() && RemoveChooserEntry(highlighted.row())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TLocationPicker::SetLocation(const QString& folder, bool quiet) {
     int at = m_placeChooser->findData(folder, LocationRole);
+    // A folder that is not there gets no entry of its own: it would stay in the drop-down for good.
+    if (at < 0 && !quiet && !QFileInfo(folder).isDir()) {
+        m_dialogs.Warning(NotAvailableText({folder}));
+        return;
+    }
     if (at < 0) {
         m_placeChooser->insertItem(0, folder);
         m_placeChooser->setItemData(0, static_cast<int>(TPlaceKind::Folder), KindRole);
@@ -192,7 +260,6 @@ bool TLocationPicker::AddTypedLocation(QWidget* target) {
     const QString typed = TypedPath();
     if (typed.isEmpty()) return false;
     if (QFileInfo(typed).isDir()) {
-        emit resultsCleared();
         AddFolderRow(typed);
     } else {
         m_dialogs.Warning(NotAvailableText({typed}));
@@ -222,6 +289,7 @@ void TLocationPicker::AddLocationRow(const QString& caption, const QString& path
     if (!IsNewLocation(entry)) return;
     m_selectedLocations << entry;
     m_locations->addTopLevelItem(new QTreeWidgetItem(m_locations, {caption, pathToLocation}));
+    emit locationsChanged();
 }
 
 void TLocationPicker::ApplyChosenPlace(bool quiet) {
@@ -304,7 +372,6 @@ void TLocationPicker::ApplyChosenPlace(bool quiet) {
                 m_selectedLocations = {location};
                 m_appliedIndex = index;
             } else {
-                emit resultsCleared();
                 AddFolderRow(location);
             }
             return;

@@ -20,7 +20,7 @@ class Dialogs;
 // folders are left out (an entry left with none is dropped) and given back in `unavailable`, as the
 // entry names them. Drive lists (entries of several lines) are taken as they are.
 QStringList UsableLocations(const QStringList& entries, QStringList& unavailable);
-// The warning for locations that cannot be searched: each followed directly by "is Not Available".
+// The warning for locations that cannot be searched: each followed by " is Not Available".
 QString NotAvailableText(const QStringList& locations);
 
 class TLocationPicker : public QWidget {
@@ -50,17 +50,26 @@ class TLocationPicker : public QWidget {
     void SetModesEnabled(bool enabled);
     // The list's menu (Remove Selected, Remove All) works only while no search runs.
     void SetSearching(bool searching) { m_searching = searching; }
+    // Takes a folder entry out of the chooser (Delete in its drop-down, its text's menu); the places
+    // it starts with stay. False when the entry is not one of the folders added.
+    bool RemoveChooserEntry(int index);
+    // Folder entries whose folders are gone leave the chooser (after a search reported them).
+    void DropMissingEntries();
+    // The Delete key in the list: "Remove Selected".
+    void RemoveSelectedLocation();
 
   signals:
-    // "Location" was chosen: the page clears its name and phrase boxes.
-    void oneLocationChosen();
-    // The page's result list is to be emptied (a change of location mode or of locations).
-    void resultsCleared();
     // "Location" or "Specify Locations" was switched on.
     void modeChanged();
+    // A location joined or left the list of "Specify Locations".
+    void locationsChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void SwitchToOneLocation();
+    void ShowChooserTextMenu(const QPoint& pos);
     void SwitchToLocationList();
     void ApplyChosenPlace(bool quiet = false);
     // The text in the chooser when it is not the caption of its entry (typed or pasted), else empty.

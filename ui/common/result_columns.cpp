@@ -31,9 +31,18 @@ QString WithoutTrailingBlanks(QString text) {
 
 }  // namespace
 
+QString TimeToTheMinute(const QString& text) {
+    // "2026-12-15 23:27:23": the seconds tell no file apart for a reader and cost a name its room.
+    if (text.size() != 19 || text[4] != QLatin1Char('-') || text[13] != QLatin1Char(':') ||
+        text[16] != QLatin1Char(':'))
+        return text;
+    return text.left(16);
+}
+
 void TResultItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
     option->text = WithoutTrailingBlanks(option->text);
+    if (index.column() == m_minuteColumn) option->text = TimeToTheMinute(option->text);
     if (index.column() == m_nameColumn || index.column() == m_locationColumn)
         option->textElideMode = Qt::ElideMiddle;
 }
@@ -116,7 +125,8 @@ void TResultColumns::Refit() {
     for (const TFitColumn& fit : m_fit) {
         if (fit.Column >= ColumnCount()) continue;
         int& width = m_contentWidth[static_cast<std::size_t>(fit.Column)];
-        for (const QString& sample : fit.Samples) width = std::max(width, CellWidth(sample));
+        for (const QString& sample : fit.Samples)
+            width = std::max(width, CellWidth(fit.ToTheMinute ? TimeToTheMinute(sample) : sample));
     }
     const int rows = m_view->model() ? m_view->model()->rowCount() : 0;
     if (rows > 0) MeasureRows(0, std::min(rows, kMeasuredRows) - 1);
@@ -132,9 +142,14 @@ void TResultColumns::MeasureRows(int first, int last) {
     for (int column = 0; column < ColumnCount(); ++column) {
         int& width = m_contentWidth[static_cast<std::size_t>(column)];
         const int extra = column == m_nameColumn ? icon.width() + 4 : 0;
-        for (int row = first; row <= last; ++row)
-            width = std::max(
-                width, CellWidth(WithoutTrailingBlanks(model->index(row, column).data().toString())) + extra);
+        const bool toTheMinute = std::any_of(m_fit.begin(), m_fit.end(), [column](const TFitColumn& fit) {
+            return fit.Column == column && fit.ToTheMinute;
+        });
+        for (int row = first; row <= last; ++row) {
+            QString text = WithoutTrailingBlanks(model->index(row, column).data().toString());
+            if (toTheMinute) text = TimeToTheMinute(text);
+            width = std::max(width, CellWidth(text) + extra);
+        }
     }
 }
 
@@ -165,6 +180,19 @@ void TResultColumns::Layout() {
     const int least = CellWidth(QStringLiteral("MMMMM"));
     const int nameLeast = std::max(least, HeaderWidth(m_nameColumn, false));
     const int locationLeast = std::max(least, HeaderWidth(m_locationColumn, false));
+    // Short of room for the name, the capped columns (the type) give way down to their headings first:
+    // the name is what tells the rows apart.
+    if (m_userWidth[name] <= 0) {
+        int deficit = std::max(nameLeast, m_contentWidth[name]) + locationLeast - (available - used);
+        for (const TFitColumn& fit : m_fit) {
+            const auto i = static_cast<std::size_t>(fit.Column);
+            if (deficit <= 0 || fit.MaxShare <= 0 || fit.Column >= count || m_userWidth[i] > 0) continue;
+            const int give = std::clamp(width[i] - HeaderWidth(fit.Column), 0, deficit);
+            width[i] -= give;
+            used -= give;
+            deficit -= give;
+        }
+    }
     const int spare = available - used;
     if (m_userWidth[name] > 0 && m_userWidth[location] > 0) {
         width[name] = m_userWidth[name];
@@ -184,8 +212,10 @@ void TResultColumns::Layout() {
             width[name] = wantName +
                           static_cast<int>(static_cast<qint64>(extra) * wantName / (wantName + wantLocation));
         } else {
-            // Short of room: the name, which tells the rows apart, gets a little more than half.
-            width[name] = std::min(wantName, spare * 11 / 20);
+            // Short of room: the name, which tells the rows apart, gets its width first, up to half the
+            // list; Location is shortened before it (its middle goes, the last folder stays).
+            const int nameShare = std::max(spare * 11 / 20, std::min(available / 2, spare - locationLeast));
+            width[name] = std::min(wantName, nameShare);
         }
         width[name] = std::max(nameLeast, width[name]);
         width[location] = std::max(locationLeast, spare - width[name]);

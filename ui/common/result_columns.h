@@ -18,19 +18,27 @@ namespace corvid {
 
 struct TFitColumn {
     int Column = 0;
-    QStringList Samples;  // texts the column shows whole even before a row has them
-    double MaxShare = 0;  // at most this share of the list's width (0: no limit)
+    QStringList Samples;       // texts the column shows whole even before a row has them
+    double MaxShare = 0;       // at most this share of the list's width (0: no limit)
+    bool ToTheMinute = false;  // a date and time, shown without its seconds (see TimeToTheMinute)
 };
+
+// A "yyyy-MM-dd HH:mm:ss" text without its seconds, as a list shows it where room is short; any other
+// text as it is. The rows and the saved lists keep the seconds.
+QString TimeToTheMinute(const QString& text);
 
 // A Modified text as wide as any can be, to size that column before rows arrive.
 QString WidestModifiedText();
 
 // Draws a result list's cells; a name or path too long for its column loses its middle, so its start
-// and its end (the extension, the last folder) stay in sight.
+// and its end (the extension, the last folder) stay in sight; the time column is shown to the minute.
 class TResultItemDelegate : public QStyledItemDelegate {
   public:
-    TResultItemDelegate(int nameColumn, int locationColumn, QObject* parent)
-        : QStyledItemDelegate(parent), m_nameColumn(nameColumn), m_locationColumn(locationColumn) {}
+    TResultItemDelegate(int nameColumn, int locationColumn, int minuteColumn, QObject* parent)
+        : QStyledItemDelegate(parent),
+          m_nameColumn(nameColumn),
+          m_locationColumn(locationColumn),
+          m_minuteColumn(minuteColumn) {}
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -38,6 +46,7 @@ class TResultItemDelegate : public QStyledItemDelegate {
   private:
     int m_nameColumn;
     int m_locationColumn;
+    int m_minuteColumn;  // shown by TimeToTheMinute; -1 for none
 };
 
 class TResultColumns : public QObject {

@@ -20,4 +20,6 @@ QWidget* TWindowPage::HeadingOptions() const {
     return nullptr;
 }
 
+void TWindowPage::StopSearch() {}
+
 }  // namespace corvid

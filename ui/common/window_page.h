@@ -30,6 +30,8 @@ class TWindowPage : public QWidget {
     // What the page shows in the window's heading, at its right end (nullptr: nothing). The window
     // places it there and shows it while the page is shown.
     virtual QWidget* HeadingOptions() const;
+    // Escape while this page's search runs: the search stops as its Stop or Cancel would stop it.
+    virtual void StopSearch();
 
   signals:
     void statusText(const QString& text);

@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 
 #include "engine/search_criteria.h"
 #include "findpage/find_request.h"
+#include "platform/file_attributes.h"
 
 namespace corvid {
 namespace {
@@ -22,18 +25,42 @@ QString PropertyName(std::size_t property) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+// Attributes Linux never sets: a box for them could only ever exclude every file, so it stays greyed.
+constexpr std::uint32_t kNeverSetOnLinux[] = {kAttrSystem, kAttrCompressed};
+
+bool NeverSetOnLinux(std::uint32_t bit) {
+    return std::find(std::begin(kNeverSetOnLinux), std::end(kNeverSetOnLinux), bit) !=
+           std::end(kNeverSetOnLinux);
+}
+
+// What a box's state does: a file is found when any of the ticked attributes is set on it and none of
+// the unticked ones.
 QString StateWords(Qt::CheckState state) {
-    return state == Qt::Checked     ? QStringLiteral("must be set")
+    return state == Qt::Checked     ? QStringLiteral("any of the ticked")
            : state == Qt::Unchecked ? QStringLiteral("must be clear")
                                     : QStringLiteral("ignored");
 }
 
+// An attribute as the box's tooltip names it: what it means on Linux where its name does not say it.
+QString MeaningOnLinux(std::uint32_t bit, const QString& name) {
+    if (bit == kAttrArchive) return name + QStringLiteral(" (a regular file)");
+    if (bit == kAttrHidden) return name + QStringLiteral(" (a name starting with \".\")");
+    if (bit == kAttrReadonly) return name + QStringLiteral(" (the owner cannot write it)");
+    return name;
+}
+
 // The greyed third state of an attribute box means "ignore"; nothing on screen says so, so the
 // tooltip and the name a screen reader speaks give the state in words.
-void DescribeAttributeState(QCheckBox* box, const QString& name) {
-    const QString words = name + QStringLiteral(": ") + StateWords(box->checkState());
+void DescribeAttributeState(QCheckBox* box, std::uint32_t bit, const QString& name) {
+    QString words = MeaningOnLinux(bit, name) + QStringLiteral(": ") + StateWords(box->checkState());
+    if (NeverSetOnLinux(bit)) words += QStringLiteral(" (Linux never sets it)");
     box->setToolTip(words);
     box->setAccessibleName(words);
+}
+
+// How the summary of a closed section names a box's state.
+QString SummaryWords(Qt::CheckState state) {
+    return state == Qt::Checked ? QStringLiteral("ticked") : StateWords(state);
 }
 
 QComboBox* MakeUnit(const char* name) {
@@ -66,11 +93,13 @@ TAttributesSizeSection::TAttributesSizeSection(const names::TAttributesSectionNa
                                QStringLiteral("Directory"), QStringLiteral("Compressed")};
     for (std::size_t i = 0; i < m_attributes.size(); ++i) {
         const QString name = PropertyName(i);
+        const std::uint32_t bit = AttributeProperties()[i].Bit;
         auto* box = new QCheckBox(name, group);
         box->setObjectName(QLatin1String(names.Attributes[i]));
         box->setTristate(true);
-        connect(box, &QCheckBox::stateChanged, this, [box, name] { DescribeAttributeState(box, name); });
-        DescribeAttributeState(box, name);
+        connect(box, &QCheckBox::stateChanged, this,
+                [box, bit, name] { DescribeAttributeState(box, bit, name); });
+        DescribeAttributeState(box, bit, name);
         m_attributes[i] = box;
         const auto at = static_cast<int>(shown.indexOf(name));
         if (at >= 0)
@@ -78,8 +107,14 @@ TAttributesSizeSection::TAttributesSizeSection(const names::TAttributesSectionNa
         else
             box->hide();
     }
+    auto* legend =
+        new QLabel(QStringLiteral("Ticked: any of the ticked is set. Clear: must be clear. "
+                                  "Grey: ignored."));
+    legend->setWordWrap(true);
+    grid->addWidget(legend, 3, 0, 1, 2);
     contents->addWidget(group);
     for (const TFixedAttribute& f : m_fixed) Box(f.Bit)->setEnabled(false);
+    for (std::uint32_t bit : kNeverSetOnLinux) Box(bit)->setEnabled(false);
     m_ignoreJunctions = new QCheckBox(QStringLiteral("Ignore &Junctions"));
     m_ignoreJunctions->setObjectName(QLatin1String(names.IgnoreJunctions));
     m_ignoreJunctions->setChecked(true);
@@ -110,7 +145,7 @@ QCheckBox* TAttributesSizeSection::Box(std::uint32_t bit) const {
 Qt::CheckState TAttributesSizeSection::StartState(std::size_t property) const {
     for (const TFixedAttribute& f : m_fixed)
         if (f.Bit == AttributeProperties()[property].Bit) return f.State;
-    return Qt::Checked;
+    return NeverSetOnLinux(AttributeProperties()[property].Bit) ? Qt::PartiallyChecked : Qt::Checked;
 }
 
 void TAttributesSizeSection::Fill(TFindRequest& request) const {
@@ -134,7 +169,7 @@ QString TAttributesSizeSection::FilterSummary() const {
     QStringList parts;
     for (std::size_t i = 0; i < m_attributes.size(); ++i)
         if (m_attributes[i]->checkState() != StartState(i))
-            parts << PropertyName(i) + QLatin1Char(' ') + StateWords(m_attributes[i]->checkState());
+            parts << PropertyName(i) + QLatin1Char(' ') + SummaryWords(m_attributes[i]->checkState());
     if (m_sizeMin->value() > 0)
         parts << QStringLiteral("at least %1 %2").arg(m_sizeMin->value()).arg(m_sizeMinUnit->currentText());
     if (m_sizeMax->value() > 0)

@@ -1,6 +1,7 @@
 #pragma once
 // The "Attributes and Size" section of a file page: the attribute boxes (ticked: any of the ticked
-// is set, unticked: must be clear, greyed: ignored), "Ignore Junctions", and the size bounds.
+// is set, unticked: must be clear, greyed: ignored; System and Compressed, which Linux never sets,
+// held greyed), "Ignore Junctions", and the size bounds.
 
 #include <QtGlobal>
 #include <array>
@@ -28,7 +29,8 @@ class TAttributesSizeSection : public TRequestSection {
                            std::span<const TFixedAttribute> fixed, QWidget* parent = nullptr);
 
     void Fill(TFindRequest& request) const override;
-    // Every box ticked but the fixed ones, which take their state; no size bounds.
+    // Every box ticked but the fixed ones, which take their state, and those Linux never sets, which
+    // are ignored; no size bounds.
     void Reset() override;
     void SetInputsLocked(bool locked) override;
     // The boxes not in their start-up state, and the size bounds.

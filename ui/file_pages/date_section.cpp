@@ -4,7 +4,9 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -14,7 +16,7 @@
 namespace corvid {
 namespace {
 
-const QString kGroups[] = {QStringLiteral("Created"), QStringLiteral("Modified"), QStringLiteral("Accesed")};
+const QString kGroups[] = {QStringLiteral("Created"), QStringLiteral("Modified"), QStringLiteral("Accessed")};
 // Boxes per group: Before Date, Before Time, After Date, After Time.
 const QString kBoxCaptions[] = {QStringLiteral("Before Date:"), QStringLiteral("Before Time:"),
                                 QStringLiteral("After Date:"), QStringLiteral("After Time:")};
@@ -57,6 +59,7 @@ TDateSection::TDateSection(const names::TDateSectionNames& names, QWidget* paren
                     d->setCalendarPopup(true);
                     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
                     d->setObjectName(QLatin1String(names.DatePickers[bound]));
+                    d->installEventFilter(this);
                     m_datePickers[bound] = d;
                     picker = d;
                 } else {
@@ -78,6 +81,29 @@ TDateSection::TDateSection(const names::TDateSectionNames& names, QWidget* paren
         grid->setColumnStretch(4, 1);
         contents->addWidget(box);
     }
+}
+
+bool TDateSection::eventFilter(QObject* watched, QEvent* event) {
+    // A date typed whole ("2026-12-12", after Ctrl+A too) replaces the one shown: typing over the whole
+    // selection starts at the year, and a separator typed after a part that moved on by itself (it was
+    // full) does not skip the next part.
+    auto* date = qobject_cast<QDateEdit*>(watched);
+    if (!date || event->type() != QEvent::KeyPress) return TRequestSection::eventFilter(watched, event);
+    const QString typed = static_cast<QKeyEvent*>(event)->text();
+    const bool digit = !typed.isEmpty() && typed[0].isDigit();
+    const bool separator = typed.size() == 1 && QStringLiteral("-/.").contains(typed[0]);
+    if (digit) {
+        QLineEdit* text = date->findChild<QLineEdit*>();
+        if (text && text->hasSelectedText() && text->selectedText() == text->text())
+            date->setSelectedSection(QDateTimeEdit::YearSection);
+        m_typedInto = date;
+        m_sectionBeforeDigit = date->currentSectionIndex();
+        return TRequestSection::eventFilter(watched, event);
+    }
+    const bool movedOnByItself = m_typedInto == date && date->currentSectionIndex() != m_sectionBeforeDigit;
+    m_typedInto = nullptr;
+    if (separator && movedOnByItself) return true;
+    return TRequestSection::eventFilter(watched, event);
 }
 
 void TDateSection::Fill(TFindRequest& request) const {

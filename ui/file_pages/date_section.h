@@ -23,12 +23,18 @@ class TDateSection : public TRequestSection {
     void SetInputsLocked(bool locked) override;
     QString FilterSummary() const override;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     // Per group (Created, Modified, Accessed): Before Date, Before Time, After Date, After Time.
     std::array<QCheckBox*, 12> m_boxes{};
     // By bound: Created Before, Created After, Modified Before, ...
     std::array<QDateEdit*, 6> m_datePickers{};
     std::array<QTimeEdit*, 6> m_timePickers{};
+    // The date box a digit was last typed into, and the part it went to.
+    QDateEdit* m_typedInto = nullptr;
+    int m_sectionBeforeDigit = -1;
 };
 
 }  // namespace corvid

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QTreeView>
 
 #include "findpage/find_request.h"
+#include "platform/desktop/program_settings.h"
 #include "results/file_operations.h"
 #include "results/result_actions.h"
 #include "results/result_list_model.h"
@@ -38,12 +41,6 @@ TFileSearchPage::TFileSearchPage(const TFileSearchPageSetup& setup, Dialogs& dia
     m_panels = new TRequestPanels(setup.Names, setup.FixedAttributes, m_dialogs);
     connect(m_panels, &TRequestPanels::findClicked, this, &TFileSearchPage::FindClicked);
     connect(m_panels, &TRequestPanels::saveClicked, this, &TFileSearchPage::SaveSearch);
-    // An emptied list has nothing to save, and the last search's line no longer describes it.
-    connect(m_panels, &TRequestPanels::resultsCleared, this, [this] {
-        m_model->Clear();
-        m_panels->SetSaveLinksVisible(false);
-        emit statusText(QString());
-    });
 
     m_previousSearches = MakeLink(QStringLiteral("Previous Searches:"), setup.Names.PreviousSearches);
     connect(m_previousSearches, &QLabel::linkActivated, this, [this] { PreviousSearches(); });
@@ -76,8 +73,8 @@ QTreeView* TFileSearchPage::BuildResultList() {
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setItemDelegate(
-        new TResultItemDelegate(TResultListModel::ColName, TResultListModel::ColLocation, m_list));
+    m_list->setItemDelegate(new TResultItemDelegate(TResultListModel::ColName, TResultListModel::ColLocation,
+                                                    TResultListModel::ColModified, m_list));
     connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) m_actions->OpenRow(index.row());
     });
@@ -110,10 +107,6 @@ void TFileSearchPage::BuildListMenu() {
     m_listMenu->setDefaultAction(m_open);
 
     m_listMenu->addSeparator();
-    QAction* openLocation = m_listMenu->addAction(m_setup.OpenLocationCaption);
-    connect(openLocation, &QAction::triggered, this, [this] {
-        if (m_list->currentIndex().isValid()) m_actions->OpenLocation(m_list->currentIndex().row());
-    });
     m_exportMissing = m_listMenu->addAction(QStringLiteral("Export List of Missing Files"));
     m_exportMissing->setVisible(false);
     connect(m_exportMissing, &QAction::triggered, this, [this] { m_actions->ExportMissingList(); });
@@ -124,8 +117,7 @@ void TFileSearchPage::ShowListMenu(const QPoint& pos) {
     if (m_menuRows.empty()) return;
     // The file actions need a file that is there; Rename needs exactly one.
     const QStringList paths = m_actions->MenuPaths(m_menuRows);
-    for (QAction* action : {m_open, m_showContainingFolder, m_cut, m_copy, m_trash})
-        action->setEnabled(!paths.isEmpty());
+    for (QAction* action : {m_open, m_cut, m_copy, m_trash}) action->setEnabled(!paths.isEmpty());
     m_rename->setEnabled(m_menuRows.size() == 1 && paths.size() == 1);
     m_exportMissing->setVisible(m_model->HasMarkedMissing());
     m_listMenu->popup(m_list->viewport()->mapToGlobal(pos));
@@ -140,6 +132,15 @@ QCheckBox* TFileSearchPage::MakeHeadingBox(const QString& caption, const char* n
 
 QWidget* TFileSearchPage::HeadingOptions() const {
     return m_headingBox;
+}
+
+QString TFileSearchPage::WithHiddenFilters(const QString& statusLine) const {
+    if (m_hiddenFilters.isEmpty()) return statusLine;
+    return statusLine + QStringLiteral("  (also filtered by %1)").arg(m_hiddenFilters);
+}
+
+void TFileSearchPage::StopSearch() {
+    if (m_state == TPageState::Searching) FindClicked();
 }
 
 void TFileSearchPage::SetExportMissingVisible(bool visible) {
@@ -162,12 +163,15 @@ void TFileSearchPage::AddVerbShortcuts() {
 }
 
 void TFileSearchPage::MenuFileAction(QAction* chosen) {
+    // The one folder item of the menu: for a file that has gone it says so.
+    if (chosen == m_showContainingFolder) {
+        m_actions->OpenLocation(m_menuRows.front());
+        return;
+    }
     const QStringList paths = m_actions->MenuPaths(m_menuRows);
     if (paths.isEmpty()) return;
     if (chosen == m_open) {
         m_actions->OpenPaths(paths);
-    } else if (chosen == m_showContainingFolder) {
-        m_files.ShowInFolder(paths.first());
     } else if (chosen == m_rename) {
         m_actions->RenameFromMenu = true;
         const QModelIndex name = m_model->index(m_menuRows.front(), 0);
@@ -257,6 +261,7 @@ void TFileSearchPage::FindClicked() {
     const QStringList usable = UsableLocations(where.SelectedLocations(), unavailable);
     if (!unavailable.isEmpty()) {
         m_dialogs.Warning(NotAvailableText(unavailable));
+        where.DropMissingEntries();
         if (usable.isEmpty()) return;
     } else if (one && usable.isEmpty()) {
         // The chooser's text was emptied.
@@ -265,8 +270,10 @@ void TFileSearchPage::FindClicked() {
     }
     m_actions->KeepMissingRows = false;
     TFindRequest request = m_panels->Request();
+    m_hiddenFilters = m_panels->HiddenFilters();
     request.SelectedLocations = usable;
     if (!m_history.Record(request.FileName, m_dialogs)) return;
+    emit historyChanged(m_history.Load());
     m_panels->SetInputsLocked(true);
     m_model->SetMissingMarksOn(false);
     PrepareSearch();
@@ -274,6 +281,7 @@ void TFileSearchPage::FindClicked() {
     m_panels->SetHeadersEnabled(true);
 
     StartRun(request);
+    m_resultsUnsaved = true;
     if (one) where.SetSelectedLocations({});
     if (!one && request.SelectedLocations.isEmpty()) {
         m_dialogs.Inform(QStringLiteral("Please Add at Least One Directory in Locations to be Searched."));
@@ -287,17 +295,49 @@ void TFileSearchPage::FindClicked() {
     }
 }
 
+namespace {
+
+const QString kLastFolderKey = QStringLiteral("Dialogs/lastFolder");
+
+// The save and open dialogs start where the user last saved or opened a list, else at home: never in
+// whatever folder the program was started from.
+TFileDialogRequest InLastFolder(TFileDialogRequest request) {
+    const QString last = ProgramSettings().value(kLastFolderKey).toString();
+    request.Folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+    return request;
+}
+
+void RememberFolderOf(const QString& path) {
+    ProgramSettings().setValue(kLastFolderKey, QFileInfo(path).absolutePath());
+}
+
+}  // namespace
+
 void TFileSearchPage::SaveSearch() {
-    const QString path = m_dialogs.SaveFileName(m_setup.SaveRequest);
-    if (!path.isEmpty()) ReportSaveResult(SaveResultList(m_model->Rows(), path), m_dialogs);
+    const QString path = m_dialogs.SaveFileName(InLastFolder(m_setup.SaveRequest));
+    if (path.isEmpty()) return;
+    RememberFolderOf(path);
+    if (ReportSaveResult(SaveResultList(m_model->Rows(), path), m_dialogs)) m_resultsUnsaved = false;
+}
+
+bool TFileSearchPage::ReplaceWithSavedList(const QString& path, bool fromPreviousSearches) {
+    if (!OpenSavedList(path, fromPreviousSearches)) return false;
+    m_resultsUnsaved = false;
+    return true;
+}
+
+bool TFileSearchPage::HasUnsavedResults() const {
+    return m_resultsUnsaved && m_model->rowCount() > 0;
 }
 
 void TFileSearchPage::PreviousSearches() {
     // The list, its status line and its "Save Search" links stay as they are unless a file is read
     // whole: a cancelled dialog or a foreign file must not leave an empty list to be saved over a
     // good one.
-    const QString path = m_dialogs.OpenFileName(m_setup.OpenRequest);
-    if (!path.isEmpty()) OpenSavedList(path, true);
+    const QString path = m_dialogs.OpenFileName(InLastFolder(m_setup.OpenRequest));
+    if (path.isEmpty()) return;
+    RememberFolderOf(path);
+    ReplaceWithSavedList(path, true);
 }
 
 }  // namespace corvid

@@ -40,8 +40,7 @@ struct TFileSearchPageSetup {
     const names::TFilePageNames& Names;
     // The attribute boxes the page holds in one state.
     std::span<const TFixedAttribute> FixedAttributes;
-    QStringList Columns;          // of the result list; empty for the Find Files list's
-    QString OpenLocationCaption;  // the list menu's item that shows a row in the file manager
+    QStringList Columns;  // of the result list; empty for the Find Files list's
     TFileDialogRequest SaveRequest;
     TFileDialogRequest OpenRequest;
 };
@@ -67,6 +66,8 @@ class TFileSearchPage : public TWindowPage {
     TEnterUse HandleEnter(QWidget* target) override;
     // The page's box in the window's heading.
     QWidget* HeadingOptions() const override;
+    // The walk stops as its Stop button would stop it.
+    void StopSearch() override;
 
     // A click on any of the three Find / Stop buttons.
     void FindClicked();
@@ -81,6 +82,14 @@ class TFileSearchPage : public TWindowPage {
     // marks the rows whose files are gone. False, after telling the user, when the file could not be
     // read: the list is left as it was.
     virtual bool OpenSavedList(const QString& path, bool fromPreviousSearches) = 0;
+    // OpenSavedList, after which the rows shown are those of a file: nothing is left unsaved.
+    bool ReplaceWithSavedList(const QString& path, bool fromPreviousSearches);
+    // The list holds rows of a search that have not been saved since.
+    bool HasUnsavedResults() const;
+
+  signals:
+    // A search's file name was recorded: the history's entries, newest first.
+    void historyChanged(const QStringList& entries);
 
   protected:
     TFileSearchPage(const TFileSearchPageSetup& setup, Dialogs& dialogs, TFileOperations& files,
@@ -100,6 +109,8 @@ class TFileSearchPage : public TWindowPage {
     // The page's box for the window's heading, hidden until the window shows it with the page.
     QCheckBox* MakeHeadingBox(const QString& caption, const char* name);
     void SetExportMissingVisible(bool visible);
+    // A search's status line, with what the sections that were closed at Find filtered.
+    QString WithHiddenFilters(const QString& statusLine) const;
 
     // What the pages do differently.
     virtual void StartRun(const TFindRequest& request) = 0;
@@ -143,6 +154,8 @@ class TFileSearchPage : public TWindowPage {
     std::vector<int> m_menuRows;  // the selection the menu was opened for
     QTimer* m_cutWatch = nullptr;
     QCheckBox* m_headingBox = nullptr;
+    bool m_resultsUnsaved = false;
+    QString m_hiddenFilters;  // of the search last started
 };
 
 }  // namespace corvid

@@ -43,7 +43,6 @@ const TFileSearchPageSetup kSetup{
     .FixedAttributes = kNoFolders,
     .Columns = {QStringLiteral("Name"), QStringLiteral("Location"), QStringLiteral("Size"),
                 QStringLiteral("Modified"), QStringLiteral("Crc"), QStringLiteral("Bytes")},
-    .OpenLocationCaption = QStringLiteral("Open File Location"),
     .SaveRequest = {.Caption = QStringLiteral("Save Result"),
                     .Filter = QStringLiteral("Save Result (*.cvqq)"),
                     .DefaultSuffix = QStringLiteral("cvqq")},
@@ -89,8 +88,9 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     // decide, only the time has a sample.
     new TResultColumns(list, QLatin1String(names::kFindDuplicates.List),
                        {{.Column = 1 + kDupSize},
-                        {.Column = 1 + kDupModified, .Samples = {WidestModifiedText()}},
-                        {.Column = 1 + kDupCrc},
+                        {.Column = 1 + kDupModified, .Samples = {WidestModifiedText()}, .ToTheMinute = true},
+                        // The checksum only tells groups apart: it gives way to the name first.
+                        {.Column = 1 + kDupCrc, .MaxShare = 0.12},
                         {.Column = 1 + kDupBytes}},
                        TResultListModel::ColName, TResultListModel::ColLocation);
     stack->addWidget(list);
@@ -176,6 +176,13 @@ void TFindDuplicatesPage::StartRun(const TFindRequest& request) {
     m_run->Start(m_panels->IgnoreJunctions(), m_hideZeroSize);
 }
 
+void TFindDuplicatesPage::StopSearch() {
+    if (State() == TPageState::Comparing)
+        emit m_cancelLink->linkActivated(QString());
+    else
+        TFileSearchPage::StopSearch();
+}
+
 void TFindDuplicatesPage::StopRun() {
     m_run->Stop();
 }
@@ -233,7 +240,7 @@ void TFindDuplicatesPage::OnComparing(int gauge, const QString& caption, const Q
 }
 
 void TFindDuplicatesPage::OnSearchFinished(const QString& statusLine, const QString& resultLine, bool) {
-    emit statusText(statusLine);
+    emit statusText(WithHiddenFilters(statusLine));
     ReturnToIdle();
     m_resultLine->setText(resultLine);
     m_gaugeGroup->hide();

@@ -29,6 +29,8 @@ class TFindDuplicatesPage : public TFileSearchPage {
     // Size Files" at once; one from "Previous Searches:" removes them when "Don't show Zero Size
     // Files" is clicked.
     bool OpenSavedList(const QString& path, bool fromPreviousSearches) override;
+    // While files are compared Escape is the " Cancel" link.
+    void StopSearch() override;
     // "Don't show Zero Size Files", in the window's heading.
     void SetHideZeroSize(bool hide);
     void HideZeroSizeClicked();

@@ -28,7 +28,6 @@ const TFileSearchPageSetup kSetup{
     .Names = names::kFindFiles,
     .FixedAttributes = {},
     .Columns = {},
-    .OpenLocationCaption = QStringLiteral("Open Location"),
     .SaveRequest = {.Caption = QStringLiteral("Save Search"),
                     .Filter = QStringLiteral("Save Search (*.cvq)"),
                     .DefaultSuffix = QStringLiteral("cvq")},
@@ -67,7 +66,7 @@ QWidget* TFindFilesPage::BuildResults(TLiveIndex* index) {
         list, QLatin1String(names::kFindFiles.List),
         {{.Column = TResultListModel::ColSize,
           .Samples = {FileSizeText(1023), FileSizeText(std::int64_t{1023} << 30), QStringLiteral("Deleted")}},
-         {.Column = TResultListModel::ColModified, .Samples = {WidestModifiedText()}},
+         {.Column = TResultListModel::ColModified, .Samples = {WidestModifiedText()}, .ToTheMinute = true},
          {.Column = TResultListModel::ColType, .Samples = {QStringLiteral("Directory")}, .MaxShare = 0.16}},
         TResultListModel::ColName, TResultListModel::ColLocation);
     connect(list->header(), &QHeaderView::sectionClicked, this, &TFindFilesPage::SortByColumn);
@@ -137,12 +136,27 @@ void TFindFilesPage::OnSearchBegan() {
 
 void TFindFilesPage::OnSearchFinished(const QString& statusLine) {
     m_busy->hide();
-    emit statusText(statusLine);
+    m_finishedLine = statusLine;
+    m_finishedRows = m_model->rowCount();
+    emit statusText(WithHiddenFilters(statusLine));
     ReturnToIdle();
     emit searchRunning(false);
     PreviousSearchesLink()->setEnabled(true);
     m_panels->Locations().SetModesEnabled(true);
     if (m_model->rowCount() > 0) m_panels->SetSaveLinksVisible(true);
+}
+
+void TFindFilesPage::AfterFileAction(const QString&) {
+    AfterCutRowsDropped();
+}
+
+void TFindFilesPage::AfterCutRowsDropped() {
+    const int rows = m_model->rowCount();
+    if (m_finishedLine.isEmpty() || rows == m_finishedRows) return;
+    const QString found = QStringLiteral(" and %1 file(s) found");
+    m_finishedLine.replace(found.arg(m_finishedRows), found.arg(rows));
+    m_finishedRows = rows;
+    emit statusText(WithHiddenFilters(m_finishedLine));
 }
 
 void TFindFilesPage::SortByColumn(int column) {
@@ -172,6 +186,7 @@ bool TFindFilesPage::OpenSavedList(const QString& path, bool) {
     m_model->SetRows(std::move(rows));
     m_model->RefreshMissingMarks();
     m_model->SetMissingMarksOn(true);
+    m_finishedLine.clear();
     emit statusText(QString());  // the last search's line does not describe this list
     return true;
 }

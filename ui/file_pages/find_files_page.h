@@ -35,6 +35,9 @@ class TFindFilesPage : public TFileSearchPage {
     void StartRun(const TFindRequest& request) override;
     void StopRun() override;
     bool RunBusy() const override;
+    // The status line follows the rows that leave the list.
+    void AfterFileAction(const QString& verb) override;
+    void AfterCutRowsDropped() override;
 
   private:
     QWidget* BuildResults(TLiveIndex* index);
@@ -45,6 +48,8 @@ class TFindFilesPage : public TFileSearchPage {
     std::unique_ptr<TFindRun> m_run;
     bool m_drawIcons = true;
     QProgressBar* m_busy = nullptr;
+    QString m_finishedLine;  // the last search's status line, and the rows it counted
+    int m_finishedRows = 0;
     TInstantSwitch* m_instant = nullptr;
 };
 

@@ -38,7 +38,7 @@ TInstantSwitch::TInstantSwitch(TLiveIndex* index, TRequestPanels& panels, TResul
     if (auto* chooser = panels.findChild<QComboBox*>(QLatin1String(boxes.Locations.Chooser)))
         connect(chooser, &QComboBox::editTextChanged, this, &TInstantSwitch::Refresh);
     connect(&panels.Locations(), &TLocationPicker::modeChanged, this, &TInstantSwitch::Refresh);
-    connect(&panels.Locations(), &TLocationPicker::resultsCleared, this, &TInstantSwitch::Refresh);
+    connect(&panels.Locations(), &TLocationPicker::locationsChanged, this, &TInstantSwitch::Refresh);
 
     // The rows on screen are checked once the list has settled after a scroll or new rows.
     m_shownCheck->setSingleShot(true);

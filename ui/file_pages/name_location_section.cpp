@@ -52,11 +52,6 @@ TNameLocationSection::TNameLocationSection(const names::TNameSectionNames& names
     grid->addWidget(m_phrase);
 
     m_locationPicker = new TLocationPicker(names.Locations, dialogs);
-    connect(m_locationPicker, &TLocationPicker::oneLocationChosen, this, [this] {
-        m_fileName->setCurrentText(QString());
-        m_phrase->clear();
-    });
-    connect(m_locationPicker, &TLocationPicker::resultsCleared, this, &TNameLocationSection::resultsCleared);
     grid->addWidget(m_locationPicker, 100);
     m_subfolders = new QCheckBox(QStringLiteral("Include s&ubfolders"));
     m_subfolders->setObjectName(QLatin1String(names.Subfolders));
@@ -70,7 +65,7 @@ void TNameLocationSection::BuildOptionsMenu(const char* name) {
     optionsLayout->setContentsMargins(0, 0, 0, 0);
     auto* options = new QPushButton(QStringLiteral("Options"));
     options->setObjectName(QLatin1String(name));
-    options->setFlat(true);
+    // Not flat: a flat button draws no focus, and the keyboard must show where it is.
     auto* menu = new QMenu(options);
     m_wholeWord = menu->addAction(QStringLiteral("Whole Word"));
     m_caseSensitive = menu->addAction(QStringLiteral("Case Sensitive"));

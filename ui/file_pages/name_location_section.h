@@ -33,10 +33,6 @@ class TNameLocationSection : public TRequestSection {
     void FillHistory(const QStringList& entries);
     void FocusFileName();
 
-  signals:
-    // The page's result list is to be emptied (a change of location mode or of locations).
-    void resultsCleared();
-
   private:
     void BuildOptionsMenu(const char* name);
     void ToggleOption(QAction* action);

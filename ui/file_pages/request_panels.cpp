@@ -1,5 +1,6 @@
 #include "ui/file_pages/request_panels.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -31,7 +32,6 @@ TRequestPanels::TRequestPanels(const names::TFilePageNames& names,
     m_date = new TDateSection(names.Date);
     m_attributes = new TAttributesSizeSection(names.Attributes, fixedAttributes);
     m_sections = {m_name, m_date, m_attributes};
-    connect(m_name, &TNameLocationSection::resultsCleared, this, &TRequestPanels::resultsCleared);
 
     auto* leftLayout = new QVBoxLayout(this);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -42,6 +42,7 @@ TRequestPanels::TRequestPanels(const names::TFilePageNames& names,
     // it; the room left stays below, unless the list of "Specify Locations" can use it.
     int width = 270;
     for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        m_headerCaptions[i] = headerCaptions[i];
         m_headers[i] = MakeHeader(headerCaptions[i], names.Headers[i]);
         connect(m_headers[i], &QPushButton::clicked, this, [this, i] { ShowPanel(static_cast<int>(i)); });
         m_panels[i] = new QWidget;
@@ -118,10 +119,33 @@ void TRequestPanels::ShowPanel(int index) {
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         const bool open = static_cast<int>(i) == index;
         m_panels[i]->setVisible(open);
-        // A closed section cannot change until it is opened again.
-        m_headers[i]->setToolTip(open ? QString() : m_sections[i]->FilterSummary());
+        // A closed section cannot change until it is opened again: its header says what it filters,
+        // behind a mark, so a filter never acts unseen.
+        const QString summary = open ? QString() : m_sections[i]->FilterSummary();
+        QPushButton* header = m_headers[i];
+        header->setToolTip(summary);
+        header->setAccessibleDescription(summary);
+        if (summary.isEmpty()) {
+            header->setText(m_headerCaptions[i]);
+            continue;
+        }
+        QFont bold = header->font();
+        bold.setBold(true);
+        const QString full =
+            QStringLiteral("\u25CF ") + m_headerCaptions[i] + QStringLiteral(" \u00B7 ") + summary;
+        header->setText(QFontMetrics(bold).elidedText(full, Qt::ElideRight, width() - 16));
     }
     FitOpenSection();
+}
+
+QString TRequestPanels::HiddenFilters() const {
+    QStringList parts;
+    for (std::size_t i = 0; i < m_sections.size(); ++i) {
+        if (static_cast<int>(i) == m_openPanel) continue;
+        if (const QString summary = m_sections[i]->FilterSummary(); !summary.isEmpty())
+            parts << m_headerCaptions[i] + QStringLiteral(": ") + summary;
+    }
+    return parts.join(QStringLiteral("; "));
 }
 
 void TRequestPanels::FitOpenSection() {

@@ -46,9 +46,11 @@ class TRequestPanels : public QWidget {
     void ReturnToIdle();
     // The category boxes, which the page puts under its result list; their state is part of Request().
     QWidget* CategoryBoxes() const;
-    // Opens one section (0 to 2); the others close to their headers, whose tooltips say what they
-    // filter.
+    // Opens one section (0 to 2); the others close to their headers, which say what they filter
+    // ("Date · modified before 12 Dec 2026") behind a mark.
     void ShowPanel(int index);
+    // What the closed sections filter, "Date: modified before 12 Dec 2026; ...", empty when nothing.
+    QString HiddenFilters() const;
     // While a search runs the options, dates, attributes and size cannot change.
     void SetInputsLocked(bool locked);
     // The three buttons read "Stop" while a search runs, "Find" otherwise.
@@ -64,8 +66,6 @@ class TRequestPanels : public QWidget {
   signals:
     void findClicked();
     void saveClicked();
-    // The page's result list is to be emptied (a change of location mode or of locations).
-    void resultsCleared();
 
   private:
     QLayout* BuildButtonRow(const names::TFilePageNames& names, std::size_t index);
@@ -79,6 +79,7 @@ class TRequestPanels : public QWidget {
     TCategoryBoxes* m_categories = nullptr;
     std::array<TRequestSection*, 3> m_sections{};
     std::array<QPushButton*, 3> m_headers{};
+    std::array<QString, 3> m_headerCaptions{};
     std::array<QWidget*, 3> m_panels{};
     std::array<QPushButton*, 3> m_findButtons{};
     std::array<QLabel*, 3> m_saveLinks{};

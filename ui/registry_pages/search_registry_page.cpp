@@ -391,6 +391,10 @@ void TSearchRegistryPage::ShowSaveButtons() {
     m_saveAll->setVisible(m_state.SaveAllVisible());
 }
 
+void TSearchRegistryPage::StopSearch() {
+    if (m_cancel->isVisible() && m_cancel->isEnabled()) m_cancel->click();
+}
+
 void TSearchRegistryPage::SetBusyLook(bool busy, bool boxEditable) {
     m_search->setVisible(!busy);
     m_search->setEnabled(!busy);

@@ -51,6 +51,7 @@ class TSearchRegistryPage : public TWindowPage {
     const TRegPageState& State() const { return m_state; }
     QPushButton* SearchButton() const override { return m_search; }
     void SetSearchEnabled(bool enabled) override;
+    void StopSearch() override;
     // The Wine prefix searched: the one chosen on the page, else $WINEPREFIX, else ~/.wine.
     QString Prefix() const;
     void SetPrefix(const QString& prefix);

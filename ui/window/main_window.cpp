@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -9,12 +10,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/desktop/dialogs.h"
+#include "platform/desktop/program_settings.h"
 #include "results/result_actions.h"
 #include "shell/help_pages.h"
 #include "shell/search_history.h"
@@ -41,7 +45,6 @@ TMainForm::TMainForm(const TWindowServices& services, QWidget* parent)
     setObjectName(QLatin1String(names::kMainForm));
     setWindowTitle(QStringLiteral("Corvid Seek"));
     setMinimumSize(788, 500);
-    resize(800, 550);
 
     m_findPage = new TFindFilesPage(services.UserDialogs, services.Files, services.History, services.Index);
     m_dupPage = new TFindDuplicatesPage(services.UserDialogs, services.Files, services.History);
@@ -95,13 +98,22 @@ TMainForm::TMainForm(const TWindowServices& services, QWidget* parent)
     // A right-click on a registry search result bookmarks its key.
     connect(m_regPage, &TSearchRegistryPage::bookmarkRequested, m_bookmarksPage,
             &TRegistryBookmarksPage::AddBookmarkFor);
-    m_findPage->FillHistory(services.History.Entries());
-    m_dupPage->FillHistory(services.History.Entries());
+    // Both pages share the history: a name searched on one is offered on both at once.
+    for (TFileSearchPage* page :
+         {static_cast<TFileSearchPage*>(m_findPage), static_cast<TFileSearchPage*>(m_dupPage)}) {
+        page->FillHistory(services.History.Entries());
+        connect(page, &TFileSearchPage::historyChanged, this, [this](const QStringList& entries) {
+            m_findPage->FillHistory(entries);
+            m_dupPage->FillHistory(entries);
+        });
+    }
     // A file trashed or renamed in one list is followed in the other.
     m_dupPage->Actions().OtherLists.push_back(&m_findPage->Model());
     m_findPage->Actions().OtherLists.push_back(&m_dupPage->Model());
     setWindowIcon(ProgramIcon());
     ShowPage(0);
+    AddWindowKeys();
+    RestoreGeometry();
     qApp->installEventFilter(this);
 }
 
@@ -127,6 +139,39 @@ QWidget* TMainForm::BuildTopBar() {
     layout->addWidget(aboutButton);
     layout->addStretch();
     return bar;
+}
+
+void TMainForm::AddWindowKeys() {
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { ShowPage(IndexOf(m_helpPage)); });
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);  // no platform key for it here
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] { ShowPage(IndexOf(m_findPage)); });
+}
+
+namespace {
+
+const QString kGeometryKey = QStringLiteral("Window/geometry");
+
+}  // namespace
+
+void TMainForm::RestoreGeometry() {
+    if (restoreGeometry(ProgramSettings().value(kGeometryKey).toByteArray())) return;
+    // 1024 x 700 leaves a 1366 x 768 screen its panel; a smaller screen gets what it has.
+    QSize size(1024, 700);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size()).expandedTo(minimumSize());
+    resize(size);
+}
+
+void TMainForm::SaveGeometry() const {
+    ProgramSettings().setValue(kGeometryKey, saveGeometry());
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    SaveGeometry();
+    QMainWindow::closeEvent(event);
 }
 
 QWidget* TMainForm::BuildFrame() {
@@ -180,6 +225,7 @@ TWindowPage* TMainForm::CurrentPage() const {
 }
 
 void TMainForm::OneSearchAtATime(std::size_t page, bool running) {
+    m_runningPage = running ? static_cast<int>(page) : -1;
     for (std::size_t i = 0; i < m_pageTable.size(); ++i)
         if (i != page) m_pageTable[i].Page->SetSearchEnabled(!running);
 }
@@ -214,6 +260,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);
+    // Escape stops the running search, whichever page is shown; in a drop-down or a menu (windows of
+    // their own) it closes that first.
+    if (key->key() == Qt::Key_Escape && m_runningPage >= 0 && widget && widget->window() == this) {
+        m_pageTable[static_cast<std::size_t>(m_runningPage)].Page->StopSearch();
+        return true;
+    }
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !widget || widget->window() != this)
         return false;
     // In an open drop-down Enter picks the entry.
@@ -238,6 +290,7 @@ void TMainForm::ApplyArguments(const QStringList& arguments) {
             // reports it again); it is warned about once, over the window.
             m_findPage->SetLocation(start.Path, true);
             m_dupPage->SetLocation(start.Path, true);
+            ShowPage(IndexOf(m_findPage));
             if (!QFileInfo(start.Path).isDir()) m_pendingWarning = NotAvailableText({start.Path});
             return;
         case TStartArgument::TKind::FindList:
@@ -263,7 +316,14 @@ void TMainForm::OpenPendingList() {
     TFileSearchPage* page = m_pendingDuplicateList ? static_cast<TFileSearchPage*>(m_dupPage)
                                                    : static_cast<TFileSearchPage*>(m_findPage);
     ShowPage(IndexOf(page));
-    page->OpenSavedList(list, false);
+    // Results of a search are worth asking about before a list from the file manager takes their place.
+    if (page->HasUnsavedResults() &&
+        !m_dialogs.Ask(QStringLiteral("Corvid Seek"),
+                       QStringLiteral("Replace the current results with \"%1\"? They have not been saved.")
+                           .arg(QFileInfo(list).fileName()),
+                       TMessageIcon::Question))
+        return;
+    page->ReplaceWithSavedList(list, false);
 }
 
 void TMainForm::RestoreFromTray() {
@@ -292,16 +352,21 @@ void TMainForm::TellSearchFinished(const QString& title, const QString& text) {
 }
 
 void TMainForm::Uninstall() {
-    const QString title = QStringLiteral("Corvid Seek Uninstall");
-    if (!m_dialogs.Ask(title, QStringLiteral("Are you sure you want to remove Corvid Seek."),
+    const QString title = QStringLiteral("Corvid Seek");
+    if (!m_dialogs.Ask(title, QStringLiteral("Are you sure you want to remove Corvid Seek?"),
                        TMessageIcon::Question))
         return;
     const bool deleteSavedData =
-        m_dialogs.Ask(title, QStringLiteral("Delete saved data too ?"), TMessageIcon::Question);
-    if (UninstallDesktopFiles) UninstallDesktopFiles();
-    RemoveProgramData(m_dataFolder, deleteSavedData);
-    m_dialogs.Inform(
-        QStringLiteral("Application removed.To install Corvid Seek again just start application."));
+        m_dialogs.Ask(title, QStringLiteral("Delete saved data too?"), TMessageIcon::Question);
+    QStringList removed;
+    if (UninstallDesktopFiles) removed = UninstallDesktopFiles();
+    removed += RemoveProgramData(m_dataFolder, deleteSavedData);
+    // The program's own files are the package's or the user's to delete: it says what it did take away.
+    const QString stays =
+        QStringLiteral("The program itself stays where it is installed; starting it again sets it up again.");
+    m_dialogs.Inform(removed.isEmpty()
+                         ? QStringLiteral("Nothing of Corvid Seek's was left to remove.\n\n") + stays
+                         : QStringLiteral("Removed:\n%1\n\n").arg(removed.join(QLatin1Char('\n'))) + stays);
     close();
 }
 

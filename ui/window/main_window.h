@@ -51,8 +51,9 @@ class TMainForm : public QMainWindow {
     void RestoreFromTray();
     // "Uninstall Corvid Seek": asks, removes what the program put on the system, and closes.
     void Uninstall();
-    // What uninstalling does to the desktop integration (the shell sets it).
-    std::function<void()> UninstallDesktopFiles;
+    // What uninstalling does to the desktop integration (the shell sets it): the files and folders
+    // it removed.
+    std::function<QStringList()> UninstallDesktopFiles;
 
   protected:
     // The window sees keys before its controls: Enter starts the page's search from any box.
@@ -60,6 +61,8 @@ class TMainForm : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     // Minimised, the window goes to the notification area where there is one.
     void changeEvent(QEvent* event) override;
+    // The window's size and place are kept for the next start.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     // One page of the window: its top-bar button and its heading, and the status line it keeps while
@@ -76,6 +79,11 @@ class TMainForm : public QMainWindow {
     };
 
     QWidget* BuildTopBar();
+    // F1, Ctrl+Q and Ctrl+F, wherever the keyboard is in the window.
+    void AddWindowKeys();
+    // The size and place of the last run, else a size that fits a small laptop screen.
+    void RestoreGeometry();
+    void SaveGeometry() const;
     QWidget* BuildFrame();
     void ConnectPage(std::size_t index);
     int IndexOf(const TWindowPage* page) const;
@@ -102,6 +110,7 @@ class TMainForm : public QMainWindow {
     QString m_pendingList;
     bool m_pendingDuplicateList = false;
     QString m_pendingWarning;  // about the command line's location, once the window is up
+    int m_runningPage = -1;    // the page whose search runs, which Escape stops
 };
 
 }  // namespace corvid

@@ -8,14 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace corvid {
+#include "platform/file_stamp.h"
 
-// Which physical file was read: two paths with the same identity are one file.
-struct TFileIdentity {
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-    bool operator==(const TFileIdentity&) const = default;
-};
+namespace corvid {
 
 struct TContentHash {
     std::uint64_t Low = 0;
@@ -28,6 +23,10 @@ struct TFileChecksum {
     TContentHash Hash;       // XXH3-128 of the bytes read
     std::uint64_t Size = 0;  // bytes read
     TFileIdentity Identity;  // of the file opened, not of the path looked at before
+    // When the file opened was last written, and its names: what the duplicate actions check again
+    // before they act on it.
+    std::int64_t ModifiedNs = 0;
+    std::uint32_t Links = 0;
 };
 
 inline constexpr std::size_t kCrcBlockSize = 262144;

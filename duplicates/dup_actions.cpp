@@ -95,6 +95,16 @@ class TGroupActor {
   private:
     bool KeepGoing() const { return !m_cancel.load(); }
 
+    bool KeptStillThere(TActionStep& step) const {
+        if (Difference(Look(m_members[m_keptIndex].Path), m_kept) == TSkipReason::None) return true;
+        step.Reason = TSkipReason::KeptChanged;
+        return false;
+    }
+
+    void BeforeChange(const TActionStep& step) const {
+        if (m_request.BeforeChange) m_request.BeforeChange(step.Member);
+    }
+
     // Sets the step's Reason when it fails (None: done).
     bool Skip(TActionStep& step, const TLook& look, const TFileStamp& before) {
         step.Reason = Difference(look, before);
@@ -114,6 +124,7 @@ class TGroupActor {
             // file with the kept one.
             step.AlreadyOne = linking;
             if (linking || m_request.DryRun) return;
+            BeforeChange(step);
             Remove(step, member);
             return;
         }
@@ -129,19 +140,22 @@ class TGroupActor {
         }
         if (Skip(step, Look(fd.Get()), step.Before)) return;
         if (action == TDupAction::Reflink && !m_request.DryRun) {
+            BeforeChange(step);
             Share(step, fd.Get());
             return;
         }
         if (!SameBytes(step, fd.Get())) return;
         step.Freed = step.Before.Links == 1 || action == TDupAction::Reflink ? step.Before.Size : 0;
         if (m_request.DryRun) return;
+        BeforeChange(step);
         if (action == TDupAction::HardLink)
             Link(step, member);
         else
             Remove(step, member);
     }
 
-    // Compares the bytes now, and checks that neither file was written meanwhile.
+    // Compares the bytes now. A write meanwhile changes a file's time, which the last look before the
+    // change sees.
     bool SameBytes(TActionStep& step, int fd) {
         switch (CompareOpenFiles(m_keptFd.Get(), fd, m_kept.Size, [this] { return KeepGoing(); })) {
             case TCompareResult::Same:
@@ -157,11 +171,7 @@ class TGroupActor {
                 step.Reason = TSkipReason::Refused;
                 return false;
         }
-        if (Difference(Look(m_keptFd.Get()), m_kept) != TSkipReason::None) {
-            step.Reason = TSkipReason::KeptChanged;
-            return false;
-        }
-        return !Skip(step, Look(fd), step.Before);
+        return true;
     }
 
     void Share(TActionStep& step, int fd) {
@@ -190,11 +200,7 @@ class TGroupActor {
 
     void Remove(TActionStep& step, const TDupMember& member) {
         // Right before the name goes: the kept copy is still there, and nothing took this path.
-        if (Difference(Look(m_members[m_keptIndex].Path), m_kept) != TSkipReason::None) {
-            step.Reason = TSkipReason::KeptChanged;
-            return;
-        }
-        if (Skip(step, Look(member.Path), step.Before)) return;
+        if (!KeptStillThere(step) || Skip(step, Look(member.Path), step.Before)) return;
         step.Freed = step.Before.Links == 1 ? step.Before.Size : 0;
         if (m_request.Action == TDupAction::Delete) {
             if ((step.Error = RemoveFile(member.Path)) != 0) step.Reason = TSkipReason::Refused;
@@ -219,8 +225,8 @@ class TGroupActor {
         const TLinkOutcome outcome =
             ReplaceWithHardLink(m_members[m_keptIndex].Path, member.Path,
                                 [&](const TFileStamp& linked, const std::optional<TFileStamp>& current) {
-                                    // The link must name the kept file as it was compared, and the path still
-                                    // hold the file compared with it.
+                                    // The link is made to the kept file's path: it must name the file
+                                    // compared, unchanged, and the path still hold the file compared with it.
                                     if (!linked.Unchanged(m_kept))
                                         declined = TSkipReason::KeptChanged;
                                     else
@@ -234,6 +240,8 @@ class TGroupActor {
                 step.Reason = declined;
                 return;
             case TLinkOutcome::Kind::Failed:
+                // No link to a kept file that went away meanwhile.
+                if (!KeptStillThere(step)) return;
                 step.Error = outcome.Error;
                 step.Reason = outcome.Error == EXDEV ? TSkipReason::OtherFileSystem : TSkipReason::Refused;
                 return;

@@ -70,6 +70,9 @@ struct TActionRequest {
     TDupAction Action = TDupAction::Trash;
     // Every check, the bytes compared, nothing changed: what would be done.
     bool DryRun = false;
+    // Called with the member after its checks (and the byte compare), right before its change. Tests
+    // change files there to show that the last look before the change still catches it.
+    std::function<void(std::size_t member)> BeforeChange;
 };
 
 // Called after each selected file, in list order, on the calling thread.

@@ -124,3 +124,74 @@ print_rounds() {
         ratios "-busy"
     fi
 }
+
+# install_peers COMMAND=PACKAGE...: installs the Debian packages of the commands that are missing
+# when run as root; otherwise stops with the apt-get line to run.
+install_peers() {
+    local missing=() pair
+    for pair in "$@"; do
+        command -v "${pair%%=*}" >/dev/null 2>&1 || missing+=("${pair#*=}")
+    done
+    ((${#missing[@]})) || return 0
+    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+        say "installing ${missing[*]}"
+        apt-get install -y --no-install-recommends "${missing[@]}" ||
+            { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
+    else
+        die "missing peers; install them with: sudo apt-get install ${missing[*]}"
+    fi
+}
+
+# build_targets TARGET...: builds them in $BUILD (configuring it first if it never was), and
+# corvid-seek too unless CORVID was given from outside ($corvid_given); nothing with SKIP_BUILD=1.
+# Sets have_corvid.
+build_targets() {
+    local targets=("$@")
+    [ -n "${corvid_given:-}" ] || targets+=(corvid-seek)
+    if [ "${SKIP_BUILD:-0}" != 1 ]; then
+        if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+            local generator=()
+            command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+            cmake -S "$src" -B "$BUILD" "${generator[@]}"
+        fi
+        cmake --build "$BUILD" --target "${targets[@]}"
+    fi
+    have_corvid=1
+    if [ ! -x "$CORVID" ]; then
+        have_corvid=0
+        say "warning: no corvid-seek at $CORVID: timing the peers only"
+    fi
+}
+
+# dup_tree: writes the duplicate benchmarks' tree once into $TREE with the generator $gen and the
+# settings FILES, FOLDERS, BYTES, SEED, DUP_GROUPS, SAME_SIZE_SETS; its summary goes to $stamp
+# ($DATA/tree.summary), written only after a complete generation. A tree made with other settings
+# (or by another generator) is written again; a folder this script did not begin is never removed.
+dup_tree() {
+    local gen_args=(--root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED"
+        --dup-groups "$DUP_GROUPS" --same-size-sets "$SAME_SIZE_SETS")
+    # The generator's source is part of the settings: a changed generator writes a different tree.
+    local wanted
+    wanted="settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED dup-groups=$DUP_GROUPS same-size-sets=$SAME_SIZE_SETS generator=$(cksum <"$src/bench/gen_tree.cpp" | cut -d' ' -f1)"
+    mkdir -p "$DATA"
+    if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" != "$wanted" ]; then
+        say "the tree in $TREE was made with other settings: writing it again"
+        rm -f "$stamp"
+        touch "$DATA/tree.partial"
+    fi
+    if [ ! -f "$stamp" ]; then
+        if [ -e "$TREE" ]; then
+            # Only a tree this script began may be removed; anything else is the user's.
+            [ -f "$DATA/tree.partial" ] || die "$TREE exists but was not made by this script; remove it or set DATA"
+            rm -rf -- "$TREE"
+        fi
+        touch "$DATA/tree.partial"
+        say "generating the tree (once): $gen ${gen_args[*]}"
+        local summary
+        summary="$("$gen" "${gen_args[@]}")"
+        printf '%s\n%s\n' "$wanted" "$summary" >"$stamp"
+        rm -f "$DATA/tree.partial"
+    fi
+    TREE="$(cd "$TREE" && pwd -P)"
+}

@@ -31,42 +31,12 @@ exec > >(tee "$results/report.txt") 2>&1
 source "$here/common.sh"
 
 # --- peers -------------------------------------------------------------------------------------
-# command -> Debian package
-declare -A peer_pkg=([fdfind]=fd-find [rg]=ripgrep [find]=findutils [grep]=grep [xargs]=findutils)
-missing=()
-for cmd in "${!peer_pkg[@]}"; do
-    command -v "$cmd" >/dev/null 2>&1 || missing+=("${peer_pkg[$cmd]}")
-done
-if ((${#missing[@]})); then
-    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
-    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-        say "installing ${missing[*]}"
-        apt-get install -y --no-install-recommends "${missing[@]}" ||
-            { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
-    else
-        die "missing peers; install them with: sudo apt-get install ${missing[*]}"
-    fi
-fi
+install_peers fdfind=fd-find rg=ripgrep find=findutils grep=grep xargs=findutils
 
 # --- build -------------------------------------------------------------------------------------
-targets=(bench_gen_tree)
-# A corvid-seek given from outside is used as it is; otherwise the build folder's own is rebuilt.
-[ -n "$corvid_given" ] || targets+=(corvid-seek)
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-    if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-        generator=()
-        command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-        cmake -S "$src" -B "$BUILD" "${generator[@]}"
-    fi
-    cmake --build "$BUILD" --target "${targets[@]}"
-fi
+build_targets bench_gen_tree
 gen="$BUILD/bench/bench_gen_tree"
 [ -x "$gen" ] || die "no generator at $gen (build the target bench_gen_tree)"
-have_corvid=1
-if [ ! -x "$CORVID" ]; then
-    have_corvid=0
-    say "warning: no corvid-seek at $CORVID: timing the peers only"
-fi
 
 # --- data --------------------------------------------------------------------------------------
 gen_args=(--root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED" --phrase "$PHRASE")

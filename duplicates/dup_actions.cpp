@@ -4,13 +4,15 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "duplicates/file_compare.h"
 #include "platform/desktop/trash.h"
 #include "platform/extent_share.h"
 #include "platform/hard_link.h"
-#include "platform/path_open.h"
+#include "platform/name_in_folder.h"
 #include "platform/remove_file.h"
 #include "platform/unique_fd.h"
 
@@ -25,9 +27,10 @@ struct TLook {
     int Error = 0;
 };
 
-TLook Look(const std::string& path) {
+TLook Look(const TNameInFolder& entry) {
+    if (!entry.Valid()) return {std::nullopt, entry.Error()};
     errno = 0;
-    TLook look{LookAtPath(path)};
+    TLook look{LookAtName(entry.Folder(), entry.Name())};
     look.Error = errno;
     return look;
 }
@@ -51,8 +54,13 @@ TSkipReason Difference(const TLook& now, const TFileStamp& before) {
 }
 
 // Opens a file to read as itself: a link put in its place is not followed, a FIFO does not block.
-TUniqueFd OpenToRead(const std::string& path) {
-    return TUniqueFd(OpenPath(AT_FDCWD, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+TUniqueFd OpenToRead(const TNameInFolder& entry) {
+    if (!entry.Valid()) {
+        errno = entry.Error();
+        return TUniqueFd();
+    }
+    return TUniqueFd(
+        ::openat(entry.Folder(), entry.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 }
 
 TSkipReason OpenFailure(int error) {
@@ -73,10 +81,13 @@ class TGroupActor {
         m_keptIndex = kept;
         m_keptBroken = true;
         const TDupMember& member = m_members[kept];
-        const TLook now = Look(member.Path);
+        // Its folder is opened once for the group: each later look is one short lookup (the paths of
+        // a deep tree cost a walk of a dozen folders each).
+        m_keptAt = std::make_unique<TNameInFolder>(m_keptFolders.Open(member.Path));
+        const TLook now = Look(*m_keptAt);
         if (Difference(now, member.Seen) != TSkipReason::None) return false;
         m_kept = *now.Stamp;
-        m_keptFd = OpenToRead(member.Path);
+        m_keptFd = OpenToRead(*m_keptAt);
         if (!m_keptFd.Valid() || Difference(Look(m_keptFd.Get()), m_kept) != TSkipReason::None) return false;
         m_keptBroken = false;
         return true;
@@ -96,7 +107,7 @@ class TGroupActor {
     bool KeepGoing() const { return !m_cancel.load(); }
 
     bool KeptStillThere(TActionStep& step) const {
-        if (Difference(Look(m_members[m_keptIndex].Path), m_kept) == TSkipReason::None) return true;
+        if (Difference(Look(*m_keptAt), m_kept) == TSkipReason::None) return true;
         step.Reason = TSkipReason::KeptChanged;
         return false;
     }
@@ -114,7 +125,8 @@ class TGroupActor {
 
     void Act(TActionStep& step) {
         const TDupMember& member = m_members[step.Member];
-        const TLook now = Look(member.Path);
+        const TNameInFolder at = m_copyFolders.Open(member.Path);
+        const TLook now = Look(at);
         if (Skip(step, now, member.Seen)) return;
         step.Before = *now.Stamp;
         const TDupAction action = m_request.Action;
@@ -125,33 +137,42 @@ class TGroupActor {
             step.AlreadyOne = linking;
             if (linking || m_request.DryRun) return;
             BeforeChange(step);
-            Remove(step, member);
+            Remove(step, member, at);
             return;
         }
         if (action == TDupAction::HardLink && step.Before.Identity.Device != m_kept.Identity.Device) {
             step.Reason = TSkipReason::OtherFileSystem;
             return;
         }
-        const TUniqueFd fd = OpenToRead(member.Path);
-        if (!fd.Valid()) {
-            step.Error = errno;
-            step.Reason = OpenFailure(step.Error);
-            return;
-        }
-        if (Skip(step, Look(fd.Get()), step.Before)) return;
-        if (action == TDupAction::Reflink && !m_request.DryRun) {
-            BeforeChange(step);
-            Share(step, fd.Get());
-            return;
-        }
-        if (!SameBytes(step, fd.Get())) return;
+        if (!Compare(step, at)) return;
+        if (action == TDupAction::Reflink && !m_request.DryRun) return;
         step.Freed = step.Before.Links == 1 || action == TDupAction::Reflink ? step.Before.Size : 0;
         if (m_request.DryRun) return;
         BeforeChange(step);
         if (action == TDupAction::HardLink)
-            Link(step, member);
+            Link(step, at);
         else
-            Remove(step, member);
+            Remove(step, member, at);
+    }
+
+    // Opens the file and compares its bytes with the kept file's, or (reflink) has the kernel compare
+    // them and share the storage. False with the step's Reason when that fails.
+    bool Compare(TActionStep& step, const TNameInFolder& at) {
+        // Closed before the path changes: a file removed while still open is first put on the file
+        // system's list of orphans and taken off at the close, two more journal writes per file.
+        const TUniqueFd fd = OpenToRead(at);
+        if (!fd.Valid()) {
+            step.Error = errno;
+            step.Reason = OpenFailure(step.Error);
+            return false;
+        }
+        if (Skip(step, Look(fd.Get()), step.Before)) return false;
+        if (m_request.Action == TDupAction::Reflink && !m_request.DryRun) {
+            BeforeChange(step);
+            Share(step, fd.Get());
+            return step.Reason == TSkipReason::None;
+        }
+        return SameBytes(step, fd.Get());
     }
 
     // Compares the bytes now. A write meanwhile changes a file's time, which the last look before the
@@ -198,12 +219,12 @@ class TGroupActor {
         }
     }
 
-    void Remove(TActionStep& step, const TDupMember& member) {
+    void Remove(TActionStep& step, const TDupMember& member, const TNameInFolder& at) {
         // Right before the name goes: the kept copy is still there, and nothing took this path.
-        if (!KeptStillThere(step) || Skip(step, Look(member.Path), step.Before)) return;
+        if (!KeptStillThere(step) || Skip(step, Look(at), step.Before)) return;
         step.Freed = step.Before.Links == 1 ? step.Before.Size : 0;
         if (m_request.Action == TDupAction::Delete) {
-            if ((step.Error = RemoveFile(member.Path)) != 0) step.Reason = TSkipReason::Refused;
+            if ((step.Error = RemoveFile(at)) != 0) step.Reason = TSkipReason::Refused;
             return;
         }
         // The trash takes names as text: a name that is no valid UTF-8 would come back as another name.
@@ -220,19 +241,18 @@ class TGroupActor {
         }
     }
 
-    void Link(TActionStep& step, const TDupMember& member) {
+    void Link(TActionStep& step, const TNameInFolder& at) {
         TSkipReason declined = TSkipReason::None;
-        const TLinkOutcome outcome =
-            ReplaceWithHardLink(m_members[m_keptIndex].Path, member.Path,
-                                [&](const TFileStamp& linked, const std::optional<TFileStamp>& current) {
-                                    // The link is made to the kept file's path: it must name the file
-                                    // compared, unchanged, and the path still hold the file compared with it.
-                                    if (!linked.Unchanged(m_kept))
-                                        declined = TSkipReason::KeptChanged;
-                                    else
-                                        declined = Difference({current, ENOENT}, step.Before);
-                                    return declined == TSkipReason::None;
-                                });
+        const TLinkOutcome outcome = ReplaceWithHardLink(
+            *m_keptAt, at, [&](const TFileStamp& linked, const std::optional<TFileStamp>& current) {
+                // The link is made to the kept file's path: it must name the file
+                // compared, unchanged, and the path still hold the file compared with it.
+                if (!linked.Unchanged(m_kept))
+                    declined = TSkipReason::KeptChanged;
+                else
+                    declined = Difference({current, ENOENT}, step.Before);
+                return declined == TSkipReason::None;
+            });
         switch (outcome.Result) {
             case TLinkOutcome::Kind::Replaced:
                 return;
@@ -252,6 +272,11 @@ class TGroupActor {
     const TActionRequest& m_request;
     const std::atomic<bool>& m_cancel;
     std::size_t m_keptIndex = kNone;
+    // Groups come in the order of their kept files' paths: the kept files, and often their copies,
+    // of one folder come one after another.
+    TFolderOpener m_keptFolders;
+    TFolderOpener m_copyFolders;
+    std::unique_ptr<TNameInFolder> m_keptAt;
     TFileStamp m_kept;
     TUniqueFd m_keptFd;
     bool m_keptBroken = true;
@@ -283,27 +308,48 @@ TActionSummary ApplyDupAction(const TDupMembers& members, const TDupSelection& s
         }
         if (progress) progress(step);
     };
-    TGroupActor actor(members, request, cancel);
+    struct TPlanned {
+        TGroupSpan Span;
+        std::size_t Kept = kNone;
+        bool LastCopy = false;  // every file was selected
+    };
+    std::vector<TPlanned> planned;
     for (const TGroupSpan& group : GroupSpans(members)) {
-        std::size_t kept = KeptMember(selection, group);
-        if (kept == kNone) {
-            // Nothing is done to the last copy of a group, whatever was selected.
-            kept = group.Begin;
-            report({.Member = kept, .Kept = kept, .Reason = TSkipReason::LastCopy});
+        TPlanned p{group, KeptMember(selection, group)};
+        if (p.Kept == kNone) {
+            p.Kept = group.Begin;
+            p.LastCopy = true;
         }
+        for (std::size_t i = group.Begin; i < group.End; ++i)
+            if (i != p.Kept && selection.Selected[i]) {
+                planned.push_back(p);
+                break;
+            }
+    }
+    // Files of one folder one after another: each folder is looked up once, and the file system
+    // changes a few folders at a time (in the list's order a tree's folders come at random: twice the
+    // time on ext4).
+    std::stable_sort(planned.begin(), planned.end(), [&members](const TPlanned& a, const TPlanned& b) {
+        return members[a.Kept].Path < members[b.Kept].Path;
+    });
+    TGroupActor actor(members, request, cancel);
+    for (const TPlanned& group : planned) {
+        // Nothing is done to the last copy of a group, whatever was selected.
+        if (group.LastCopy)
+            report({.Member = group.Kept, .Kept = group.Kept, .Reason = TSkipReason::LastCopy});
         bool taken = false;
-        for (std::size_t i = group.Begin; i < group.End; ++i) {
-            if (i == kept || !selection.Selected[i]) continue;
+        for (std::size_t i = group.Span.Begin; i < group.Span.End; ++i) {
+            if (i == group.Kept || !selection.Selected[i]) continue;
             if (cancel.load()) {
-                report({.Member = i, .Kept = kept, .Reason = TSkipReason::Cancelled});
+                report({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::Cancelled});
                 continue;
             }
             if (!taken) {
                 taken = true;
-                actor.TakeKept(kept);
+                actor.TakeKept(group.Kept);
             }
             if (actor.KeptBroken()) {
-                report({.Member = i, .Kept = kept, .Reason = TSkipReason::KeptChanged});
+                report({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::KeptChanged});
                 continue;
             }
             report(actor.ActOn(i));

@@ -75,7 +75,8 @@ struct TActionRequest {
     std::function<void(std::size_t member)> BeforeChange;
 };
 
-// Called after each selected file, in list order, on the calling thread.
+// Called after each selected file, on the calling thread: group by group (the groups in the order of
+// their kept files' paths), each group's files in list order.
 using TActionProgress = std::function<void(const TActionStep&)>;
 
 // Acts on the selected members, group by group. The kept file of a group is the one marked, else its

@@ -4,9 +4,8 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/path_open.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
 
@@ -23,20 +22,16 @@ TFileStamp StampOf(const struct stat& st) {
 }
 
 std::optional<TFileStamp> LookAtPath(const std::string& path) {
-    struct stat st {};
-    if (path.size() < PATH_MAX) {
-        if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-        return StampOf(st);
-    }
+    if (path.size() < PATH_MAX) return LookAtName(AT_FDCWD, path.c_str());
     const TParentFolder parent = OpenParentFolder(path);
     if (parent.Fd < 0) return std::nullopt;
-    const int status = ::fstatat(parent.Fd, path.c_str() + parent.NameAt, &st, AT_SYMLINK_NOFOLLOW);
-    const int error = errno;
-    ::close(parent.Fd);
-    if (status != 0) {
-        errno = error;
-        return std::nullopt;
-    }
+    const TUniqueFd folder(parent.Fd);
+    return LookAtName(folder.Get(), path.c_str() + parent.NameAt);
+}
+
+std::optional<TFileStamp> LookAtName(int folder, const char* name) {
+    struct stat st {};
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
     return StampOf(st);
 }
 

@@ -42,6 +42,10 @@ TFileStamp StampOf(const struct stat& st);
 // Nothing, with errno set, when it cannot be looked at (gone, no permission). Any thread.
 std::optional<TFileStamp> LookAtPath(const std::string& path);
 
+// Looks at `name` in the open folder `folder` itself (a link is the link). Nothing, with errno set,
+// when it cannot be looked at.
+std::optional<TFileStamp> LookAtName(int folder, const char* name);
+
 // Looks at an open file. Nothing, with errno set, on failure.
 std::optional<TFileStamp> LookAtOpenFile(int fd);
 

@@ -68,20 +68,29 @@ time_cmd() {
         min="$(json_number min "$results/$name.json")"
         max="$(json_number max "$results/$name.json")"
     else
-        local times=() i t0 t1
-        "$@" >/dev/null 2>&1 || true
-        for ((i = 0; i < RUNS; i++)); do
-            t0=$(date +%s%N)
-            "$@" >/dev/null 2>&1 || true
-            t1=$(date +%s%N)
-            times+=($((t1 - t0)))
-        done
-        read -r med min max < <(printf '%s\n' "${times[@]}" | sort -n |
-            awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-                                      printf "%.6f %.6f %.6f\n", m / 1e9, t[1] / 1e9, t[NR] / 1e9 }')
+        read -r med min max < <(timed_runs : "$@")
     fi
     medians[$name]=$med
     printf "  %-${NAME_WIDTH:-12}s %8.3f s  (%.3f .. %.3f)   %s\n" "$name" "$med" "$min" "$max" "$(quote_cmd "$@")"
+}
+
+# timed_runs PREPARE COMMAND...: runs PREPARE (untimed) and then COMMAND, RUNS times, COMMAND's
+# output to /dev/null; prints the median, fastest and slowest wall time in seconds. Without a
+# preparation (PREPARE ":") the command runs once more before, untimed, as a warm-up.
+timed_runs() {
+    local prepare=$1 times=() i t0 t1
+    shift
+    [ "$prepare" != : ] || "$@" >/dev/null 2>&1 || true
+    for ((i = 0; i < RUNS; i++)); do
+        "$prepare"
+        t0=$(date +%s%N)
+        "$@" >/dev/null 2>&1 || true
+        t1=$(date +%s%N)
+        times+=($((t1 - t0)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n |
+        awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+                                  printf "%.6f %.6f %.6f\n", m / 1e9, t[1] / 1e9, t[NR] / 1e9 }'
 }
 
 ratio() { awk -v a="${medians[$1]}" -v b="${medians[$2]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -164,16 +173,13 @@ build_targets() {
     fi
 }
 
-# dup_tree: writes the duplicate benchmarks' tree once into $TREE with the generator $gen and the
-# settings FILES, FOLDERS, BYTES, SEED, DUP_GROUPS, SAME_SIZE_SETS; its summary goes to $stamp
-# ($DATA/tree.summary), written only after a complete generation. A tree made with other settings
-# (or by another generator) is written again; a folder this script did not begin is never removed.
-dup_tree() {
-    local gen_args=(--root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED"
-        --dup-groups "$DUP_GROUPS" --same-size-sets "$SAME_SIZE_SETS")
-    # The generator's source is part of the settings: a changed generator writes a different tree.
-    local wanted
-    wanted="settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED dup-groups=$DUP_GROUPS same-size-sets=$SAME_SIZE_SETS generator=$(cksum <"$src/bench/gen_tree.cpp" | cut -d' ' -f1)"
+# generated_tree WANTED GENERATOR-ARGUMENTS...: writes the tree once into $TREE with the generator
+# $gen; its summary goes to $stamp after WANTED (the settings line), written only after a complete
+# generation. A tree made with other settings (or by another generator: put its checksum in WANTED)
+# is written again; a folder this script did not begin is never removed. TREE ends up physical.
+generated_tree() {
+    local wanted=$1
+    shift
     mkdir -p "$DATA"
     if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" != "$wanted" ]; then
         say "the tree in $TREE was made with other settings: writing it again"
@@ -187,11 +193,22 @@ dup_tree() {
             rm -rf -- "$TREE"
         fi
         touch "$DATA/tree.partial"
-        say "generating the tree (once): $gen ${gen_args[*]}"
+        say "generating the tree (once): $gen $*"
         local summary
-        summary="$("$gen" "${gen_args[@]}")"
+        summary="$("$gen" "$@")"
         printf '%s\n%s\n' "$wanted" "$summary" >"$stamp"
         rm -f "$DATA/tree.partial"
     fi
     TREE="$(cd "$TREE" && pwd -P)"
+}
+
+# The generator's source is part of a tree's settings: a changed generator writes a different tree.
+generator_sum() { cksum <"$src/bench/gen_tree.cpp" | cut -d' ' -f1; }
+
+# dup_tree: the duplicate benchmarks' tree, with the settings FILES, FOLDERS, BYTES, SEED,
+# DUP_GROUPS, SAME_SIZE_SETS.
+dup_tree() {
+    generated_tree "settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED dup-groups=$DUP_GROUPS same-size-sets=$SAME_SIZE_SETS generator=$(generator_sum)" \
+        --root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED" \
+        --dup-groups "$DUP_GROUPS" --same-size-sets "$SAME_SIZE_SETS"
 }

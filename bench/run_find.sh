@@ -39,28 +39,8 @@ gen="$BUILD/bench/bench_gen_tree"
 [ -x "$gen" ] || die "no generator at $gen (build the target bench_gen_tree)"
 
 # --- data --------------------------------------------------------------------------------------
-gen_args=(--root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED" --phrase "$PHRASE")
-# The generator's source is part of the settings: a changed generator writes a different tree.
-wanted="settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED phrase=$PHRASE generator=$(cksum <"$here/gen_tree.cpp" | cut -d' ' -f1)"
-mkdir -p "$DATA"
-if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" != "$wanted" ]; then
-    say "the tree in $TREE was made with other settings: writing it again"
-    rm -f "$stamp"
-    touch "$DATA/tree.partial"
-fi
-if [ ! -f "$stamp" ]; then
-    if [ -e "$TREE" ]; then
-        # Only a tree this script began may be removed; anything else is the user's.
-        [ -f "$DATA/tree.partial" ] || die "$TREE exists but was not made by this script; remove it or set DATA"
-        rm -rf -- "$TREE"
-    fi
-    touch "$DATA/tree.partial"
-    say "generating the tree (once): $gen ${gen_args[*]}"
-    summary="$("$gen" "${gen_args[@]}")"
-    printf '%s\n%s\n' "$wanted" "$summary" >"$stamp"
-    rm -f "$DATA/tree.partial"
-fi
-TREE="$(cd "$TREE" && pwd -P)"
+generated_tree "settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED phrase=$PHRASE generator=$(generator_sum)" \
+    --root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED" --phrase "$PHRASE"
 
 # --- machine, commit, cache --------------------------------------------------------------------
 machine_facts

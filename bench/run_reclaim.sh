@@ -131,7 +131,6 @@ shared_sets() {
 }
 
 # check NAME FOLDER SETS COMMAND...: one run on a fresh copy; the df figures and the sets linked.
-declare -A freed
 check() {
     local name=$1 folder=$2 sets=$3
     shift 3
@@ -141,7 +140,6 @@ check() {
     "$@" >"$results/$name.out" 2>"$results/$name.err" || rc=$?
     sync -f "$folder"
     after="$(used_bytes "$folder")"
-    freed[$name]=$((before - after))
     "$sets" "$folder" >"$results/$name.sets"
     say "  $(printf "%-${NAME_WIDTH}s" "$name") status $rc; df used $before -> $after bytes ($((before - after)) freed);" \
         "$(wc -l <"$results/$name.sets") sets, $(tr "$us" '\n' <"$results/$name.sets" | grep -c . || true) files linked"
@@ -175,21 +173,14 @@ covered() {
 
 # time_fresh NAME FOLDER COMMAND...: RUNS runs, each on a fresh copy (not timed); the median.
 time_fresh() {
-    local name=$1 folder=$2 times=() i t0 t1 med min max
+    local name=$1 med min max
+    fresh_folder=$2
     shift 2
-    for ((i = 0; i < RUNS; i++)); do
-        fresh_copy "$folder"
-        t0=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || true
-        t1=$(date +%s%N)
-        times+=($((t1 - t0)))
-    done
-    read -r med min max < <(printf '%s\n' "${times[@]}" | sort -n |
-        awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-                                  printf "%.6f %.6f %.6f\n", m / 1e9, t[1] / 1e9, t[NR] / 1e9 }')
+    read -r med min max < <(timed_runs fresh_copy_for_run "$@")
     medians[$name]=$med
     printf "  %-${NAME_WIDTH}s %8.3f s  (%.3f .. %.3f)   %s\n" "$name" "$med" "$min" "$max" "$(quote_cmd "$@")"
 }
+fresh_copy_for_run() { fresh_copy "$fresh_folder"; }
 
 NAME_WIDTH=16
 # Empty files are left out by all: jdupes, rdfind and duperemove skip them.

@@ -205,6 +205,20 @@ generated_tree() {
 # The generator's source is part of a tree's settings: a changed generator writes a different tree.
 generator_sum() { cksum <"$src/bench/gen_tree.cpp" | cut -d' ' -f1; }
 
+# The settings of the duplicate benchmarks' tree (run_dups.sh and run_reclaim.sh share it), from
+# the environment or their defaults, and where it lies.
+dup_tree_settings() {
+    DATA="${DATA:-$here/data/dups}"
+    FILES="${FILES:-100000}"
+    FOLDERS="${FOLDERS:-10000}"
+    BYTES="${BYTES:-1G}"
+    SEED="${SEED:-1}"
+    DUP_GROUPS="${DUP_GROUPS:-3000}"
+    SAME_SIZE_SETS="${SAME_SIZE_SETS:-2000}"
+    TREE="$DATA/tree"
+    stamp="$DATA/tree.summary" # written only after a complete generation
+}
+
 # dup_tree: the duplicate benchmarks' tree, with the settings FILES, FOLDERS, BYTES, SEED,
 # DUP_GROUPS, SAME_SIZE_SETS.
 dup_tree() {

@@ -14,16 +14,7 @@ BUILD="${BUILD:-$here/../build}"
 corvid_given="${CORVID+yes}"
 CORVID="${CORVID:-$BUILD/corvid-seek}"
 RUNS="${RUNS:-5}"
-DATA="${DATA:-$here/data/dups}"
-FILES="${FILES:-100000}"
-FOLDERS="${FOLDERS:-10000}"
-BYTES="${BYTES:-1G}"
-SEED="${SEED:-1}"
-DUP_GROUPS="${DUP_GROUPS:-3000}"
-SAME_SIZE_SETS="${SAME_SIZE_SETS:-2000}"
 CRC_BYTES="${CRC_BYTES:-1073741824}"
-TREE="$DATA/tree"
-stamp="$DATA/tree.summary"  # written only after a complete generation
 results="$here/results/dups-$(date +%Y%m%d-%H%M%S)"
 
 mkdir -p "$results"
@@ -31,6 +22,7 @@ exec > >(tee "$results/report.txt") 2>&1
 
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+dup_tree_settings
 
 # --- peers -------------------------------------------------------------------------------------
 install_peers jdupes=jdupes fdupes=fdupes rmlint=rmlint xargs=findutils

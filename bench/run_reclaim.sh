@@ -21,17 +21,6 @@ BUILD="${BUILD:-$here/../build}"
 corvid_given="${CORVID+yes}"
 CORVID="${CORVID:-$BUILD/corvid-seek}"
 RUNS="${RUNS:-3}"
-DATA="${DATA:-$here/data/dups}"
-FILES="${FILES:-100000}"
-FOLDERS="${FOLDERS:-10000}"
-BYTES="${BYTES:-1G}"
-SEED="${SEED:-1}"
-DUP_GROUPS="${DUP_GROUPS:-3000}"
-SAME_SIZE_SETS="${SAME_SIZE_SETS:-2000}"
-TREE="$DATA/tree"
-stamp="$DATA/tree.summary"
-EXT4_MOUNT="$DATA/reclaim-ext4" # the copies for the hard links
-XFS_MOUNT="$DATA/reclaim-xfs"   # the copies for the shared storage
 results="$here/results/reclaim-$(date +%Y%m%d-%H%M%S)"
 
 mkdir -p "$results"
@@ -39,6 +28,9 @@ exec > >(tee "$results/report.txt") 2>&1
 
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+dup_tree_settings
+EXT4_MOUNT="$DATA/reclaim-ext4" # the copies for the hard links
+XFS_MOUNT="$DATA/reclaim-xfs"   # the copies for the shared storage
 
 install_peers jdupes=jdupes rdfind=rdfind duperemove=duperemove mkfs.xfs=xfsprogs xargs=findutils
 build_targets bench_gen_tree bench_shared_extents

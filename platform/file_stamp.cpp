@@ -1,11 +1,6 @@
 #include "platform/file_stamp.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <unistd.h>
-
-#include "platform/path_open.h"
-#include "platform/unique_fd.h"
 
 namespace corvid {
 
@@ -19,14 +14,6 @@ TFileStamp StampOf(const struct stat& st) {
         .Owner = static_cast<std::uint32_t>(st.st_uid),
         .OwnerGroup = static_cast<std::uint32_t>(st.st_gid),
     };
-}
-
-std::optional<TFileStamp> LookAtPath(const std::string& path) {
-    if (path.size() < PATH_MAX) return LookAtName(AT_FDCWD, path.c_str());
-    const TParentFolder parent = OpenParentFolder(path);
-    if (parent.Fd < 0) return std::nullopt;
-    const TUniqueFd folder(parent.Fd);
-    return LookAtName(folder.Get(), path.c_str() + parent.NameAt);
 }
 
 std::optional<TFileStamp> LookAtName(int folder, const char* name) {

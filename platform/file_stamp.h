@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace corvid {
 
@@ -37,10 +36,6 @@ struct TFileStamp {
 };
 
 TFileStamp StampOf(const struct stat& st);
-
-// Looks at `path` itself (a symbolic link is the link, not its target), whatever the path's length.
-// Nothing, with errno set, when it cannot be looked at (gone, no permission). Any thread.
-std::optional<TFileStamp> LookAtPath(const std::string& path);
 
 // Looks at `name` in the open folder `folder` itself (a link is the link). Nothing, with errno set,
 // when it cannot be looked at.

@@ -43,6 +43,13 @@ std::string ReadWhole(const std::string& path) {
     return s.str();
 }
 
+// A member's stamp as a search would have taken it.
+TFileStamp Seen(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return StampOf(st);
+}
+
 // What a path holds, to tell whether an action left it alone.
 struct Snapshot {
     bool exists = false;
@@ -300,7 +307,7 @@ TEST_F(DupActionsTest, AHardLinkNamesWhatItChangedAtThePath) {
 TEST_F(DupActionsTest, NamesOfOneFileNeedNoLinkAndLoseNothing) {
     ASSERT_EQ(link(KeptPath().c_str(), tree.Path("copy/same").c_str()), 0);
     const auto member = [](const std::string& path) {
-        return TDupMember{.Path = path, .Group = 0, .Seen = *LookAtPath(path)};
+        return TDupMember{.Path = path, .Group = 0, .Seen = Seen(path)};
     };
     members = {member(KeptPath()), member(tree.Path("copy/same")), member(CopyPath())};
     kept = 0;
@@ -400,7 +407,7 @@ TEST_F(DupActionsTest, FilesOnTwoFileSystems) {
     const std::string other = std::string(folder) + "/f";
     std::ofstream(other, std::ios::binary) << kBytes;
     const auto member = [](const std::string& path) {
-        return TDupMember{.Path = path, .Group = 0, .Seen = *LookAtPath(path)};
+        return TDupMember{.Path = path, .Group = 0, .Seen = Seen(path)};
     };
     members = {member(KeptPath()), member(other)};
     const std::uint64_t otherDevice = members[1].Seen.Identity.Device;

@@ -23,7 +23,7 @@ QString ReasonInSummary(TSkipReason reason) {
         case TSkipReason::Gone:
             return QStringLiteral("gone");
         case TSkipReason::NotAFile:
-            return QStringLiteral("no longer a plain file");
+            return QStringLiteral("not a plain file");
         case TSkipReason::Replaced:
             return QStringLiteral("replaced by another file");
         case TSkipReason::SizeChanged:
@@ -87,7 +87,7 @@ QString SkipReasonText(const TActionStep& step) {
         case TSkipReason::Gone:
             return QStringLiteral("it is gone since the search");
         case TSkipReason::NotAFile:
-            return QStringLiteral("it is no longer a plain file (a link, a folder or another kind)");
+            return QStringLiteral("it is not a plain file (a link, a folder or another kind)");
         case TSkipReason::Replaced:
             return QStringLiteral("another file took its place since the search");
         case TSkipReason::SizeChanged:

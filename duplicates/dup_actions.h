@@ -28,7 +28,7 @@ enum class TDupAction { Trash, Delete, HardLink, Reflink };
 enum class TSkipReason {
     None,
     Gone,             // no longer there
-    NotAFile,         // now a link, a folder or some other kind of entry
+    NotAFile,         // a link, a folder or some other kind of entry
     Replaced,         // another file took its path
     SizeChanged,      // its size changed since the search
     TimeChanged,      // it was written since the search

@@ -15,13 +15,16 @@ namespace corvid {
 struct TDupMember {
     std::string Path;
     std::uint32_t Group = 0;
-    // Identity, size, modification time and links of the file the search read (Mode, Owner and
-    // OwnerGroup are not known: 0).
+    // What the search saw at the path: the size it grouped the file by, and the identity,
+    // modification time, links and kind of entry of a look once the groups were found (a link is
+    // the link itself). Nothing but the size when the look failed. The actions check against it.
     TFileStamp Seen;
 };
 // Group after group, in the groups' order.
 using TDupMembers = std::vector<TDupMember>;
 
+// The members of the found groups, each looked at once (the files in the order the walk met them,
+// a folder looked up once for its files). Blocking, any thread.
 TDupMembers DupMembers(const TDupRecords& records, const std::vector<TDupFile>& files);
 
 // The members of one group: [Begin, End).

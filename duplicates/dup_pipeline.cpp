@@ -37,14 +37,16 @@ struct TCandidates {
 struct TMember {
     TContentHash Hash;
     TFileIdentity Identity;
-    std::int64_t ModifiedNs;
     std::uint32_t Crc;
     std::uint32_t Record;
-    std::uint32_t Links;
 };
 
 // A file with a twin.
-using TGrouped = TMember;
+struct TGrouped {
+    TContentHash Hash;
+    std::uint32_t Crc;
+    std::uint32_t Record;
+};
 
 // Stage 1: the records whose size another record shares, run by run, each run in collection order
 // (so the output is the same from run to run).
@@ -145,7 +147,7 @@ void ConfirmTwins(std::vector<TMember>& run, std::vector<TGrouped>& grouped) {
     for (std::size_t i = 0; i < run.size(); ++i) {
         const bool twin = (i > 0 && SameContent(run[i - 1], run[i])) ||
                           (i + 1 < run.size() && SameContent(run[i], run[i + 1]));
-        if (twin) grouped.push_back(run[i]);
+        if (twin) grouped.push_back({run[i].Hash, run[i].Crc, run[i].Record});
     }
 }
 
@@ -173,7 +175,7 @@ std::vector<TGrouped> ReadAndConfirm(const TDupRecords& records, const TCandidat
             // A file that changed size since it was collected would be grouped under a size it no
             // longer has.
             if (sum && sum->Size == sizeRun.Size)
-                run.push_back({sum->Hash, sum->Identity, sum->ModifiedNs, sum->Crc32, record, sum->Links});
+                run.push_back({sum->Hash, sum->Identity, sum->Crc32, record});
         }
         DropSameFiles(run);
         ConfirmTwins(run, grouped);
@@ -204,7 +206,7 @@ std::vector<TDupFile> NumberGroups(const TDupRecords& records, std::vector<TGrou
                               records.Size(g.Record) == records.Size(before.Record);
             if (!same) ++group;
         }
-        files.push_back({g.Record, g.Crc, group, g.Links, g.Identity, g.ModifiedNs});
+        files.push_back({g.Record, g.Crc, group});
     }
     return files;
 }

@@ -62,11 +62,6 @@ struct TDupFile {
     // Numbered from 0 in output order. Two groups can share size and CRC-32 (a collision the hash
     // told apart): their numbers still keep them apart.
     std::uint32_t Group = 0;
-    // The file as it was read (its size is the record's): the duplicate actions check that a path
-    // still holds it before they act.
-    std::uint32_t Links = 0;
-    TFileIdentity Identity;
-    std::int64_t ModifiedNs = 0;
 };
 
 struct TDupGroups {

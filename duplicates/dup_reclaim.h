@@ -4,8 +4,8 @@
 //
 // A physical file's bytes come back only when its last name goes. So names of one file in a group
 // (hard links) cost nothing, a file that also has names outside the list (more links than the list
-// holds) keeps its bytes whatever is done to the list, and files are told apart by device and inode
-// together (inode numbers repeat across file systems).
+// holds, or a symbolic link's target) keeps its bytes whatever is done to the list, and files are
+// told apart by device and inode together (inode numbers repeat across file systems).
 
 #include <cstdint>
 

@@ -75,10 +75,7 @@ std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TRe
 
     unsigned char* buffer = BlockBuffer();
     TFileChecksum sum;
-    const TFileStamp opened = StampOf(st);
-    sum.Identity = opened.Identity;
-    sum.ModifiedNs = opened.ModifiedNs;
-    sum.Links = opened.Links;
+    sum.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     XXH3_state_t state;
     bool streaming = false;
     bool hashed = false;

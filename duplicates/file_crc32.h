@@ -23,10 +23,6 @@ struct TFileChecksum {
     TContentHash Hash;       // XXH3-128 of the bytes read
     std::uint64_t Size = 0;  // bytes read
     TFileIdentity Identity;  // of the file opened, not of the path looked at before
-    // When the file opened was last written, and its names: what the duplicate actions check again
-    // before they act on it.
-    std::int64_t ModifiedNs = 0;
-    std::uint32_t Links = 0;
 };
 
 inline constexpr std::size_t kCrcBlockSize = 262144;

@@ -1,5 +1,6 @@
 #include "duplicates/dup_reclaim.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,13 @@ TDupMember Seen(std::uint32_t group, std::uint64_t device, std::uint64_t inode, 
     return {.Path = "/d/" + std::to_string(device) + "-" + std::to_string(inode),
             .Group = group,
             .Seen = {.Identity = {device, inode}, .Size = size, .Links = links}};
+}
+
+// A symbolic link listed for the file it leads to (the walk follows links to files).
+TDupMember Link(std::uint32_t group, std::uint64_t device, std::uint64_t inode, std::uint64_t size) {
+    TDupMember link = Seen(group, device, inode, 1, size);
+    link.Seen.Mode = S_IFLNK | 0777;
+    return link;
 }
 
 TEST(DupReclaim, CountsEachPhysicalFileOnceAndKeepsWhatOtherNamesHold) {
@@ -45,6 +53,10 @@ TEST(DupReclaim, CountsEachPhysicalFileOnceAndKeepsWhatOtherNamesHold) {
          {Seen(0, 1, 10, 2, 100), Seen(0, 1, 11, 2, 100), Seen(0, 1, 12, 1, 100)},
          100},
         {"links not known count as the names listed", {Seen(0, 1, 10, 0, 5), Seen(0, 1, 11, 0, 5)}, 5},
+        {"a symbolic link frees nothing: its target is kept",
+         {Link(0, 1, 10, 100), Seen(0, 1, 11, 1, 100)},
+         100},
+        {"two symbolic links and nothing else", {Link(0, 1, 10, 100), Link(0, 1, 11, 100)}, 0},
         {"empty files give nothing back", {Seen(0, 1, 10, 1, 0), Seen(0, 1, 11, 1, 0)}, 0},
         {"groups add up",
          {Seen(0, 1, 10, 1, 100), Seen(0, 1, 11, 1, 100), Seen(1, 1, 20, 1, 30), Seen(1, 1, 21, 1, 30),

@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "app/commands.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -7,6 +7,8 @@
 #include "cli/command_help.h"
 #include "cli/dups_command.h"
 #include "cli/find_command.h"
+#include "cli/index_command.h"
+#include "cli/index_options.h"
 #include "cli/option_table.h"
 #include "cli/reg_command.h"
 
@@ -16,13 +18,24 @@ namespace {
 constexpr TCommand kCommands[] = {
     {.Name = "find",
      .Summary = "find files by name, place, attributes, size, dates and contents",
-     .Run = RunFindCommand},
+     .Run = RunFindCommand,
+     .Syntax = FindSyntax,
+     .Operand = [] { return FindOptionTable().Operands().Name; }},
+    {.Name = "index",
+     .Summary = "build, update or keep fresh the index of names that find --index answers from",
+     .Run = RunIndexCommand,
+     .Syntax = IndexSyntax,
+     .Operand = [] { return IndexOptionTable().Operands().Name; }},
     {.Name = "dups",
      .Summary = "find identical files (equal size and contents) and print them in groups",
-     .Run = RunDupsCommand},
+     .Run = RunDupsCommand,
+     .Syntax = DupsSyntax,
+     .Operand = [] { return DupsOptionTable().Operands().Name; }},
     {.Name = "reg",
      .Summary = "search the registry of a Wine prefix by key name, value name or string data",
-     .Run = RunRegCommand},
+     .Run = RunRegCommand,
+     .Syntax = RegSyntax,
+     .Operand = [] { return RegOptionTable().Operands().Name; }},
 };
 
 const TOptionTable<TWindowArguments>& WindowOptionTable() {
@@ -48,9 +61,12 @@ std::string CommandList() {
     return list;
 }
 
-std::string ProgramHelp() {
-    const std::string commands = CommandList();
-    return HelpText({
+}  // namespace
+
+TCommandSyntax ProgramSyntax() {
+    // The list of commands outlives the syntax that points into it.
+    static const std::string commands = CommandList();
+    return {
         .Usage = {"[FOLDER | FILE.cvq | FILE.cvqq]", "COMMAND [OPTIONS] [ARGUMENTS]"},
         .About =
             R"(Without a command, opens the window; a folder becomes the search location of both file pages, a
@@ -61,10 +77,18 @@ whose name begins with "-" is given as ./-name, or after "--".
                      {.Heading = "Options:", .Group = TOptionGroup::Output}},
         .Epilogue = "Run 'corvid-seek COMMAND --help' for the options of a command.\n",
         .Options = WindowOptionTable().Options(),
-    });
+    };
 }
 
-}  // namespace
+TCommandLine DescribeCommandLine() {
+    TCommandLine line{.Program = {.Syntax = ProgramSyntax(), .Operand = WindowOptionTable().Operands().Name}};
+    for (const TCommand& command : kCommands)
+        line.Commands.push_back({.Name = command.Name,
+                                 .Summary = command.Summary,
+                                 .Syntax = command.Syntax(),
+                                 .Operand = command.Operand()});
+    return line;
+}
 
 const TCommand* FindCommand(std::string_view argument) {
     for (const TCommand& command : kCommands)
@@ -77,7 +101,7 @@ std::optional<int> ReadWindowArguments(const std::vector<std::string>& args, TWi
     std::string error;
     if (!WindowOptionTable().Parse(args, window, error)) return ReportUsageError(err, "", error);
     if (window.Help) {
-        out.Write(ProgramHelp());
+        out.Write(HelpText(ProgramSyntax()));
         return 0;
     }
     // Several arguments open the window when the first names a place (a file manager passes the

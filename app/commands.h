@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_help.h"
 #include "cli/output_sink.h"
 
 namespace corvid {
@@ -17,10 +18,31 @@ struct TCommand {
     std::string_view Summary;  // its line in the program's help
     // Runs it with the arguments after its name; returns the exit status (0 done, 1 failed, 2 bad usage).
     int (*Run)(const std::vector<std::string>& args, TOutputSink& out, std::ostream& err);
+    // What its --help says: the manual page and the shell completions are made from it too.
+    TCommandSyntax (*Syntax)();
+    // The name its table gives the arguments that are no options ("LOCATION", "TEXT").
+    std::string_view (*Operand)();
 };
 
 // The command whose name `argument` is exactly ("./find" is a folder), or nullptr.
 const TCommand* FindCommand(std::string_view argument);
+
+// What the program's own --help says (a start without a command).
+TCommandSyntax ProgramSyntax();
+
+// The program's command line as data, for what describes all of it: the manual page and the shell
+// completions.
+struct TCommandDescription {
+    std::string_view Name;  // empty for the program itself
+    std::string_view Summary;
+    TCommandSyntax Syntax;
+    std::string_view Operand;
+};
+struct TCommandLine {
+    TCommandDescription Program;
+    std::vector<TCommandDescription> Commands;
+};
+TCommandLine DescribeCommandLine();
 
 // What a start without a command hands to the window.
 struct TWindowArguments {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
+#include "app/window_module.h"
 #include "cli/output_sink.h"
-#include "commands.h"
-#include "window_module.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> line = corvid::WindowCommandLine(argc > 0 ? argv[0] : "corvid-seek", window);
     std::vector<char*> windowArgv;
+    windowArgv.reserve(line.size() + 1);
     for (std::string& argument : line) windowArgv.push_back(argument.data());
     windowArgv.push_back(nullptr);
     return RunWindowModule(static_cast<int>(line.size()), windowArgv.data());

@@ -9,6 +9,24 @@ die() {
     exit 1
 }
 
+# install_peers COMMAND=PACKAGE...: installs the Debian packages of the commands that are missing when
+# run as root; otherwise stops with the apt-get line to run.
+install_peers() {
+    local pair missing=()
+    for pair in "$@"; do
+        command -v "${pair%%=*}" >/dev/null 2>&1 || missing+=("${pair#*=}")
+    done
+    ((${#missing[@]})) || return 0
+    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
+    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+        say "installing ${missing[*]}"
+        apt-get install -y --no-install-recommends "${missing[@]}" ||
+            { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
+    else
+        die "missing peers; install them with: sudo apt-get install ${missing[*]}"
+    fi
+}
+
 # cpu, mem, commit and build_type, tree_bytes for the report's header.
 machine_facts() {
     cpu="$(grep -m 1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
@@ -55,13 +73,24 @@ fi
 # The first number under KEY in hyperfine's JSON (one command per file).
 json_number() { grep -o "\"$1\": *[0-9.eE+-]*" "$2" | sed -n 1p | awk '{ print $2 }'; }
 
+# A cold round (COLD=1, root only): the page cache, dentries and inodes dropped before every run, so
+# each run reads the tree from the disk. time_cmd does it while cold_runs=1.
+cold_runs=0
+drop_caches() { sync && echo 3 >/proc/sys/vm/drop_caches; }
+cold_allowed() { [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; }
+
 # time_cmd NAME COMMAND...: prints the median wall time in seconds (and the fastest and slowest
 # run) and keeps the median in medians[NAME]; the command's output goes to /dev/null.
 time_cmd() {
     local name=$1 med min max
     shift
+    local prepare=() warmup=(--warmup 1)
+    if ((cold_runs)); then
+        prepare=(--prepare "sh -c 'sync; echo 3 > /proc/sys/vm/drop_caches'")
+        warmup=()
+    fi
     if ((use_hyperfine)); then
-        hyperfine "${hf_shell[@]}" --style basic --warmup 1 --runs "$RUNS" --output null \
+        hyperfine "${hf_shell[@]}" --style basic "${warmup[@]}" "${prepare[@]}" --runs "$RUNS" --output null \
             --export-json "$results/$name.json" --command-name "$name" "$(quote_cmd "$@")" >>"$results/hyperfine.log" 2>&1 ||
             die "hyperfine failed on $name; see $results/hyperfine.log"
         med="$(json_number median "$results/$name.json")"
@@ -80,9 +109,11 @@ time_cmd() {
 timed_runs() {
     local prepare=$1 times=() i t0 t1
     shift
-    [ "$prepare" != : ] || "$@" >/dev/null 2>&1 || true
+    # A warm-up run, unless each run starts from a state of its own (prepared, or caches dropped).
+    [ "$prepare" != : ] || ((cold_runs)) || "$@" >/dev/null 2>&1 || true
     for ((i = 0; i < RUNS; i++)); do
         "$prepare"
+        ((cold_runs)) && drop_caches
         t0=$(date +%s%N)
         "$@" >/dev/null 2>&1 || true
         t1=$(date +%s%N)
@@ -112,7 +143,8 @@ busy_core_stop() {
 }
 
 # The timing rounds: the script's time_round SUFFIX once on an idle machine (suffix "") and, unless
-# BUSY=0, once with one core kept busy (suffix "-busy"); print_rounds runs its ratios SUFFIX for each.
+# BUSY=0, once with one core kept busy (suffix "-busy"); with COLD=1 (root only) once more with the
+# caches dropped before every run (suffix "-cold"). print_rounds runs its ratios SUFFIX for each.
 time_rounds() {
     say
     say "timing, machine idle ($timer (fastest .. slowest run); cache warm):"
@@ -124,6 +156,17 @@ time_rounds() {
         time_round "-busy"
         busy_core_stop
     fi
+    if [ "${COLD:-0}" = 1 ]; then
+        say
+        if cold_allowed; then
+            say "timing, cold: caches dropped (echo 3 > /proc/sys/vm/drop_caches) before every run, no warm-up:"
+            cold_runs=1
+            time_round "-cold"
+            cold_runs=0
+        else
+            say "timing, cold: skipped (dropping the caches needs root)"
+        fi
+    fi
 }
 print_rounds() {
     say " machine idle:"
@@ -132,23 +175,9 @@ print_rounds() {
         say " one core busy:"
         ratios "-busy"
     fi
-}
-
-# install_peers COMMAND=PACKAGE...: installs the Debian packages of the commands that are missing
-# when run as root; otherwise stops with the apt-get line to run.
-install_peers() {
-    local missing=() pair
-    for pair in "$@"; do
-        command -v "${pair%%=*}" >/dev/null 2>&1 || missing+=("${pair#*=}")
-    done
-    ((${#missing[@]})) || return 0
-    mapfile -t missing < <(printf '%s\n' "${missing[@]}" | sort -u)
-    if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
-        say "installing ${missing[*]}"
-        apt-get install -y --no-install-recommends "${missing[@]}" ||
-            { apt-get update && apt-get install -y --no-install-recommends "${missing[@]}"; }
-    else
-        die "missing peers; install them with: sudo apt-get install ${missing[*]}"
+    if [ "${COLD:-0}" = 1 ] && cold_allowed; then
+        say " cold (caches dropped before every run):"
+        ratios "-cold"
     fi
 }
 

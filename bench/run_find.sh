@@ -31,6 +31,7 @@ exec > >(tee "$results/report.txt") 2>&1
 source "$here/common.sh"
 
 # --- peers -------------------------------------------------------------------------------------
+# command -> Debian package
 install_peers fdfind=fd-find rg=ripgrep find=findutils grep=grep xargs=findutils
 
 # --- build -------------------------------------------------------------------------------------

@@ -18,12 +18,14 @@
 
 #include "duplicates/dup_run.h"
 #include "findpage/find_run.h"
+#include "platform/data_folder.h"
 #include "platform/desktop/dialogs.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
-#include "ui/find_duplicates_page.h"
-#include "ui/find_files_page.h"
-#include "ui/main_window.h"
+#include "ui/file_pages/find_duplicates_page.h"
+#include "ui/file_pages/find_files_page.h"
+#include "ui/window/main_window.h"
+#include "ui/window/program_services.h"
 
 namespace {
 
@@ -63,9 +65,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // The window's services as the program makes them, but silent and with no file touched.
     SilentDialogs dialogs;
     NoFiles files;
-    corvid::TMainForm window(dialogs, files);
+    corvid::TProgramServices services(dialogs, files,
+                                      QString::fromStdString(corvid::ResolveDataFolder().Path));
+    corvid::TMainForm window(services.Window());
     window.show();
     corvid::TFileSearchPage& page = dups ? static_cast<corvid::TFileSearchPage&>(window.DuplicatePage())
                                          : static_cast<corvid::TFileSearchPage&>(window.FindPage());
@@ -88,7 +93,7 @@ int main(int argc, char** argv) {
         clock.start();
         tickClock.start();
         ticker.start();
-        page.FindButton()->click();
+        page.SearchButton()->click();
         if (!finished->wait(600000)) return 1;
         ticker.stop();
         times.push_back(static_cast<double>(clock.elapsed()) / 1000.0);

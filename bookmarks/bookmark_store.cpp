@@ -1,15 +1,18 @@
 #include "bookmarks/bookmark_store.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 #include "platform/desktop/dialogs.h"
-#include "platform/desktop/whole_save.h"
+#include "platform/file_replace.h"
 
 namespace corvid {
 
@@ -67,7 +70,13 @@ TBookmarkStore::TBookmarkStore(const QString& dataFolder, Dialogs& dialogs)
     : m_path(dataFolder + kStoreFileName), m_dialogs(dialogs) {}
 
 bool TBookmarkStore::Exists() const {
-    return QFileInfo::exists(m_path);
+    // A link counts even when it leads nowhere: nothing is written at its target.
+    struct stat st {};
+    return ::lstat(NativePath().c_str(), &st) == 0;
+}
+
+std::string TBookmarkStore::NativePath() const {
+    return QFile::encodeName(m_path).toStdString();
 }
 
 std::optional<TStoreLines> TBookmarkStore::Read(bool report) {
@@ -76,36 +85,50 @@ std::optional<TStoreLines> TBookmarkStore::Read(bool report) {
     return SplitStoreText(*bytes);
 }
 
-std::optional<QByteArray> TBookmarkStore::ReadBytes(bool report) {
-    const QFileInfo info(m_path);
-    if (!info.exists()) return QByteArray();
-    auto fail = [&](const QString& why) -> std::optional<QByteArray> {
-        if (!report) return std::nullopt;
-        m_dialogs.Message(QStringLiteral("Corvid"),
-                          QStringLiteral("The bookmarks could not be read from \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(m_path), why),
-                          TMessageIcon::Error);
-        return std::nullopt;
-    };
-    // A FIFO or device would block the window or never end.
-    if (!info.isFile()) return fail(QStringLiteral("it is not a file."));
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString() + QLatin1Char('.'));
-    const QByteArray bytes = file.read(kMaxStoreBytes + 1);
-    if (file.error() != QFileDevice::NoError) return fail(file.errorString() + QLatin1Char('.'));
-    if (bytes.size() > kMaxStoreBytes)
-        return fail(QStringLiteral("it is larger than %1 MB.").arg(kMaxStoreBytes / (1024 * 1024)));
-    return bytes;
+void TBookmarkStore::ReportUnread(const QString& why) {
+    m_dialogs.Message(QStringLiteral("Corvid"),
+                      QStringLiteral("The bookmarks could not be read from \"%1\": %2")
+                          .arg(QDir::toNativeSeparators(m_path), why),
+                      TMessageIcon::Error);
+}
+
+std::optional<QByteArray> TBookmarkStore::ReadBytes(bool report, TLinks links) {
+    std::string bytes;
+    const TReadResult read =
+        ReadRegularFile(NativePath(), static_cast<std::size_t>(kMaxStoreBytes), bytes, links, true);
+    if (read.Status == TReadStatus::Missing) return QByteArray();
+    if (read.Ok()) return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!report) return std::nullopt;
+    switch (read.Status) {
+        // A FIFO or device would block the window or never end.
+        case TReadStatus::NotRegular:
+            ReportUnread(QStringLiteral("it is not a file."));
+            break;
+        case TReadStatus::TooLarge:
+            ReportUnread(QStringLiteral("it is larger than %1 MB.").arg(kMaxStoreBytes / (1024 * 1024)));
+            break;
+        default:
+            ReportUnread(QString::fromLocal8Bit(std::strerror(read.Error)) + QLatin1Char('.'));
+            break;
+    }
+    return std::nullopt;
 }
 
 bool TBookmarkStore::Write(const TStoreLines& lines) {
-    QString why;
-    if (SaveWhole(m_path, JoinStoreText(lines), why)) return true;
-    m_dialogs.Message(QStringLiteral("Corvid"),
-                      QStringLiteral("The bookmarks could not be saved to \"%1\": %2. The file keeps its "
-                                     "previous bookmarks.")
-                          .arg(QDir::toNativeSeparators(m_path), why),
-                      TMessageIcon::Error);
+    // The path itself is replaced, a link there too: a save never writes into a file elsewhere.
+    struct stat st {};
+    const mode_t mode =
+        ::lstat(NativePath().c_str(), &st) == 0 && S_ISREG(st.st_mode) ? st.st_mode & 07777 : 0644;
+    const QByteArray bytes = JoinStoreText(lines);
+    const int failed =
+        ReplaceFileWhole(NativePath(), std::string_view(bytes.constData(), bytes.size()), mode);
+    if (failed == 0) return true;
+    m_dialogs.Message(
+        QStringLiteral("Corvid"),
+        QStringLiteral("The bookmarks could not be saved to \"%1\": %2. The file keeps its "
+                       "previous bookmarks.")
+            .arg(QDir::toNativeSeparators(m_path), QString::fromLocal8Bit(std::strerror(failed))),
+        TMessageIcon::Error);
     return false;
 }
 
@@ -151,13 +174,47 @@ bool TBookmarkStore::RenameCategory(TStoreLines& lines, const QByteArray& oldNam
 
 bool TBookmarkStore::Tidy() {
     if (!Exists()) return true;
-    const std::optional<QByteArray> bytes = ReadBytes(true);
+    // Only a store this program could have written is rewritten: a link (perhaps to a file the user
+    // keeps elsewhere, perhaps to nothing) and a file of another format stay exactly as they are.
+    struct stat st {};
+    if (::lstat(NativePath().c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        ReportLeftAlone(
+            QStringLiteral("it is a link. A bookmark saved later replaces the link with a file "
+                           "of its own."));
+        return false;
+    }
+    const std::optional<QByteArray> bytes = ReadBytes(true, TLinks::Refuse);
     if (!bytes) return false;
+    if (const QString why = StoreFormatProblem(*bytes); !why.isEmpty()) {
+        ReportLeftAlone(why);
+        return false;
+    }
     TStoreLines lines = SplitStoreText(*bytes);
     TidyStoreLines(lines);
     // A tidy file is left alone.
     if (JoinStoreText(lines) == *bytes) return true;
     return Write(lines);
+}
+
+void TBookmarkStore::ReportLeftAlone(const QString& why) {
+    m_dialogs.Message(QStringLiteral("Corvid"),
+                      QStringLiteral("The bookmarks file \"%1\" was not tidied and is left as it is: %2")
+                          .arg(QDir::toNativeSeparators(m_path), why),
+                      TMessageIcon::Warning);
+}
+
+QString StoreFormatProblem(QByteArrayView bytes) {
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff"))
+        return QStringLiteral("it is UTF-16 text, not the bookmarks' 8-bit text.");
+    // Lines of text end in CR and LF; tabs and the description's code 7 are the only other control
+    // characters a store holds. Zero bytes and the rest are another kind of file.
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' &&
+            u != static_cast<unsigned char>(kDescriptionLineEnd))
+            return QStringLiteral("it holds bytes that are not text.");
+    }
+    return {};
 }
 
 }  // namespace corvid

@@ -4,10 +4,13 @@
 // temporary file beside it, so a crash or a full disk leaves the old store or the new one, never a
 // mix. Failures are told through Dialogs in the program's words and leave the file as it was.
 
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <string>
 
 #include "bookmarks/store_line.h"
+#include "platform/regular_file.h"
 
 namespace corvid {
 
@@ -36,6 +39,9 @@ void RemoveCategoryLines(TStoreLines& lines, const QByteArray& category);
 void RenameCategoryLines(TStoreLines& lines, const QByteArray& oldName, const QByteArray& newName);
 // Sorted, without the lines made only of blanks and control characters.
 void TidyStoreLines(TStoreLines& lines);
+// Why the bytes are not a store this program writes (UTF-16, zero bytes and other control characters
+// than tab, CR, LF and code 7), in the program's words; empty when they are one.
+QString StoreFormatProblem(QByteArrayView bytes);
 
 // The store file of one data folder.
 class TBookmarkStore {
@@ -44,14 +50,15 @@ class TBookmarkStore {
     TBookmarkStore(const QString& dataFolder, Dialogs& dialogs);
 
     QString Path() const { return m_path; }
+    // Whether anything has the store's name, a link leading nowhere included.
     bool Exists() const;
 
-    // The file's lines. Empty when the file does not exist. A file that exists but cannot be read,
-    // is not a plain file or is larger than kMaxStoreBytes is reported (unless `report` is false) and
-    // gives nothing.
+    // The file's lines (a link followed). Empty when the file does not exist. A file that exists but
+    // cannot be read, is not a plain file or is larger than kMaxStoreBytes is reported (unless
+    // `report` is false) and gives nothing. The open never waits (a FIFO in its place).
     std::optional<TStoreLines> Read(bool report = true);
-    // Replaces the file by `lines` (CR LF after each). Reported when it fails; the file then keeps
-    // its previous content.
+    // Replaces the file by `lines` (CR LF after each): the path itself is replaced, a link there too,
+    // never the file a link names. Reported when it fails; the file then keeps its previous content.
     bool Write(const TStoreLines& lines);
 
     // The line operations; each writes the list over the file and reports failures. A line that is no
@@ -62,11 +69,16 @@ class TBookmarkStore {
     bool RemoveCategory(TStoreLines& lines, const QByteArray& category);
     bool RenameCategory(TStoreLines& lines, const QByteArray& oldName, const QByteArray& newName);
 
-    // Start-up's tidying: when the file exists, rewrites it sorted and without blank lines.
+    // Start-up's tidying: when the file exists, rewrites it sorted and without blank lines. Only a
+    // regular file that reads as a store is tidied: a link, a binary or a UTF-16 file is left as it is
+    // and reported (false).
     bool Tidy();
 
   private:
-    std::optional<QByteArray> ReadBytes(bool report);
+    std::string NativePath() const;
+    std::optional<QByteArray> ReadBytes(bool report, TLinks links = TLinks::Follow);
+    void ReportUnread(const QString& why);
+    void ReportLeftAlone(const QString& why);
     void ReportMissingLine();
 
     QString m_path;

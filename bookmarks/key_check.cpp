@@ -42,13 +42,6 @@ int RootIndex(const QString& mark) {
 
 }  // namespace
 
-bool IsValidRootKey(const QString& text) {
-    const QString first = FirstComponent(text).toUpper();
-    for (const TRegistryRootName& root : kRegistryRoots)
-        if (first == QLatin1String(root.Name)) return true;
-    return false;
-}
-
 QString TrimControlCharacters(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

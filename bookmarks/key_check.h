@@ -37,9 +37,6 @@ inline const QString kUnknownRootMark = QStringLiteral("nepoznat");
 inline const QString kKeyExistsMarker = QStringLiteral("1A.mht");
 inline const QString kKeyUnreadableMarker = QStringLiteral("1B.mht");
 
-// True when the text before its first backslash (the whole text without one), in upper case, is one of
-// the five root names. The registry search asks it of its search text.
-bool IsValidRootKey(const QString& text);
 // The text without the characters of code 32 and below at both ends.
 QString TrimControlCharacters(const QString& text);
 // The mark of the path's root: its first component compared ignoring letter case; kUnknownRootMark

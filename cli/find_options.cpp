@@ -17,6 +17,29 @@ const TOptionTable<TFindCommand>& FindOptionTable() {
                      "takes a number from 1 to " + std::to_string(kMaxReaderThreads) + ", not '" + v + "'";
                  return false;
              }},
+            {{.Long = "index",
+              .Group = TOptionGroup::NamesAndPlaces,
+              .Help =
+                  "answer from the kept index (see 'corvid-seek index') when it holds every location, in "
+                  "milliseconds; each path is checked on the disk before it is printed. A location it does "
+                  "not hold is walked as usual (said on standard error)"},
+             [](TFindCommand& c, const std::string&, std::string&) {
+                 c.UseIndex = true;
+                 return true;
+             }},
+            {{.Long = "index-file",
+              .Value = "FILE",
+              .Group = TOptionGroup::NamesAndPlaces,
+              .Help = "the index file for --index (default: names.idx in the data folder)"},
+             [](TFindCommand& c, const std::string& v, std::string& error) {
+                 if (v.empty()) {
+                     error = "wants a file name";
+                     return false;
+                 }
+                 c.UseIndex = true;
+                 c.IndexFile = v;
+                 return true;
+             }},
             NulOption<TFindCommand>("end each path with a NUL byte instead of a newline"),
             HelpOption<TFindCommand>(),
         });

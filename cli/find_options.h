@@ -13,6 +13,8 @@ struct TFindCommand : TSearchArguments {
     bool NulSeparated = false;
     bool Help = false;
     unsigned ReaderThreads = 0;  // 0: one per core
+    bool UseIndex = false;       // --index: answer from the kept index where it holds every location
+    std::string IndexFile;       // --index-file; empty: the default in the data folder
 };
 
 const TOptionTable<TFindCommand>& FindOptionTable();

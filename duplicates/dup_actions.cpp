@@ -88,7 +88,7 @@ class TGroupActor {
         if (Difference(now, member.Seen) != TSkipReason::None) return false;
         m_kept = *now.Stamp;
         m_keptFd = OpenToRead(*m_keptAt);
-        if (!m_keptFd.Valid() || Difference(Look(m_keptFd.Get()), m_kept) != TSkipReason::None) return false;
+        if (!m_keptFd.IsOpen() || Difference(Look(m_keptFd.Get()), m_kept) != TSkipReason::None) return false;
         m_keptBroken = false;
         return true;
     }
@@ -161,7 +161,7 @@ class TGroupActor {
         // Closed before the path changes: a file removed while still open is first put on the file
         // system's list of orphans and taken off at the close, two more journal writes per file.
         const TUniqueFd fd = OpenToRead(at);
-        if (!fd.Valid()) {
+        if (!fd.IsOpen()) {
             step.Error = errno;
             step.Reason = OpenFailure(step.Error);
             return false;

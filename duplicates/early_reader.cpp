@@ -1,12 +1,12 @@
 #include "duplicates/early_reader.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "platform/path_open.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
 namespace {
@@ -20,27 +20,18 @@ constexpr std::size_t kTake = 16;
 // files together, and a lookup relative to the folder saved a fifth of the reading.
 class FolderHandle {
   public:
-    FolderHandle() = default;
-    ~FolderHandle() { Close(); }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-
     // The descriptor of `folder`, or -1 when it cannot be opened.
     int For(std::string_view folder) {
-        if (m_fd >= 0 && folder == m_folder) return m_fd;
-        Close();
+        if (m_fd.IsOpen() && folder == m_folder) return m_fd.Get();
+        m_fd.Reset();
         m_folder.assign(folder);
-        m_fd = OpenPath(AT_FDCWD, m_folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
-        return m_fd;
+        m_fd.Reset(OpenPath(AT_FDCWD, m_folder, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return m_fd.Get();
     }
 
   private:
-    void Close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
     std::string m_folder;
-    int m_fd = -1;
+    TUniqueFd m_fd;
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "duplicates/file_crc32.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,21 +17,12 @@
 #include <xxh_x86dispatch.h>
 #endif
 
+#include "platform/path_at.h"
 #include "platform/path_open.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
 namespace {
-
-class FdCloser {
-  public:
-    explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser() { ::close(m_fd); }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-  private:
-    int m_fd;
-};
 
 // One block buffer per thread: a fresh 256 KiB buffer per file would be mapped and unmapped by
 // malloc every time, which costs more than reading a small file.
@@ -49,12 +39,9 @@ TContentHash ToHash(XXH128_hash_t h) {
 
 std::optional<TFileChecksum> FileCrc32(const std::string& path, const TReadProgress& progress,
                                        std::uint64_t expectedSize, bool listedAsFile) {
-    if (path.size() < PATH_MAX)
-        return FileCrc32At(AT_FDCWD, path.c_str(), progress, expectedSize, listedAsFile);
-    const TParentFolder parent = OpenParentFolder(path);
-    if (parent.Fd < 0) return std::nullopt;
-    FdCloser closeParent(parent.Fd);
-    return FileCrc32At(parent.Fd, path.c_str() + parent.NameAt, progress, expectedSize, listedAsFile);
+    const TPathAt at(path);
+    if (!at.IsOpen()) return std::nullopt;
+    return FileCrc32At(at.Folder(), at.Name(), progress, expectedSize, listedAsFile);
 }
 
 std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TReadProgress& progress,
@@ -62,9 +49,9 @@ std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TRe
     // A file of procfs can be endless (/proc/self/pagemap) or consumed by reading (/proc/kmsg), and
     // opening a FIFO or a device can block or have effects: OpenListedFile keeps to regular files.
     const TListedEntry listed{.RegularFile = listedAsFile};
-    const int fd = OpenListedFile(folder, name, listed);
-    if (fd < 0) return std::nullopt;
-    FdCloser closer(fd);
+    const TUniqueFd file(OpenListedFile(folder, name, listed));
+    if (!file.IsOpen()) return std::nullopt;
+    const int fd = file.Get();
     struct stat st {};
     if (!IsReadableOpenedFile(fd, listed, st)) return std::nullopt;
     const auto expected = static_cast<std::uint64_t>(st.st_size);

@@ -1,7 +1,6 @@
 #include "engine/content_readers.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -21,11 +20,7 @@ constexpr std::size_t kAwaitedPart = 64;
 
 TReaderFolder::TReaderFolder(std::string path, int walkFd) : m_path(std::move(path)) {
     // Out of descriptors: the readers open by path, as a walk without an open folder does.
-    if (walkFd >= 0) m_fd = fcntl(walkFd, F_DUPFD_CLOEXEC, 0);
-}
-
-TReaderFolder::~TReaderFolder() {
-    if (m_fd >= 0) close(m_fd);
+    if (walkFd >= 0) m_fd.Reset(fcntl(walkFd, F_DUPFD_CLOEXEC, 0));
 }
 
 unsigned ContentReaderCount(unsigned requested) {

@@ -17,6 +17,7 @@
 
 #include "engine/search_criteria.h"
 #include "platform/find_data.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
 
@@ -26,16 +27,15 @@ class TReaderFolder {
   public:
     // Duplicates `walkFd` when it is open; without a descriptor the readers open by path.
     TReaderFolder(std::string path, int walkFd);
-    ~TReaderFolder();
     TReaderFolder(const TReaderFolder&) = delete;
     TReaderFolder& operator=(const TReaderFolder&) = delete;
 
     const std::string& Path() const { return m_path; }
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_fd.Get(); }
 
   private:
     std::string m_path;
-    int m_fd = -1;
+    TUniqueFd m_fd;
 };
 
 class TContentReaders {

@@ -1,7 +1,6 @@
 #include "engine/content_scan.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/types.h>
@@ -20,7 +19,9 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/path_at.h"
 #include "platform/path_open.h"
+#include "platform/unique_fd.h"
 #include "platform/utf8.h"
 
 #if defined(__SSE2__)
@@ -60,17 +61,6 @@ class ScratchBuffer {
 
 thread_local ScratchBuffer<unsigned char> t_rawBuffer;
 thread_local ScratchBuffer<char16_t> t_foldedUnits;
-
-class FdCloser {
-  public:
-    explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser() { close(m_fd); }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-  private:
-    int m_fd;
-};
 
 // -1 on a read error, 0 at the end of the file.
 ssize_t readSome(int fd, unsigned char* buf, std::size_t size) {
@@ -671,20 +661,18 @@ std::optional<bool> ScanUtf8(int fd, std::string_view phrase, TContentSearchOpti
 
 std::optional<bool> ScanFile(const std::string& path, const TStringVariants& phrase,
                              TContentSearchOptions options, std::size_t blockSize, TScanBudget budget) {
-    if (path.size() < PATH_MAX) return ScanFileAt(AT_FDCWD, path.c_str(), phrase, options, blockSize, budget);
-    const TParentFolder parent = OpenParentFolder(path);
-    if (parent.Fd < 0) return std::nullopt;
-    FdCloser closeParent(parent.Fd);
-    return ScanFileAt(parent.Fd, path.c_str() + parent.NameAt, phrase, options, blockSize, budget);
+    const TPathAt at(path);
+    if (!at.IsOpen()) return std::nullopt;
+    return ScanFileAt(at.Folder(), at.Name(), phrase, options, blockSize, budget);
 }
 
 std::optional<bool> ScanFileAt(int folder, const char* name, const TStringVariants& phrase,
                                TContentSearchOptions options, std::size_t blockSize, TScanBudget budget,
                                TListedEntry listed) {
     if (blockSize == 0) blockSize = kScanBlockSize;
-    const int fd = OpenListedFile(folder, name, listed);
-    if (fd < 0) return std::nullopt;
-    FdCloser closer(fd);
+    const TUniqueFd file(OpenListedFile(folder, name, listed));
+    if (!file.IsOpen()) return std::nullopt;
+    const int fd = file.Get();
 
     std::uint64_t fileSize = kSizeUnknown;
     auto lookAtOpenFile = [&] {

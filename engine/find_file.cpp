@@ -4,9 +4,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "engine/content_readers.h"
+#include "engine/folder_prefetch.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_listing.h"
 #include "platform/owner_queue.h"
@@ -149,10 +151,21 @@ void TFindFile::SearchAll() {
             [priority = ThreadPriority] { ApplyPriority(priority); });
     }
     m_readers = readers.get();
-    struct ForgetReaders {
+    std::unique_ptr<TFolderPrefetch> prefetch;
+    if (ListingThreads != 1) {
+        const unsigned helpers =
+            ListingThreads != 0 ? ListingThreads : 2 * std::max(1u, std::thread::hardware_concurrency());
+        prefetch = std::make_unique<TFolderPrefetch>(helpers, m_needStat);
+    }
+    m_prefetch = prefetch.get();
+    struct ForgetHelpers {
         TContentReaders*& Readers;
-        ~ForgetReaders() { Readers = nullptr; }
-    } forget{m_readers};
+        TFolderPrefetch*& Prefetch;
+        ~ForgetHelpers() {
+            Readers = nullptr;
+            Prefetch = nullptr;
+        }
+    } forget{m_readers, m_prefetch};
 
     const TTargetPaths& targets = m_active->Files.GetTargetPaths();
     for (const TTargetPath& target : targets) {
@@ -173,6 +186,8 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     if (Aborted()) return;
     if (m_listings.size() <= m_level) m_listings.push_back(std::make_unique<TFolderListing>());
     TFolderListing& listing = *m_listings[m_level];
+    const auto started =
+        m_prefetch ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     bool listed = name ? listing.Read(*m_listings[m_level - 1], name, folder) : listing.Read(folder);
     // Kernel file systems below the target hold no user files and some never end: not entered.
     // Only a folder on another device than its parent can be the top of one. A target on one is
@@ -196,7 +211,11 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     m_currentFolderId = {static_cast<std::uint64_t>(listing.Device()),
                          static_cast<std::uint64_t>(listing.Inode())};
     if (m_readers) m_readers->DeliverFinished();
+    const auto handlerStarted =
+        m_prefetch ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const TFolderIgnore answer = DoFolderChange(folder);
+    const auto handlerTime =
+        m_prefetch ? std::chrono::steady_clock::now() - handlerStarted : std::chrono::nanoseconds{0};
     m_currentFolderOpen = false;
     const TTargetPath& target = *m_currentTarget;
 
@@ -233,6 +252,16 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     if (target.Subfolders && (answer == fiNone || answer == fiJustThis) &&
         (target.MaxLevel == 0 || m_level < target.MaxLevel) && listed) {
         const std::size_t base = folder.size();
+        // A folder that took long (its listing or its stats came from the disk): the helpers read its
+        // subfolders while this thread walks them in turn. The handler's time is not counted.
+        if (m_prefetch && std::chrono::steady_clock::now() - started - handlerTime >= ColdFolder) {
+            std::vector<std::string> ahead;
+            for (std::size_t i = 0; i < listing.Count(); ++i)
+                if (listing.Kind(i) == TEntryKind::Folder && !listing.IsLink(i) &&
+                    !(listing.Basic(i).Attr & m_excludedFolderAttributes))
+                    ahead.push_back(folder + std::string(listing.Name(i)) + "/");
+            m_prefetch->Ahead(std::move(ahead));
+        }
         for (std::size_t i = 0; i < listing.Count(); ++i) {
             if (Aborted()) break;
             if (listing.Kind(i) != TEntryKind::Folder || (pseudo && listing.IsLink(i))) continue;

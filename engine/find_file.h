@@ -10,6 +10,7 @@
 // thread, but may come after the OnFolderChange of folders entered since.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ namespace corvid {
 class TOwnerQueue;
 class TFolderListing;
 class TContentReaders;
+class TFolderPrefetch;
 
 enum TFolderIgnore : std::uint8_t { fiNone, fiJustThis, fiJustSubfolders, fiThisAndSubfolders };
 
@@ -67,6 +69,12 @@ class TFindFile {
     // Threads that read files for a content test: 0 for one per core, 1 to read on the walking
     // thread itself.
     unsigned ReaderThreads = 0;
+    // Threads that read folders ahead of the walk once a listing shows the disk is cold (the order of
+    // the events is the walk's all the same): 0 for two per core, 1 for none.
+    unsigned ListingThreads = 0;
+    // A folder whose listing and tests took longer than this was read from the disk: a listing from the
+    // cache takes tens of microseconds, one from a disk milliseconds. (0: read ahead everywhere.)
+    std::chrono::microseconds ColdFolder{200};
 
     TFileMatchEvent OnFileMatch;
     TFolderChangeEvent OnFolderChange;
@@ -122,8 +130,9 @@ class TFindFile {
     bool m_currentFolderOpen = false;
     TPseudoMounts m_pseudoMounts;
     std::vector<std::unique_ptr<TFolderListing>> m_listings;  // one per level, reused
-    std::vector<char> m_pseudo;            // per level: the folder open there lies on a pseudo file system
-    TContentReaders* m_readers = nullptr;  // during a content search on reader threads
+    std::vector<char> m_pseudo;             // per level: the folder open there lies on a pseudo file system
+    TContentReaders* m_readers = nullptr;   // during a content search on reader threads
+    TFolderPrefetch* m_prefetch = nullptr;  // during a search with helpers reading ahead
 
     bool m_busy = false;
     std::atomic<bool> m_aborted{false};

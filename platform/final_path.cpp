@@ -8,17 +8,21 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace corvid {
 
 bool FinalFolderPath(const std::string& folder, std::string& target) {
     target.clear();
-    int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = 0;
     char buf[PATH_MAX + 1];
-    ssize_t n = readlink(link, buf, PATH_MAX);
-    close(fd);
+    {
+        const TUniqueFd fd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.IsOpen()) return false;
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd.Get());
+        n = readlink(link, buf, PATH_MAX);
+    }
     if (n > 0) {
         std::string_view path(buf, static_cast<std::size_t>(n));
         // A folder removed while it was open reads back with this suffix: it is no longer a place.

@@ -52,32 +52,34 @@ TFileTime ToFileTime(const struct statx_timestamp& ts) {
 
 bool TFolderListing::Read(const std::string& folder) {
     Close();
-    m_fd = OpenPath(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_fd.Reset(OpenPath(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return ReadOpened();
 }
 
 bool TFolderListing::Read(const TFolderListing& parent, const char* name, const std::string& folder) {
     if (!parent.IsOpen()) return Read(folder);
     Close();
-    m_fd = openat(parent.m_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A link to a folder is walked, but never one of procfs's links to another process's folders.
+    m_fd.Reset(OpenWithoutMagicLinks(parent.m_fd.Get(), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return ReadOpened();
 }
 
 bool TFolderListing::ReadOpened() {
     m_entries.clear();
     m_names.clear();
-    if (m_fd < 0) return false;
+    if (!m_fd.IsOpen()) return false;
     struct stat st {};
-    if (fstat(m_fd, &st) == 0) {
+    if (fstat(m_fd.Get(), &st) == 0) {
         m_device = st.st_dev;
         m_inode = st.st_ino;
+        m_modified = TFileTime{st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
     }
 
     // getdents64 straight on our descriptor: opendir would add a dup, two fcntl and an fstat per
     // folder, a third of the system calls of a name search.
     m_buffer.resize(kDirentBuffer);
     for (;;) {
-        ssize_t n = getdents64(m_fd, m_buffer.data(), m_buffer.size());
+        ssize_t n = getdents64(m_fd.Get(), m_buffer.data(), m_buffer.size());
         if (n <= 0) break;
         for (ssize_t pos = 0; pos < n;) {
             const auto* de = reinterpret_cast<const struct dirent64*>(m_buffer.data() + pos);
@@ -109,10 +111,10 @@ void TFolderListing::AddEntry(const char* n, unsigned char type) {
         default: {
             // A link or an unknown type: the target decides what the entry is.
             struct stat lst {};
-            if (fstatat(m_fd, n, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode)) {
+            if (fstatat(m_fd.Get(), n, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode)) {
                 e.Link = true;
                 struct stat tst {};
-                if (fstatat(m_fd, n, &tst, 0) == 0) e.Kind = KindOfMode(tst.st_mode);
+                if (fstatat(m_fd.Get(), n, &tst, 0) == 0) e.Kind = KindOfMode(tst.st_mode);
             } else if (type == DT_UNKNOWN) {
                 e.Kind = KindOfMode(lst.st_mode);
             }
@@ -123,14 +125,13 @@ void TFolderListing::AddEntry(const char* n, unsigned char type) {
 }
 
 void TFolderListing::Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    m_fd.Reset();
 }
 
 std::int64_t TFolderListing::FileSystemMagic() const {
     // Asked only when the walk crosses onto another device, so not paid for every folder.
     struct statfs sfs {};
-    if (m_fd >= 0 && fstatfs(m_fd, &sfs) == 0) return static_cast<std::int64_t>(sfs.f_type);
+    if (m_fd.IsOpen() && fstatfs(m_fd.Get(), &sfs) == 0) return static_cast<std::int64_t>(sfs.f_type);
     return 0;
 }
 
@@ -138,19 +139,19 @@ TFindData TFolderListing::Basic(std::size_t i) const {
     TFindData d;
     d.Name = Name(i);
     d.Attr = AttributesOf(d.Name, m_entries[i].Kind, m_entries[i].Link);
-    d.FolderFd = m_fd;
+    d.FolderFd = m_fd.Get();
     return d;
 }
 
 TFindData TFolderListing::Stat(std::size_t i) const {
     TFindData d = Basic(i);
-    if (m_fd < 0) return d;
+    if (!m_fd.IsOpen()) return d;
     const char* name = m_names.data() + m_entries[i].Offset;
     struct statx sx {};
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    int rc = statx(m_fd, name, AT_NO_AUTOMOUNT, mask, &sx);
+    int rc = statx(m_fd.Get(), name, AT_NO_AUTOMOUNT, mask, &sx);
     if (rc != 0 && m_entries[i].Link)
-        rc = statx(m_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx);
+        rc = statx(m_fd.Get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx);
     if (rc != 0) return d;
     d.HasStat = true;
     TEntryKind kind = S_ISLNK(sx.stx_mode) ? TEntryKind::Other : KindOfMode(sx.stx_mode);

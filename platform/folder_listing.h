@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/find_data.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
 
@@ -20,7 +21,6 @@ class TFolderListing {
     TFolderListing() = default;
     TFolderListing(const TFolderListing&) = delete;
     TFolderListing& operator=(const TFolderListing&) = delete;
-    ~TFolderListing() { Close(); }
 
     // Opens `folder` (a path ending in "/") and reads all its entries except "." and "..". Returns
     // false when the folder cannot be opened; an error part-way keeps the entries read so far.
@@ -29,7 +29,7 @@ class TFolderListing {
     // The same for the subfolder `name` of an open listing: opened relative to it, which spares the
     // kernel a walk down the whole path for every folder.
     bool Read(const TFolderListing& parent, const char* name, const std::string& folder);
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_fd.IsOpen(); }
     // The entry is a symbolic link (its Kind is that of its target).
     bool IsLink(std::size_t i) const { return m_entries[i].Link; }
     // The NUL-terminated name of entry i.
@@ -39,6 +39,8 @@ class TFolderListing {
     // The device the open folder lives on (to keep a walk out of pseudo file systems).
     dev_t Device() const { return m_device; }
     ino_t Inode() const { return m_inode; }
+    // The open folder's own modification time (a listing kept elsewhere is stale once it moves).
+    TFileTime Modified() const { return m_modified; }
     // statfs's f_type of the open folder, 0 when unknown.
     std::int64_t FileSystemMagic() const;
 
@@ -64,9 +66,10 @@ class TFolderListing {
     bool ReadOpened();
     void AddEntry(const char* name, unsigned char type);
 
-    int m_fd = -1;
+    TUniqueFd m_fd;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    TFileTime m_modified;
     std::vector<char> m_buffer;
     std::vector<Entry> m_entries;
     std::vector<char> m_names;

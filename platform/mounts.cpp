@@ -36,6 +36,11 @@ constexpr std::array<std::string_view, 14> kBlockTypes = {"ext2",    "ext3", "ex
                                                           "f2fs",    "vfat", "exfat",    "ntfs", "ntfs3",
                                                           "fuseblk", "jfs",  "reiserfs", "zfs"};
 
+constexpr std::array<std::string_view, 16> kNetworkTypes = {
+    "nfs",       "nfs4",        "cifs",   "smb3",           "smbfs",      "9p",
+    "afs",       "ceph",        "lustre", "glusterfs",      "fuse.sshfs", "fuse.rclone",
+    "fuse.s3fs", "fuse.davfs2", "davfs",  "fuse.gvfsd-fuse"};
+
 }  // namespace
 
 std::vector<TMountPoint> ReadMounts(const std::string& mountinfoPath) {
@@ -91,6 +96,26 @@ bool IsPseudoFileSystemMagic(long long magic) {
         case 0xde5e81e4:  // efivarfs
         case 0x6e736673:  // nsfs
         case 0x67596969:  // rpc_pipefs
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsNetworkFileSystemType(std::string_view type) {
+    return std::find(kNetworkTypes.begin(), kNetworkTypes.end(), type) != kNetworkTypes.end();
+}
+
+bool IsNetworkFileSystemMagic(long long magic) {
+    switch (magic) {
+        case 0x6969:      // nfs
+        case 0x517b:      // smbfs
+        case 0xff534d42:  // cifs
+        case 0xfe534d42:  // smb2
+        case 0x01021997:  // 9p
+        case 0x5346414f:  // afs
+        case 0x00c36400:  // ceph
+        case 0x0bd00bd0:  // lustre
             return true;
         default:
             return false;

@@ -27,6 +27,10 @@ bool IsPseudoFileSystemType(std::string_view type);
 bool IsBlockDeviceFileSystemType(std::string_view type);
 // The same judgement from statfs's f_type, for when mountinfo cannot be read.
 bool IsPseudoFileSystemMagic(long long magic);
+// File systems served over the network (NFS, SMB, sshfs, ...): an index walks into one only when the
+// user names it, since listing it can take minutes and wake remote machines.
+bool IsNetworkFileSystemType(std::string_view type);
+bool IsNetworkFileSystemMagic(long long magic);
 
 // The devices of the pseudo file systems mounted now: a folder on one of them is not walked into.
 class TPseudoMounts {

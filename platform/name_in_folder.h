@@ -16,7 +16,7 @@ class TNameInFolder {
         : m_folder(std::move(folder)), m_name(std::move(name)), m_error(error) {}
 
     // False when the folder could not be opened (Error() says why).
-    bool Valid() const { return m_folder.Valid(); }
+    bool Valid() const { return m_folder.IsOpen(); }
     int Error() const { return m_error; }
     int Folder() const { return m_folder.Get(); }
     const char* Name() const { return m_name.c_str(); }

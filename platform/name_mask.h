@@ -25,8 +25,14 @@ class TNameMask {
     const std::string& Text() const { return m_text; }
 
   private:
+    bool MatchesPieces(std::string_view name) const;
+
     std::string m_text;
-    std::u32string m_folded;  // the pattern, folded, as code points
+    std::u32string m_folded;    // the pattern, folded, as code points
+    std::string m_asciiFolded;  // the same as bytes, when the mask is ASCII
+    bool m_ascii = false;
+    std::vector<std::string> m_pieces;  // an ASCII mask without "?": the texts between its stars
+    bool m_starsOnly = false;
     bool m_all = false;
 };
 

@@ -18,20 +18,19 @@ namespace corvid {
 // errno on failure, as open.
 int OpenPath(int folder, const std::string& path, int flags);
 
-// The folder a path's last name lives in, opened O_PATH (-1 on failure), and where that name begins.
-struct TParentFolder {
-    int Fd = -1;
-    std::size_t NameAt = 0;
-};
-TParentFolder OpenParentFolder(const std::string& path);
+// openat(2) that never passes through one of procfs's magic links (/proc/PID/exe, cwd, root, fd/*,
+// map_files/*): they lead into what another process holds open, past the permissions of the folders
+// on the way. Ordinary symbolic links are followed as openat follows them; a path through a magic
+// link fails with ELOOP. Where the kernel cannot tell magic links from others (before Linux 5.6, or a
+// sandbox that forbids openat2), a plain openat.
+int OpenWithoutMagicLinks(int folder, const char* path, int flags);
+// Whether OpenWithoutMagicLinks tells magic links apart here.
+bool MagicLinksRefused();
 
-// Whether `name` in `folder` (followed through links) lies on procfs, sysfs and the other kernel
-// file systems (IsPseudoFileSystemMagic): their files can be endless, change with every read or act
-// when read (/proc/kmsg). `device` is the st_dev a stat of the entry gave: a file system on a block
-// device is never one of them, so only the rest cost a look, which opens the entry O_PATH (no read,
-// no effect on the file).
-bool IsOnPseudoFileSystem(int folder, const char* name, dev_t device);
-// The same for a file already open as `fd`, whose fstat gave `device`.
+// Whether the file open as `fd` (O_PATH is enough) lies on procfs, sysfs and the other kernel file
+// systems (IsPseudoFileSystemMagic): their files can be endless, change with every read or act when
+// read (/proc/kmsg). `device` is its st_dev: a file system on a block device is never one of them, so
+// only the rest cost a look.
 bool IsPseudoFileSystemFile(int fd, dev_t device);
 
 // What a walk already knows of an entry it hands to a reader.
@@ -47,7 +46,9 @@ struct TListedEntry {
 // Opens `name` in `folder` for reading as a regular file: -1 when it cannot be opened or is none.
 // An entry not listed as a regular file is looked at first: a FIFO, socket or device is never opened
 // (opening some devices acts on them), nor a file of a pseudo file system (endless, or consumed by
-// reading). O_NONBLOCK covers a path that turns into a FIFO in between: its open returns at once.
+// reading). O_NONBLOCK covers a path that turns into a FIFO in between: its open returns at once. No
+// open passes through a magic link (OpenWithoutMagicLinks), and an entry listed as a regular file is
+// opened without following any link.
 int OpenListedFile(int folder, const char* name, const TListedEntry& listed);
 // After OpenListedFile, before reading: whether what was opened is a regular file off the pseudo file
 // systems; `st` gets its fstat.

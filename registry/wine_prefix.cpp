@@ -2,16 +2,13 @@
 
 #include <QSettings>
 
+#include "platform/desktop/program_settings.h"
 #include "platform/registry/registry.h"
 
 namespace corvid {
 namespace {
 
 const QString kPrefixKey = QStringLiteral("registry/prefix");
-
-QSettings ProgramSettings() {
-    return QSettings(QStringLiteral("Tarnwick"), QStringLiteral("rookery"));
-}
 
 }  // namespace
 

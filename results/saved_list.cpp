@@ -1,11 +1,15 @@
 #include "results/saved_list.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -13,6 +17,7 @@
 
 #include "platform/desktop/dialogs.h"
 #include "platform/desktop/whole_save.h"
+#include "platform/regular_file.h"
 
 namespace corvid {
 
@@ -26,6 +31,11 @@ constexpr std::size_t kMinRowBytes = 8;
 constexpr qsizetype kFlushBytes = 1 << 20;
 
 const QString kIoError = QStringLiteral("I/O Error");
+
+// One name of a folder's listing: no "/", and neither "." nor "..". Empty is a row without a name.
+bool IsPlainName(const QByteArray& name) {
+    return !name.contains('/') && name != "." && name != "..";
+}
 
 QString BareName(const QString& path) {
     return QFileInfo(path).fileName();
@@ -162,14 +172,19 @@ TSaveListResult SaveResultList(const TResultRows& rows, const QString& path) {
 QString LoadResultList(TResultRows& rows, const QString& path) {
     const QString name = BareName(path);
 
-    const QFileInfo info(path);
+    // FIFOs, devices and sockets are never read (reading one could block for ever), and the open
+    // itself never waits for a FIFO's writer.
+    TRegularFile opened = OpenRegularFile(AT_FDCWD, QFile::encodeName(path).toStdString());
     // A folder is no file, as when a list was deleted and a folder took its name.
-    if (!info.exists() || info.isDir()) return QStringLiteral("File \"%1\" does not exist!").arg(name);
-    // FIFOs, devices and sockets are never opened: reading one could block for ever.
-    if (!info.isFile()) return QStringLiteral("\"%1\" is not a ListView file!").arg(name);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (opened.Error == ENOENT || opened.Error == ENOTDIR ||
+        (opened.NotRegular && S_ISDIR(opened.Stat.st_mode)))
+        return QStringLiteral("File \"%1\" does not exist!").arg(name);
+    if (opened.NotRegular) return QStringLiteral("\"%1\" is not a ListView file!").arg(name);
+    if (!opened.IsOpen())
+        return QStringLiteral("Cannot open file \"%1\": %2")
+            .arg(name, QString::fromLocal8Bit(std::strerror(opened.Error)));
+    QFile file;
+    if (!file.open(opened.Fd.Release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return QStringLiteral("Cannot open file \"%1\": %2").arg(name, file.errorString());
 
     Reader in(file);
@@ -197,6 +212,13 @@ QString LoadResultList(TResultRows& rows, const QString& path) {
             cells << QString::fromUtf8(cell);
         }
         if (!whole) break;
+        // A row names a file in its folder: a name that leads elsewhere would have Open and Move to
+        // Trash act on a file outside the list.
+        if (!IsPlainName(caption))
+            return QStringLiteral(
+                       "\"%1\" is not a valid saved list: row %2 does not name a file in its folder.")
+                .arg(name)
+                .arg(r + 1);
         TResultRow row = MakeSavedRow(caption, cells, imageIndex);
         // The name and folder keep their bytes, also where they are not UTF-8.
         if (cellCount > 0) row.Folder = std::make_shared<const std::string>(location.toStdString());

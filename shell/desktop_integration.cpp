@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <string>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "shell/file_writer.h"
 
 namespace corvid {
@@ -35,7 +37,8 @@ enum class TFileKind {
     NemoFolder,
     NemoBackground,
     NautilusScript,
-    CajaScript
+    CajaScript,
+    IndexService
 };
 
 struct TOwnFile {
@@ -55,6 +58,7 @@ const TOwnFile kOwnFiles[] = {
     {TFileKind::NemoBackground, false, "nemo/actions/corvid-seek-background.nemo_action", 0644},
     {TFileKind::NautilusScript, false, "nautilus/scripts/Search Files   CS", 0755},
     {TFileKind::CajaScript, true, "caja/scripts/Search Files   CS", 0755},
+    {TFileKind::IndexService, true, "systemd/user/corvid-seek-index.service", 0644},
 };
 
 // A path as the file system takes it.
@@ -154,13 +158,16 @@ QByteArray Content(TFileKind kind, const QString& program) {
             return FileManagerScript(program, QStringLiteral("NAUTILUS"));
         case TFileKind::CajaScript:
             return FileManagerScript(program, QStringLiteral("CAJA"));
+        case TFileKind::IndexService:
+            return IndexServiceUnit(program);
     }
     return {};
 }
 
 bool IsOurs(const QString& path) {
     std::string bytes;
-    return ReadSmallFile(Native(path), kMarkSearchBytes, bytes) && bytes.find(kOwnMark) != std::string::npos;
+    return ReadRegularFile(Native(path), kMarkSearchBytes, bytes).Ok() &&
+           bytes.find(kOwnMark) != std::string::npos;
 }
 
 bool Exists(const QString& path) {
@@ -181,7 +188,7 @@ struct TUcaScan {
     std::vector<TUcaAction> Actions;
 };
 
-QByteArray XmlUnescaped(QByteArray text) {
+QByteArray XmlUnescaped(const QByteArray& text) {
     QXmlStreamReader reader(QByteArrayLiteral("<x>") + text + QByteArrayLiteral("</x>"));
     reader.readNextStartElement();
     return reader.readElementText().trimmed().toUtf8();
@@ -334,6 +341,18 @@ bool CacheIsStale(const QString& cache, const QString& source) {
 
 // ---- The XDG folders and the tools.
 
+namespace {
+
+// The absolute folders of a colon-separated list in the environment, else `fallback`.
+QStringList FolderList(const char* name, const QStringList& fallback) {
+    QStringList folders;
+    for (const QString& dir : qEnvironmentVariable(name).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir)) folders << WithoutTrailingSlash(dir);
+    return folders.isEmpty() ? fallback : folders;
+}
+
+}  // namespace
+
 TXdgFolders TXdgFolders::FromEnvironment() {
     TXdgFolders folders;
     const QString home = HomeFolder();
@@ -343,11 +362,22 @@ TXdgFolders TXdgFolders::FromEnvironment() {
     folders.ConfigHome = AbsoluteEnvironment("XDG_CONFIG_HOME");
     if (folders.ConfigHome.isEmpty() && !home.isEmpty())
         folders.ConfigHome = home + QStringLiteral("/.config");
-    for (const QString& dir :
-         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        if (QDir::isAbsolutePath(dir)) folders.ConfigDirs << WithoutTrailingSlash(dir);
-    if (folders.ConfigDirs.isEmpty()) folders.ConfigDirs << QStringLiteral("/etc/xdg");
+    folders.ConfigDirs = FolderList("XDG_CONFIG_DIRS", {QStringLiteral("/etc/xdg")});
+    folders.DataDirs =
+        FolderList("XDG_DATA_DIRS", {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
     return folders;
+}
+
+TSystemFiles FindSystemFiles(const TXdgFolders& folders) {
+    TSystemFiles found;
+    const QString id = QLatin1String(kApplicationId);
+    for (const QString& dir : folders.DataDirs) {
+        const QString entry = dir + QStringLiteral("/applications/") + id + QStringLiteral(".desktop");
+        const QString package = dir + QStringLiteral("/mime/packages/") + id + QStringLiteral(".xml");
+        if (found.DesktopEntry.isEmpty() && QFileInfo(entry).isFile()) found.DesktopEntry = entry;
+        if (found.MimePackage.isEmpty() && QFileInfo(package).isFile()) found.MimePackage = package;
+    }
+    return found;
 }
 
 bool TDesktopTools::Exists(const QString& program) const {
@@ -400,6 +430,38 @@ QString DesktopExecArgument(const QString& argument) {
     return KeyFileValue(PercentDoubled(quoted));
 }
 
+QString SystemdExecArgument(const QString& argument) {
+    // "%" starts a specifier and "$" a variable in a unit's command line: both are doubled. A word with
+    // anything but plain characters is put in double quotes, where only "\\" and "\"" need escaping.
+    QString text = argument;
+    text.replace(QLatin1Char('%'), QStringLiteral("%%")).replace(QLatin1Char('$'), QStringLiteral("$$"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:,=@%$-]+$"));
+    if (plain.match(text).hasMatch()) return text;
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QByteArray IndexServiceUnit(const QString& programPath) {
+    // Installed but not enabled: the index is kept fresh without the window only when the user asks
+    // (systemctl --user enable --now corvid-seek-index.service).
+    return Lines({
+        QStringLiteral("# %1. Enable it with: systemctl --user enable --now corvid-seek-index.service")
+            .arg(QLatin1String(kOwnMark)),
+        QStringLiteral("[Unit]"),
+        QStringLiteral("Description=Corvid Seek: keep the index of names fresh"),
+        QStringLiteral(""),
+        QStringLiteral("[Service]"),
+        QStringLiteral("Type=simple"),
+        QStringLiteral("ExecStart=%1 index --watch").arg(SystemdExecArgument(programPath)),
+        QStringLiteral("Restart=on-failure"),
+        QStringLiteral("Nice=10"),
+        QStringLiteral("IOSchedulingClass=idle"),
+        QStringLiteral(""),
+        QStringLiteral("[Install]"),
+        QStringLiteral("WantedBy=default.target"),
+    });
+}
+
 QString ShellQuoted(const QString& text) {
     QString out = text;
     out.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
@@ -416,49 +478,67 @@ QString LocalPathOfArgument(const QString& argument) {
 
 // ---- The files.
 
-QByteArray MimePackageXml() {
+namespace {
+
+// The icon of the program and its lists: the one a system package installs, else the theme's.
+QString EntryIcon(TEntryOwner owner) {
+    return owner == TEntryOwner::System ? QLatin1String(kApplicationId) : QStringLiteral("system-search");
+}
+
+// The lines of `lines` with `mark` put in as the second line when the file is the user's copy.
+QStringList Marked(QStringList lines, TEntryOwner owner, const QString& mark) {
+    if (owner == TEntryOwner::User) lines.insert(1, mark);
+    return lines;
+}
+
+}  // namespace
+
+QByteArray MimePackageXml(TEntryOwner owner) {
     // Both kinds of list begin with "LVF" and nothing in their first bytes tells them apart, so
     // only the first type claims the magic: a list whose name lost its extension opens as a saved
     // search. The globs decide before the magic does, and match the extension as exactly as the
     // program tests it.
-    return Lines({
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
-        QStringLiteral("<!-- %1 -->").arg(kMarkText),
-        QStringLiteral("<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"),
-        QStringLiteral("  <mime-type type=\"%1\">").arg(QLatin1String(kSavedSearchMimeType)),
-        QStringLiteral("    <comment>Corvid Seek saved search</comment>"),
-        QStringLiteral("    <icon name=\"system-search\"/>"),
-        QStringLiteral("    <glob pattern=\"*.cvq\" case-sensitive=\"true\"/>"),
-        QStringLiteral("    <magic priority=\"50\">"),
-        QStringLiteral("      <match type=\"string\" offset=\"0\" value=\"LVF\"/>"),
-        QStringLiteral("    </magic>"),
-        QStringLiteral("  </mime-type>"),
-        QStringLiteral("  <mime-type type=\"%1\">").arg(QLatin1String(kSavedDuplicatesMimeType)),
-        QStringLiteral("    <comment>Corvid Seek saved duplicate search</comment>"),
-        QStringLiteral("    <icon name=\"system-search\"/>"),
-        QStringLiteral("    <glob pattern=\"*.cvqq\" case-sensitive=\"true\"/>"),
-        QStringLiteral("  </mime-type>"),
-        QStringLiteral("</mime-info>"),
-    });
+    const QString icon = QStringLiteral("    <icon name=\"%1\"/>").arg(EntryIcon(owner));
+    return Lines(Marked(
+        {
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"),
+            QStringLiteral("<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"),
+            QStringLiteral("  <mime-type type=\"%1\">").arg(QLatin1String(kSavedSearchMimeType)),
+            QStringLiteral("    <comment>Corvid Seek saved search</comment>"),
+            icon,
+            QStringLiteral("    <glob pattern=\"*.cvq\" case-sensitive=\"true\"/>"),
+            QStringLiteral("    <magic priority=\"50\">"),
+            QStringLiteral("      <match type=\"string\" offset=\"0\" value=\"LVF\"/>"),
+            QStringLiteral("    </magic>"),
+            QStringLiteral("  </mime-type>"),
+            QStringLiteral("  <mime-type type=\"%1\">").arg(QLatin1String(kSavedDuplicatesMimeType)),
+            QStringLiteral("    <comment>Corvid Seek saved duplicate search</comment>"),
+            icon,
+            QStringLiteral("    <glob pattern=\"*.cvqq\" case-sensitive=\"true\"/>"),
+            QStringLiteral("  </mime-type>"),
+            QStringLiteral("</mime-info>"),
+        },
+        owner, QStringLiteral("<!-- %1 -->").arg(kMarkText)));
 }
 
-QByteArray ApplicationEntry(const QString& programPath) {
-    return Lines({
-        QStringLiteral("[Desktop Entry]"),
-        QStringLiteral("# %1").arg(kMarkText),
-        QStringLiteral("Type=Application"),
-        QStringLiteral("Version=1.4"),
-        QStringLiteral("Name=Corvid Seek"),
-        QStringLiteral("GenericName=File Search"),
-        QStringLiteral("Comment=Find files, duplicate files and keys of a Wine registry"),
-        QStringLiteral("Keywords=find;search;files;duplicates;registry;"),
-        QStringLiteral("Icon=system-search"),
-        QStringLiteral("Exec=%1 %F").arg(DesktopExecArgument(programPath)),
-        QStringLiteral("Terminal=false"),
-        QStringLiteral("Categories=Utility;FileTools;"),
-        QStringLiteral("MimeType=%1;%2;")
-            .arg(QLatin1String(kSavedSearchMimeType), QLatin1String(kSavedDuplicatesMimeType)),
-    });
+QByteArray ApplicationEntry(const QString& programPath, TEntryOwner owner) {
+    return Lines(Marked(
+        {
+            QStringLiteral("[Desktop Entry]"),
+            QStringLiteral("Type=Application"),
+            QStringLiteral("Version=1.4"),
+            QStringLiteral("Name=Corvid Seek"),
+            QStringLiteral("GenericName=File Search"),
+            QStringLiteral("Comment=Find files, duplicate files and keys of a Wine registry"),
+            QStringLiteral("Keywords=find;search;files;duplicates;registry;"),
+            QStringLiteral("Icon=%1").arg(EntryIcon(owner)),
+            QStringLiteral("Exec=%1 %F").arg(DesktopExecArgument(programPath)),
+            QStringLiteral("Terminal=false"),
+            QStringLiteral("Categories=Utility;FileTools;"),
+            QStringLiteral("MimeType=%1;%2;")
+                .arg(QLatin1String(kSavedSearchMimeType), QLatin1String(kSavedDuplicatesMimeType)),
+        },
+        owner, QStringLiteral("# %1").arg(kMarkText)));
 }
 
 QByteArray DolphinServiceMenu(const QString& programPath) {
@@ -608,6 +688,18 @@ TUcaEdit UcaWithoutOurAction(const QByteArray& uca) {
     return edit;
 }
 
+QString LauncherPath(const TXdgFolders& folders) {
+    return folders.DataHome + QStringLiteral("/corvid-seek/corvid-seek");
+}
+
+QByteArray LauncherScript(const QString& programPath) {
+    return Lines({
+        QStringLiteral("#!/bin/sh"),
+        QStringLiteral("# %1").arg(kMarkText),
+        QStringLiteral("exec %1 \"$@\"").arg(ShellQuoted(programPath)),
+    });
+}
+
 QStringList IntegrationFilePaths(const TXdgFolders& folders) {
     QStringList paths;
     for (const TOwnFile& file : kOwnFiles) paths << FullPath(folders, file);
@@ -623,6 +715,12 @@ void Record(const QString& path, const TWriteOutcome& outcome, TDesktopIntegrati
     if (outcome.Result == TWriteResult::Failed) report.Errors << QString::fromStdString(outcome.Error);
 }
 
+// A uca.xml read whole; one larger than we ever expect is left alone rather than cut.
+bool ReadWholeUca(const QString& path, std::string& bytes) {
+    const TReadResult read = ReadRegularFile(Native(path), kMaxUcaBytes, bytes);
+    return read.Ok() && !read.Truncated;
+}
+
 // Thunar reads the user's uca.xml instead of the system's: a new one starts as a copy of the
 // system's, so the actions Thunar comes with stay. Without Thunar nothing is written, so that a
 // later installed Thunar is not left without its own actions.
@@ -632,8 +730,7 @@ void InstallThunarAction(const TDesktopIntegrationSetup& setup, TDesktopTools& t
     QByteArray base;
     if (Exists(path)) {
         std::string bytes;
-        bool longer = false;
-        if (!ReadSmallFile(Native(path), kMaxUcaBytes, bytes, &longer) || longer) {
+        if (!ReadWholeUca(path, bytes)) {
             report.Errors
                 << QStringLiteral("Thunar's \"%1\" could not be read: our action was not added.").arg(path);
             return;
@@ -642,10 +739,8 @@ void InstallThunarAction(const TDesktopIntegrationSetup& setup, TDesktopTools& t
     } else {
         for (const QString& dir : setup.Folders.ConfigDirs) {
             std::string bytes;
-            bool longer = false;
-            if (ReadSmallFile(Native(dir + QStringLiteral("/Thunar/uca.xml")), kMaxUcaBytes, bytes,
-                              &longer) &&
-                !longer && ScanUca(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).Ok) {
+            if (ReadWholeUca(dir + QStringLiteral("/Thunar/uca.xml"), bytes) &&
+                ScanUca(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).Ok) {
                 base = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
                 break;
             }
@@ -665,8 +760,7 @@ void RemoveThunarAction(const TDesktopIntegrationSetup& setup, TDesktopIntegrati
     const QString path = UcaPath(setup.Folders);
     if (!Exists(path)) return;
     std::string bytes;
-    bool longer = false;
-    if (!ReadSmallFile(Native(path), kMaxUcaBytes, bytes, &longer) || longer) {
+    if (!ReadWholeUca(path, bytes)) {
         report.Errors
             << QStringLiteral("Thunar's \"%1\" could not be read: our action is still in it.").arg(path);
         return;
@@ -677,6 +771,50 @@ void RemoveThunarAction(const TDesktopIntegrationSetup& setup, TDesktopIntegrati
         return;
     }
     Record(path, WriteFileKeepingMode(Native(path), edit.Bytes.toStdString(), 0644), report);
+}
+
+// GLib looks a desktop entry's program up before it expands "%%", so it refuses an entry whose
+// program path holds "%": such a program is started through a launcher of ours, whose own path has
+// none. The program the application entry starts is returned; a launcher no longer needed goes.
+QString InstallLauncher(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
+    QString launcher = LauncherPath(setup.Folders);
+    const bool ours = Exists(launcher) && IsOurs(launcher);
+    if (!setup.ProgramPath.contains(QLatin1Char('%'))) {
+        if (ours) ::unlink(Native(launcher).c_str());
+        return setup.ProgramPath;
+    }
+    if (launcher.contains(QLatin1Char('%'))) {
+        report.Errors << QStringLiteral(
+                             "The program's path and the data folder \"%1\" both hold \"%\", which the "
+                             "desktop's launchers cannot start.")
+                             .arg(setup.Folders.DataHome);
+        return setup.ProgramPath;
+    }
+    if (Exists(launcher) && !ours) {
+        report.Errors << QStringLiteral("\"%1\" is not Corvid Seek's: left as it is.").arg(launcher);
+        return setup.ProgramPath;
+    }
+    Record(launcher,
+           WriteFileIfChanged(Native(launcher), LauncherScript(setup.ProgramPath).toStdString(), 0755),
+           report);
+    return launcher;
+}
+
+// Removes a file of ours; false (said in the report) when it stays.
+bool RemoveOwnFile(const QString& path, TDesktopIntegrationReport& report) {
+    if (::unlink(Native(path).c_str()) != 0) {
+        report.Errors << QStringLiteral("\"%1\" could not be removed.").arg(path);
+        return false;
+    }
+    report.Removed << path;
+    return true;
+}
+
+// The system package's entry and file types serve the user as well: a copy of ours beside them
+// would show the program twice in the menu, and two definitions of one type may disagree.
+bool LeftToSystem(TFileKind kind, const TSystemFiles& system) {
+    return (kind == TFileKind::Application && !system.DesktopEntry.isEmpty()) ||
+           (kind == TFileKind::MimePackage && !system.MimePackage.isEmpty());
 }
 
 bool FoldersKnown(const TDesktopIntegrationSetup& setup, TDesktopIntegrationReport& report) {
@@ -697,15 +835,26 @@ TDesktopIntegrationReport InstallDesktopIntegration(const TDesktopIntegrationSet
         return report;
     }
     bool mimeChanged = false, applicationChanged = false;
+    const TSystemFiles system = FindSystemFiles(setup.Folders);
+    const QString entryProgram = InstallLauncher(setup, report);
     for (const TOwnFile& file : kOwnFiles) {
         const QString path = FullPath(setup.Folders, file);
+        if (LeftToSystem(file.Kind, system)) {
+            // A copy written before the package was installed goes.
+            if (Exists(path) && IsOurs(path) && RemoveOwnFile(path, report)) {
+                mimeChanged |= file.Kind == TFileKind::MimePackage;
+                applicationChanged |= file.Kind == TFileKind::Application;
+            }
+            continue;
+        }
         // A file of that name that is not ours (the user's own script, say) stays as it is.
         if (Exists(path) && !IsOurs(path)) {
             report.Errors << QStringLiteral("\"%1\" is not Corvid Seek's: left as it is.").arg(path);
             continue;
         }
+        const QString program = file.Kind == TFileKind::Application ? entryProgram : setup.ProgramPath;
         const TWriteOutcome outcome =
-            WriteFileIfChanged(Native(path), Content(file.Kind, setup.ProgramPath).toStdString(), file.Mode);
+            WriteFileIfChanged(Native(path), Content(file.Kind, program).toStdString(), file.Mode);
         Record(path, outcome, report);
         if (outcome.Result == TWriteResult::Written) {
             mimeChanged |= file.Kind == TFileKind::MimePackage;
@@ -733,14 +882,17 @@ TDesktopIntegrationReport UninstallDesktopIntegration(const TDesktopIntegrationS
     bool mimeRemoved = false, applicationRemoved = false;
     for (const TOwnFile& file : kOwnFiles) {
         const QString path = FullPath(setup.Folders, file);
-        if (!Exists(path) || !IsOurs(path)) continue;
-        if (::unlink(Native(path).c_str()) != 0) {
-            report.Errors << QStringLiteral("\"%1\" could not be removed.").arg(path);
-            continue;
-        }
-        report.Removed << path;
+        if (!Exists(path) || !IsOurs(path) || !RemoveOwnFile(path, report)) continue;
         mimeRemoved |= file.Kind == TFileKind::MimePackage;
         applicationRemoved |= file.Kind == TFileKind::Application;
+    }
+    if (const QString launcher = LauncherPath(setup.Folders); Exists(launcher) && IsOurs(launcher)) {
+        if (::unlink(Native(launcher).c_str()) == 0) {
+            report.Removed << launcher;
+            ::rmdir(Native(QFileInfo(launcher).path()).c_str());  // only when nothing else is in it
+        } else {
+            report.Errors << QStringLiteral("\"%1\" could not be removed.").arg(launcher);
+        }
     }
     RemoveThunarAction(setup, report);
     if (mimeRemoved) RunTool(tools, kMimeTool, setup.Folders.DataHome + QStringLiteral("/mime"), report);

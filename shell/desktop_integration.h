@@ -6,6 +6,8 @@
 // only files of our own (each carries kOwnMark) and our own actions in Thunar's shared uca.xml.
 // Nothing else is changed: not the user's default applications (mimeapps.list), not another
 // program's files. The desktop and MIME databases are updated afterwards when their tools exist.
+// Where a system package installed the desktop entry and the MIME package, those are used: no second
+// copy is written for the user (an earlier one of ours is taken away), only the folder actions.
 //
 // Plain files and short tool runs: a few milliseconds when nothing changed. It touches no widget,
 // so start-up may run it on a worker thread.
@@ -21,6 +23,7 @@ struct TXdgFolders {
     QString DataHome;        // $XDG_DATA_HOME, else ~/.local/share; no trailing "/"
     QString ConfigHome;      // $XDG_CONFIG_HOME, else ~/.config
     QStringList ConfigDirs;  // $XDG_CONFIG_DIRS, else /etc/xdg: where Thunar's default actions live
+    QStringList DataDirs;    // $XDG_DATA_DIRS, else /usr/local/share and /usr/share: a package's files
 
     // From the environment; relative values are ignored, as the rules say. Empty homes when there
     // is no home folder at all.
@@ -64,8 +67,19 @@ TDesktopIntegrationReport UninstallDesktopIntegration(const TDesktopIntegrationS
 // "file://" URI becomes its local path; any other text is returned as it is.
 QString LocalPathOfArgument(const QString& argument);
 
+// The desktop entry and the MIME package a system package installed, the first of each found in the
+// data folders; empty where there is none.
+struct TSystemFiles {
+    QString DesktopEntry;
+    QString MimePackage;
+};
+TSystemFiles FindSystemFiles(const TXdgFolders& folders);
+
 // ---- What is written, for tests and for the curious.
 
+// The program's name on the desktop: a system package's desktop entry, MIME package, icon and
+// software-centre entry are named after it.
+inline constexpr const char* kApplicationId = "io.github.tarnwick.CorvidSeek";
 inline constexpr const char* kOwnMark = "Written by Corvid Seek";
 inline constexpr const char* kSavedSearchMimeType = "application/x-corvid-seek-search";
 inline constexpr const char* kSavedDuplicatesMimeType = "application/x-corvid-seek-duplicates";
@@ -75,14 +89,23 @@ inline constexpr const char* kThunarActionId = "corvid-seek-search-files";
 
 // The full paths of the files we own (Thunar's shared uca.xml is not one of them).
 QStringList IntegrationFilePaths(const TXdgFolders& folders);
+// Where the launcher goes that the application entry starts when the program's path holds "%" (GLib
+// cannot load an entry naming such a path), and what it holds: it runs the program with its arguments.
+QString LauncherPath(const TXdgFolders& folders);
+QByteArray LauncherScript(const QString& programPath);
 
-QByteArray MimePackageXml();
-QByteArray ApplicationEntry(const QString& programPath);
+// Who the desktop entry and the MIME package are for: the user (written at each start, marked as ours,
+// with the theme's search icon) or a system package (made by the build, with the program's own icon).
+enum class TEntryOwner { User, System };
+QByteArray MimePackageXml(TEntryOwner owner = TEntryOwner::User);
+QByteArray ApplicationEntry(const QString& programPath, TEntryOwner owner = TEntryOwner::User);
 QByteArray DolphinServiceMenu(const QString& programPath);
 QByteArray NemoFolderAction(const QString& programPath);
 QByteArray NemoBackgroundAction(const QString& programPath);
 // The file-manager script; `variablePrefix` is "NAUTILUS" or "CAJA".
 QByteArray FileManagerScript(const QString& programPath, const QString& variablePrefix);
+// The systemd user unit that runs `corvid-seek index --watch`: written, never enabled by us.
+QByteArray IndexServiceUnit(const QString& programPath);
 // Our <action> element for Thunar's uca.xml (without a line end).
 QByteArray ThunarAction(const QString& programPath, const QByteArray& lineEnd = "\n");
 
@@ -99,6 +122,8 @@ TUcaEdit UcaWithoutOurAction(const QByteArray& uca);
 // Quoting for the three command-line languages the files speak.
 // An Exec argument of a desktop entry, quoted by its rules and escaped as a string value.
 QString DesktopExecArgument(const QString& argument);
+// A word of a systemd unit's command line.
+QString SystemdExecArgument(const QString& argument);
 // A POSIX shell word in single quotes.
 QString ShellQuoted(const QString& text);
 

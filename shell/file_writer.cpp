@@ -11,6 +11,9 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/file_replace.h"
+#include "platform/regular_file.h"
+
 namespace corvid {
 namespace {
 
@@ -22,11 +25,6 @@ std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool MakeFolders(const std::string& folder, std::string& error) {
@@ -47,31 +45,12 @@ bool MakeFolders(const std::string& folder, std::string& error) {
     return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// A new file beside `target` holding `bytes`, synced to disk; its path, or empty with `error`. The
-// name begins with a dot so that no folder listing shows it in the moment it exists.
+// A new file beside `target` holding `bytes`; its path, or empty with `error`.
 std::string WriteTemporary(const std::string& target, std::string_view bytes, mode_t mode,
                            std::string& error) {
-    std::string temp = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = Failure("Cannot write", target, errno);
-        return {};
-    }
-    const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    const int writeError = errno;
-    if (close(fd) != 0 || !ok) {
-        error = Failure("Cannot write", target, ok ? errno : writeError);
-        unlink(temp.c_str());
+    std::string temp;
+    if (const int failed = WriteFileBeside(target, bytes, mode, temp); failed != 0) {
+        error = Failure("Cannot write", target, failed);
         return {};
     }
     return temp;
@@ -98,8 +77,8 @@ TWriteOutcome Write(const std::string& path, std::string_view bytes, std::option
             return outcome;
         }
         std::string old;
-        bool longer = false;
-        if (ReadSmallFile(target, bytes.size(), old, &longer) && !longer && old == bytes) {
+        const TReadResult read = ReadRegularFile(target, bytes.size(), old);
+        if (read.Ok() && !read.Truncated && old == bytes) {
             if (fixedMode && (st.st_mode & 07777) != *fixedMode && chmod(target.c_str(), *fixedMode) != 0) {
                 outcome.Error = Failure("Cannot set the permissions of", target, errno);
                 return outcome;
@@ -111,11 +90,8 @@ TWriteOutcome Write(const std::string& path, std::string_view bytes, std::option
     } else if (!MakeFolders(FolderOf(target), outcome.Error)) {
         return outcome;
     }
-    const std::string temp = WriteTemporary(target, bytes, mode, outcome.Error);
-    if (temp.empty()) return outcome;
-    if (rename(temp.c_str(), target.c_str()) != 0) {
-        outcome.Error = Failure("Cannot write", target, errno);
-        unlink(temp.c_str());
+    if (const int failed = ReplaceFileWhole(target, bytes, mode); failed != 0) {
+        outcome.Error = Failure("Cannot write", target, failed);
         return outcome;
     }
     outcome.Result = TWriteResult::Written;
@@ -174,39 +150,6 @@ TWriteOutcome WriteFileIfMissing(const std::string& path, std::string_view bytes
         outcome.Error = Failure("Cannot write", path, error);
     }
     return outcome;
-}
-
-bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes, bool* truncated) {
-    bytes.clear();
-    if (truncated) *truncated = false;
-    // Not blocking: a pipe put where a file was expected must not hang the program.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    bytes.resize(limit + 1);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    if (got > limit) {
-        got = limit;
-        if (truncated) *truncated = true;
-    }
-    bytes.resize(got);
-    return true;
 }
 
 }  // namespace corvid

@@ -30,8 +30,4 @@ TWriteOutcome WriteFileKeepingMode(const std::string& path, std::string_view byt
 // never replaced, not even one that appears while the file is being written. Its folder must exist.
 TWriteOutcome WriteFileIfMissing(const std::string& path, std::string_view bytes, mode_t mode);
 
-// Reads at most `limit` bytes of a regular file (a symbolic link followed). False when there is no
-// such file or it cannot be read; `truncated` tells a file longer than the limit.
-bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& bytes, bool* truncated = nullptr);
-
 }  // namespace corvid

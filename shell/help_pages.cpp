@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <string>
 
+#include "platform/regular_file.h"
 #include "shell/file_writer.h"
 #include "shell/mhtml.h"
 
@@ -84,8 +85,9 @@ THelpDocument LoadHelpPage(const QString& path) {
     if (info.size() > kMaxHelpPageBytes)
         return Message(path, QStringLiteral("is too large to be a help page."), kDeleteAndWriteAgain);
     std::string bytes;
-    if (!ReadSmallFile(QFile::encodeName(path).toStdString(), static_cast<std::size_t>(kMaxHelpPageBytes),
-                       bytes))
+    if (!ReadRegularFile(QFile::encodeName(path).toStdString(), static_cast<std::size_t>(kMaxHelpPageBytes),
+                         bytes)
+             .Ok())
         return Message(path, QStringLiteral("cannot be read."), kDeleteAndWriteAgain);
 
     const TMhtmlDocument mhtml = ReadMhtml(bytes);

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "platform/desktop/dialogs.h"
+#include "platform/desktop/program_settings.h"
 
 namespace corvid {
 
@@ -18,9 +19,7 @@ const QChar kDelimiter = u'>';
 // The history's home: the per-user settings of the program, in its own group.
 class HistorySettings {
   public:
-    HistorySettings() : m_settings(QStringLiteral("Tarnwick"), QStringLiteral("rookery")) {
-        m_settings.beginGroup(kGroup);
-    }
+    HistorySettings() : m_settings(ProgramSettings()) { m_settings.beginGroup(kGroup); }
     QSettings* operator->() { return &m_settings; }
 
     // The stored value; an absent one reads as empty. The INI reader turns an unquoted value

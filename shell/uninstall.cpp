@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "platform/desktop/program_settings.h"
+
 namespace corvid {
 namespace {
 
 void RemoveSettings() {
-    QSettings settings(QStringLiteral("Tarnwick"), QStringLiteral("rookery"));
+    QSettings settings = ProgramSettings();
     const QString file = settings.fileName();
     settings.clear();
     settings.sync();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build needs, when any is missing. Safe to run again.
+# Installs the Debian 12 packages the build needs, and any named as arguments (tools/package.sh
+# names its own), when any is missing. Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev                 # tests
   qt6-base-dev qt6-qpa-plugins              # the window (and the offscreen platform for its tests)
   libdeflate-dev libxxhash-dev              # duplicate detection: CRC-32 and a 128-bit confirmation hash
+  groff-base                                # the manual page's test renders it
+  bash-completion zsh fish                  # the completion tests run the completions in each shell
+  "$@"
 )
 
 missing=()

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 base=${1:-$(cat .ci/lint-base)}
-sources='^(platform|engine|results|findpage|duplicates|registry|bookmarks|shell|ui|cli|app)/'
+sources='^(platform|engine|results|findpage|duplicates|index|registry|bookmarks|shell|ui|cli|app)/'
 [ -f build/compile_commands.json ] || { echo "lint: build/compile_commands.json is missing (run tools/build.sh)"; exit 1; }
 
 if [ "$base" = all ] || ! git cat-file -e "$base^{commit}" 2>/dev/null; then
@@ -40,9 +40,16 @@ fi
 echo "== functions nothing calls"
 # Virtual functions of Qt's classes: Qt calls them, which a look at our code alone cannot see.
 qt_virtuals='^(parent|index|data|setData|rowCount|columnCount|headerData|flags|sort|canFetchMore|fetchMore|hasChildren|roleNames|mimeData|mimeTypes|event|eventFilter|[a-zA-Z]+Event|loadResource|sizeHint|minimumSizeHint|paint|createEditor|setEditorData|setModelData|updateEditorGeometry|validate|fixup|run|timerEvent|accept|reject|done|exec|closeEvent|showEvent|hideEvent|changeEvent)$'
-cppcheck --enable=unusedFunction --project=build/compile_commands.json -i build/ -i tests/ -i bench/ -i fuzz/ \
-  --quiet --template='{file}|{line}|{message}' 2>&1 |
-  grep "is never used" |
+# The program's own sources, found from the checkout's root as their includes name them (the compile
+# commands also list generated files of targets not built).
+mapfile -t program < <(git ls-files -- '*.cpp' | grep -E "$sources")
+if ! cppcheck --enable=unusedFunction -I . --quiet --template='{file}|{line}|{message}' "${program[@]}" \
+    > build/lint-cppcheck.log 2>&1; then
+  cat build/lint-cppcheck.log
+  echo "lint: cppcheck failed"
+  exit 1
+fi
+{ grep "is never used" build/lint-cppcheck.log || true; } |
   while IFS='|' read -r file line message; do
     name=$(sed -E "s/.*function '([^']+)'.*/\1/" <<<"$message")
     [[ $name =~ $qt_virtuals ]] && continue

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/code_page.h"
+#include "platform/regular_file.h"
 #include "platform/utf8.h"
 
 namespace corvid {
@@ -53,7 +54,10 @@ void AdviseHugePages(const void* p, std::size_t bytes) {
     const auto begin = reinterpret_cast<std::uintptr_t>(p);
     const std::uintptr_t start = (begin + kHuge - 1) & ~(kHuge - 1);
     const std::uintptr_t end = (begin + bytes) & ~(kHuge - 1);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    // The aligned start as an offset into the buffer, so the pointer keeps its provenance.
+    if (end > start)
+        ::madvise(const_cast<char*>(static_cast<const char*>(p)) + (start - begin), end - start,
+                  MADV_HUGEPAGE);
 #else
     (void)p;
     (void)bytes;
@@ -840,20 +844,18 @@ TRegFile ParseRegFile(std::string_view bytes) {
 }
 
 bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "Cannot read " + path + ": " + std::strerror(errno);
+    // The Wine server replaces these files by rename, but anyone who can write the prefix can put a
+    // FIFO there: opened plainly, it would hold the search in open() for ever.
+    const TRegularFile opened = OpenRegularFile(AT_FDCWD, path);
+    if (!opened.IsOpen()) {
+        error = "Cannot read " + path + ": " +
+                (opened.NotRegular ? std::string("not a regular file") : std::strerror(opened.Error));
         return false;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "Cannot read " + path + ": not a regular file";
-        ::close(fd);
-        return false;
-    }
+    const int fd = opened.Fd.Get();
+    const struct stat& st = opened.Stat;
     if (static_cast<std::uint64_t>(st.st_size) > kMaxRegFileSize) {
         error = path + " is too large to be a registry file (" + std::to_string(st.st_size) + " bytes)";
-        ::close(fd);
         return false;
     }
     // Read to the end rather than trust the size: the file may be replaced or grow meanwhile, and
@@ -867,7 +869,6 @@ bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
         if (have == capacity) {
             if (capacity > kMaxRegFileSize) {
                 error = path + " is too large to be a registry file";
-                ::close(fd);
                 return false;
             }
             std::size_t grown = std::min<std::size_t>(capacity * 2, kMaxRegFileSize + 1);
@@ -880,13 +881,11 @@ bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error) {
         if (n < 0) {
             if (errno == EINTR) continue;
             error = "Cannot read " + path + ": " + std::strerror(errno);
-            ::close(fd);
             return false;
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     file = ParseRegFile(std::string_view(bytes.get(), have));
     return true;
 }

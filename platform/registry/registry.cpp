@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 
 #include "platform/ascii.h"
+#include "platform/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace corvid {
 namespace {
@@ -273,6 +273,19 @@ int TRegistryLoader::FilesParsed() const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The first line of the prefix's "wineserver" file names a folder: a path, never more than this.
+constexpr std::size_t kMaxNamedFolder = 4096;
+
+// A folder itself (not a link to one) that belongs to this user.
+bool IsOwnFolder(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+}  // namespace
+
 std::vector<std::string> WineServerFolders(const std::string& prefix) {
     std::vector<std::string> folders;
     struct stat st {};
@@ -282,9 +295,10 @@ std::vector<std::string> WineServerFolders(const std::string& prefix) {
                   static_cast<unsigned long long>(st.st_ino));
     // Debian's builds make a private folder with mkdtemp ("wine-XXXXXX" in $TMPDIR, else /tmp)
     // and write its name into the prefix.
-    std::ifstream named(prefix + "/wineserver");
     std::string line;
-    if (named && std::getline(named, line) && !line.empty() && line.find('\0') == std::string::npos) {
+    if (!ReadRegularFile(prefix + "/wineserver", kMaxNamedFolder, line).Ok()) line.clear();
+    if (const std::size_t end = line.find('\n'); end != std::string::npos) line.resize(end);
+    if (!line.empty() && line.find('\0') == std::string::npos) {
         if (line[0] == '/') {
             folders.push_back(line + name);
         } else if (line.find('/') == std::string::npos) {
@@ -300,12 +314,15 @@ std::vector<std::string> WineServerFolders(const std::string& prefix) {
 
 bool WineServerRunning(const std::string& prefix) {
     for (const std::string& folder : WineServerFolders(prefix)) {
-        std::string lockPath = folder + "/lock";
-        int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) {
+        // Any user may make /tmp/.wine-UID before the server does; the server refuses to run in a
+        // folder, or below one, that is not the user's own, and so does this check.
+        if (!IsOwnFolder(folder.substr(0, folder.rfind('/'))) || !IsOwnFolder(folder)) continue;
+        const TRegularFile lock = OpenRegularFile(AT_FDCWD, folder + "/lock", TLinks::Refuse);
+        if (!lock.IsOpen()) {
             // A lock we may not open: the socket tells instead.
             struct stat st {};
-            if (errno == EACCES && ::stat((folder + "/socket").c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            if (lock.Error == EACCES && ::lstat((folder + "/socket").c_str(), &st) == 0 &&
+                S_ISSOCK(st.st_mode))
                 return true;
             continue;
         }
@@ -314,9 +331,7 @@ bool WineServerRunning(const std::string& prefix) {
         fl.l_whence = SEEK_SET;
         fl.l_start = 0;
         fl.l_len = 1;
-        bool held = ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-        ::close(fd);
-        if (held) return true;
+        if (::fcntl(lock.Fd.Get(), F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) return true;
     }
     return false;
 }

@@ -3,9 +3,6 @@
 // what the split could break.
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,65 +11,33 @@
 #include <vector>
 
 #include "tests/registry/reg_fixture.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_tree.h"
-
-extern char** environ;
 
 namespace {
 
-struct TRun {
-    int Status = -1;
-    std::string Output;  // standard output and error together
-};
+using corvid::test::TProgramRun;
 
-// Runs the program with `args` and `env` (no shell), and collects what it writes; with `output`, its
-// standard output goes to that file instead.
-TRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                const char* output = nullptr) {
-    TRun run;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output != nullptr)
-        posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY, 0);
-    else
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    std::vector<char*> argv{const_cast<char*>(CORVID_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, CORVID_PROGRAM, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned == 0) {
-        char buffer[4096];
-        ssize_t n = 0;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            run.Output.append(buffer, static_cast<std::size_t>(n));
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.Status = WEXITSTATUS(status);
-    }
-    close(pipeFds[0]);
-    return run;
+// Runs the program with `args` and `env`; with `output`, its standard output goes to that file.
+TProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       const char* output = nullptr) {
+    std::vector<std::string> argv{CORVID_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return corvid::test::RunProgram(argv, env, {.OutputFile = output});
 }
 
 TEST(Program, RunsACommandWithoutLoadingTheWindow) {
     corvid::test::TempTree tree;
     tree.File("a/found.txt", "x");
     tree.File("a/other.md", "x");
-    const TRun run = RunProgram({"find", "--name", "*.txt", tree.Path("a")}, {});
+    const TProgramRun run = RunProgram({"find", "--name", "*.txt", tree.Path("a")}, {});
     EXPECT_EQ(run.Status, 0) << run.Output;
     EXPECT_NE(run.Output.find(tree.Path("a/found.txt") + "\n"), std::string::npos) << run.Output;
     EXPECT_EQ(run.Output.find("other.md"), std::string::npos) << run.Output;
 }
 
 TEST(Program, WithoutADisplaySaysSoInsteadOfOpeningTheWindow) {
-    const TRun run = RunProgram({}, {});
+    const TProgramRun run = RunProgram({}, {});
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Output.find("no display to open the window on"), std::string::npos) << run.Output;
 }
@@ -107,7 +72,7 @@ TEST(Program, AFailedWriteToStandardOutputIsToldInOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.Args));
-        const TRun run = RunProgram(c.Args, {}, "/dev/full");
+        const TProgramRun run = RunProgram(c.Args, {}, "/dev/full");
         EXPECT_EQ(run.Status, 1);
         const std::string told = std::string(c.Speaker) + "cannot write to standard output: ";
         const std::size_t at = run.Output.find(told);
@@ -139,7 +104,7 @@ TEST(Program, AnUnknownOptionOpensNoWindow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Joined(c.Args));
-        const TRun run = RunProgram(c.Args, {});
+        const TProgramRun run = RunProgram(c.Args, {});
         EXPECT_EQ(run.Status, c.Status);
         if (c.Status == 2)
             EXPECT_EQ(run.Output, c.Says);
@@ -149,10 +114,11 @@ TEST(Program, AnUnknownOptionOpensNoWindow) {
 }
 
 TEST(Program, HelpListsTheCommands) {
-    const TRun run = RunProgram({"--help"}, {});
+    const TProgramRun run = RunProgram({"--help"}, {});
     EXPECT_EQ(run.Status, 0);
-    for (const char* line : {"\n  find    find files", "\n  dups    find identical files",
-                             "\n  reg     search the registry", "\n  -h, --help  "})
+    for (const char* line :
+         {"\n  find     find files", "\n  index    build, update or keep fresh the index",
+          "\n  dups     find identical files", "\n  reg      search the registry", "\n  -h, --help  "})
         EXPECT_NE(run.Output.find(line), std::string::npos) << line;
 }
 

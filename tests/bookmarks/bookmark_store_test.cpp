@@ -355,6 +355,80 @@ TEST_F(BookmarkStoreTest, TidyingSortsAndDropsBlankLinesAndLeavesATidyFileAlone)
     EXPECT_FALSE(store.Exists());
 }
 
+// Start-up writes the default store when there is none and tidies the one there (as the window does
+// it): a store this program did not write is never rewritten, only reported, once.
+TEST_F(BookmarkStoreTest, StartUpLeavesAStoreItDidNotWriteAsItIs) {
+    const std::string notes = "b notes\na notes\n";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why;     // the end of the one message
+        bool notes = false;  // the user's notes exist (a dangling link must not bring them into being)
+    };
+    const std::vector<Case> cases = {
+        {.name = "a link to the user's notes",
+         .make = [&] { tree.Symlink("data/fdata.dat", tree.File("notes.txt", notes)); },
+         .why = "it is a link. A bookmark saved later replaces the link with a file of its own.",
+         .notes = true},
+        {.name = "a link to nothing",
+         .make = [&] { tree.Symlink("data/fdata.dat", tree.Path("notes.txt")); },
+         .why = "it is a link. A bookmark saved later replaces the link with a file of its own."},
+        {.name = "a binary file",
+         .make = [&] { WriteStore(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR z#y\n", 20)); },
+         .why = "it holds bytes that are not text."},
+        {.name = "UTF-16 text",
+         .make =
+             [&] {
+                 WriteStore(
+                     std::string("\xff\xfe"
+                                 "b\0#\0t\0#\0#\0K\0\r\0\n\0",
+                                 20));
+             },
+         .why = "it is UTF-16 text, not the bookmarks' 8-bit text."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(StorePath());
+        std::filesystem::remove(tree.Path("notes.txt"));
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(lstat(StorePath().c_str(), &before), 0);
+        const QByteArray bytes = StoreBytes();
+        dialogs.shown.clear();
+
+        WriteDefaultStore(DataFolder(), dialogs);
+        TBookmarkStore(DataFolder(), dialogs).Tidy();
+
+        struct stat after {};
+        ASSERT_EQ(lstat(StorePath().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(StoreBytes(), bytes);
+        EXPECT_EQ(std::filesystem::exists(tree.Path("notes.txt")), c.notes);
+        EXPECT_EQ(dialogs.Messages(),
+                  QStringList{"The bookmarks file \"" + DataFolder() +
+                              "fdata.dat\" was not tidied and is left as it is: " + c.why});
+    }
+}
+
+// An edit saves the store over its own name: a link there is replaced by a file, and the file it named
+// keeps its bytes.
+TEST_F(BookmarkStoreTest, ASaveReplacesALinkNotTheFileItNames) {
+    const std::string notes = tree.File("notes.txt", "a#1##K\r\n");
+    tree.Symlink("data/fdata.dat", notes);
+    TBookmarkStore store(DataFolder(), dialogs);
+    TStoreLines lines = *store.Read();
+    EXPECT_EQ(lines, Lines({"a#1##K"}));
+    ASSERT_TRUE(store.AppendLine(lines, "b#2##K"));
+    struct stat st {};
+    ASSERT_EQ(lstat(StorePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(StoreBytes(), QByteArray("a#1##K\r\nb#2##K\r\n"));
+    QFile kept(QString::fromStdString(notes));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("a#1##K\r\n"));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(BookmarkStoreTest, TheDefaultStoreHoldsTheThirteenBookmarks) {
     struct Row {
         const char* category;

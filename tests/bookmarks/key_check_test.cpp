@@ -61,22 +61,20 @@ class KeyCheckTest : public test::StoreFixture {
     TKeyCheck check;
 };
 
-TEST(RootNames, ValidRootKeyLooksAtTheFirstComponentInUpperCase) {
+TEST(RootNames, TheRootMarkLooksAtTheFirstComponentInAnyCase) {
     struct Case {
         const char* text;
-        bool valid;
-        const char* mark;  // of the same text
+        const char* mark;
     };
     const std::vector<Case> cases = {
-        {"HKEY_LOCAL_MACHINE\\Software", true, "hlm"}, {"hkey_users", true, "hcuss"},
-        {"Hkey_Classes_Root\\", true, "hcr"},          {"HKEY_CURRENT_USER\\x\\y", true, "hcu"},
-        {"HKEY_CURRENT_CONFIG", true, "hcc"},          {"HKEY_USERS ", false, "nepoznat"},
-        {"HKEY_CLASSES_ROOTS\\x", false, "nepoznat"},  {"Software\\HKEY_USERS", false, "nepoznat"},
-        {"HKCU\\Software", false, "nepoznat"},         {"", false, "nepoznat"},
+        {"HKEY_LOCAL_MACHINE\\Software", "hlm"}, {"hkey_users", "hcuss"},
+        {"Hkey_Classes_Root\\", "hcr"},          {"HKEY_CURRENT_USER\\x\\y", "hcu"},
+        {"HKEY_CURRENT_CONFIG", "hcc"},          {"HKEY_USERS ", "nepoznat"},
+        {"HKEY_CLASSES_ROOTS\\x", "nepoznat"},   {"Software\\HKEY_USERS", "nepoznat"},
+        {"HKCU\\Software", "nepoznat"},          {"", "nepoznat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(IsValidRootKey(QString::fromUtf8(c.text)), c.valid);
         EXPECT_EQ(RootMarkOf(QString::fromUtf8(c.text)), QString::fromUtf8(c.mark));
     }
     EXPECT_EQ(TrimControlCharacters(QStringLiteral("\t \x01 a b\r\n ")), QStringLiteral("a b"));

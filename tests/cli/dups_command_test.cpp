@@ -14,6 +14,7 @@
 #include "platform/file_attributes.h"
 #include "results/saved_list.h"
 #include "results/sort_keys.h"
+#include "tests/cli/command_run.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/temp_tree.h"
 
@@ -22,16 +23,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using test::Result;
 
 Result RunDups(const Strings& args) {
-    TStringSink out;
-    std::ostringstream err;
-    int status = RunDupsCommand(args, out, err);
-    return {status, out.Text, err.str()};
+    return test::RunCommand(RunDupsCommand, args);
 }
 
 struct Line {

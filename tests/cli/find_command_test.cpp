@@ -7,6 +7,7 @@
 
 #include "platform/file_attributes.h"
 #include "platform/file_time.h"
+#include "tests/cli/command_run.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -14,16 +15,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using test::Result;
 
 Result RunFind(const Strings& args) {
-    TStringSink out;
-    std::ostringstream err;
-    int status = RunFindCommand(args, out, err);
-    return {status, out.Text, err.str()};
+    return test::RunCommand(RunFindCommand, args);
 }
 
 TEST(FindCommand, ParsesValues) {

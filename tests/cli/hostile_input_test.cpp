@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -151,6 +152,37 @@ TEST(HostileInput, PseudoFileSystemsAreListedButNeverReadOrLeft) {
         EXPECT_NE(line.rfind("/proc/self/cwd/", 0), 0u) << "left procfs: " << line;
     }
     EXPECT_GT(listed, 10);  // the names are still listed
+}
+
+// procfs shows every process's open files as links (fd/*, map_files/*) and its program (exe): dups
+// on two processes must not read what they hold open through them. Both links lead to one file, so
+// no group would show it: the file's opens tell.
+TEST(HostileInput, DupsReadsNoProcessesFilesThroughProcfs) {
+    if (access("/proc/self/status", R_OK) != 0) GTEST_SKIP() << "no procfs";
+    test::TempTree tree;
+    const std::string secret = tree.File("secret.txt", "what both processes hold open");
+    const int fd = open(secret.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const auto hold = [] {
+        pause();
+        return 0;
+    };
+    const pid_t first = test::StartChild(hold), second = test::StartChild(hold);
+    close(fd);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, secret.c_str(), IN_OPEN), 0);
+    const int status = WithDeadline(60, [&] {
+        return RunCommand(RunDupsCommand,
+                          {"/proc/" + std::to_string(first), "/proc/" + std::to_string(second)})
+            .status;
+    });
+    EXPECT_TRUE(test::KillChild(first));
+    EXPECT_TRUE(test::KillChild(second));
+    EXPECT_EQ(status, 0);
+    alignas(inotify_event) char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "a process's open file was read through procfs";
+    close(watch);
 }
 
 TEST(HostileInput, BadLocationsAreNamedAndTheOthersSearched) {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "tests/cli/command_run.h"
 #include "tests/registry/reg_fixture.h"
 #include "tests/registry/scoped_zone.h"
 #include "tests/support/scoped_env.h"
@@ -13,16 +14,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using test::Result;
 
 Result RunReg(const Strings& args) {
-    TStringSink out;
-    std::ostringstream err;
-    int status = RunRegCommand(args, out, err);
-    return {status, out.Text, err.str()};
+    return test::RunCommand(RunRegCommand, args);
 }
 
 Strings Lines(const std::string& text, char end = '\n') {

@@ -423,5 +423,35 @@ TEST_F(FindFileTest, CallerMayChangeCriteriaWhileASearchRuns) {
     EXPECT_EQ(matches, Strings{"keep.txt"});
 }
 
+// Helpers reading folders ahead (here at every folder, as on a cold disk) change nothing the walk
+// reports, nor its order, with stats or without.
+TEST(FindFilePrefetch, ReadingAheadKeepsTheWalkAsItIs) {
+    test::TempTree tree;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 4; ++j)
+            tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/x.txt", "x");
+    tree.File(".hidden/h.txt", "h");
+    tree.Symlink("link", "f1");
+    for (const bool details : {false, true}) {
+        SCOPED_TRACE(details ? "with stats" : "names only");
+        const auto run = [&](unsigned helpers) {
+            TFindFile engine;
+            engine.Criteria().Files.SetLocation(tree.Root());
+            engine.Criteria().Attributes.Clear();
+            engine.DetailsWanted = details;
+            engine.ListingThreads = helpers;
+            engine.ColdFolder = std::chrono::microseconds(0);
+            Recorder recorder(tree);
+            recorder.Attach(engine);
+            engine.Execute();
+            return recorder.events;
+        };
+        const Strings alone = run(1);
+        EXPECT_GT(alone.size(), 100u);
+        EXPECT_EQ(run(4), alone);
+        EXPECT_EQ(run(0), alone);
+    }
+}
+
 }  // namespace
 }  // namespace corvid

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/registry/reg_fixture.h"
+#include "tests/support/fifo_release.h"
 #include "tests/support/scoped_env.h"
 
 namespace corvid {
@@ -22,6 +23,19 @@ std::vector<std::string> Names(const std::vector<THiveEntry>& entries) {
 
 std::string KeyName(TKeyRef k) {
     return k ? std::string(k.File->Name(k.Id)) : std::string("<none>");
+}
+
+// Takes the lock a running server holds on `lock`: an open-file-description lock, seen by F_GETLK
+// from this process too, like a server's. The descriptor, or -1.
+int HoldServerLock(const std::string& lock) {
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = 1;
+    if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
 }
 
 TEST(Registry, HivesAreMappedAsWineMapsThem) {
@@ -190,18 +204,74 @@ TEST(Registry, RunningServerIsSeenByItsLock) {
     std::string lock = tree.File("tmpdir/" + std::string(name) + "/lock");
     EXPECT_FALSE(WineServerRunning(prefix));  // a lock file left by a server that ended
 
-    int fd = ::open(lock.c_str(), O_RDWR);
+    const int fd = HoldServerLock(lock);
     ASSERT_GE(fd, 0);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_len = 1;
-    // An open-file-description lock: seen by F_GETLK from this process too, like a server's lock.
-    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
     EXPECT_TRUE(WineServerRunning(prefix));
     ::close(fd);
     EXPECT_FALSE(WineServerRunning(prefix));
     EXPECT_FALSE(WineServerRunning(tree.Path("missing")));
+}
+
+// Anyone who can write the prefix can put a FIFO where a hive file belongs; opened plainly, it holds
+// the search (and the Search Registry page's Cancel) in open() for ever.
+TEST(Registry, AFifoInPlaceOfAHiveFileIsToldAndNeverWaitedOn) {
+    for (const char* name : {"system.reg", "user.reg", "userdef.reg"}) {
+        SCOPED_TRACE(name);
+        TempTree tree;
+        const std::string prefix = test::WritePrefix(tree);
+        ASSERT_EQ(::unlink((prefix + "/" + name).c_str()), 0);
+        const std::string fifo = tree.Fifo(std::string("prefix/") + name);
+        std::shared_ptr<const TRegistry> registry;
+        EXPECT_TRUE(
+            test::EndsWithoutWaitingOnFifos([&] { registry = TRegistryLoader().Load(prefix); }, {fifo}));
+        ASSERT_TRUE(registry);
+        EXPECT_NE(registry->StatusText().find(name + std::string(": not a regular file")), std::string::npos)
+            << registry->StatusText();
+    }
+}
+
+// Wine's server lock and the file naming the server's folder are opened by the check too: a FIFO in
+// either place must not hold it.
+TEST(Registry, TheServerCheckNeverWaitsOnAFifo) {
+    for (const bool lockIsFifo : {true, false}) {
+        SCOPED_TRACE(lockIsFifo ? "lock" : "wineserver");
+        TempTree tree;
+        const std::string prefix = tree.Dir("prefix");
+        std::string fifo;
+        if (lockIsFifo) {
+            tree.File("prefix/wineserver", tree.Path("tmpdir") + "\n");
+            const std::string server = WineServerFolders(prefix).front();
+            fifo = tree.Fifo(server.substr(tree.Root().size()) + "/lock");
+        } else {
+            fifo = tree.Fifo("prefix/wineserver");
+        }
+        bool running = true;
+        EXPECT_TRUE(test::EndsWithoutWaitingOnFifos([&] { running = WineServerRunning(prefix); }, {fifo}));
+        EXPECT_FALSE(running);
+    }
+}
+
+// The server's folder and the one above it (/tmp/.wine-UID, which any user can make before the
+// server does) count only when they are the user's own, as the server itself demands.
+TEST(Registry, AServerFolderOfAnotherUserIsNotTrusted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+    const uid_t nobody = 65534;
+    for (const bool base : {true, false}) {
+        SCOPED_TRACE(base ? "the folder above" : "the server's folder");
+        TempTree tree;
+        const std::string prefix = tree.Dir("prefix");
+        tree.File("prefix/wineserver", tree.Path("tmpdir") + "\n");
+        const std::string server = WineServerFolders(prefix).front();
+        const std::string lock = tree.File(server.substr(tree.Root().size()) + "/lock");
+        const int fd = HoldServerLock(lock);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(WineServerRunning(prefix));
+        const std::string foreign = base ? tree.Path("tmpdir") : server;
+        ASSERT_EQ(::chown(foreign.c_str(), nobody, nobody), 0);
+        EXPECT_FALSE(WineServerRunning(prefix));
+        ASSERT_EQ(::chown(foreign.c_str(), 0, 0), 0);
+        ::close(fd);
+    }
 }
 
 }  // namespace

@@ -248,6 +248,34 @@ TEST_F(SavedListTest, EveryShorterPrefixOfAListIsRefusedAndTheRowsStay) {
     EXPECT_EQ(Describe(back), Describe(rows));
 }
 
+// A row's name is one name in its folder. One that climbs out of it ("../../x") would show as present
+// and have Open and Move to Trash act on a file outside the list: such a list is refused as malformed.
+TEST_F(SavedListTest, ANameThatLeadsOutOfItsFolderIsRefused) {
+    const std::string refused[] = {"../../victim.txt", "sub/file.txt", "/etc/passwd", "..", ".", "a/"};
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        tree.File("odd.cvq", "LVF"s + U16(2) +                                        //
+                                 U16(1) + I32(0) + Text("ok.txt") + Text("/data/") +  //
+                                 U16(1) + I32(0) + Text(name) + Text("/data/"));
+        dialogs.shown.clear();
+        TResultRows rows = kShown;
+        EXPECT_FALSE(LoadAndReport(rows, Path("odd.cvq"), dialogs));
+        EXPECT_EQ(Describe(rows), Describe(kShown));
+        EXPECT_EQ(
+            dialogs.Messages(),
+            QStringList{"\"odd.cvq\" is not a valid saved list: row 2 does not name a file in its folder."});
+    }
+    // Names that only look odd are names.
+    for (const std::string name : {"..hidden", "...", ".profile", "a\\b", "x..y"}) {
+        SCOPED_TRACE(name);
+        tree.File("fine.cvq", "LVF"s + U16(1) + U16(1) + I32(0) + Text(name) + Text("/data/"));
+        TResultRows rows;
+        EXPECT_TRUE(LoadAndReport(rows, Path("fine.cvq"), dialogs));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].Name, name);
+    }
+}
+
 TEST_F(SavedListTest, ATextEndsAtItsFirstZeroByteButTakesItsDeclaredLength) {
     tree.File("zero.cvq", "LVF"s + U16(2) +                                                     //
                               U16(2) + I32(4) + Text("ab\0cd"s) + Text("\0x"s) + Text("/d/") +  //

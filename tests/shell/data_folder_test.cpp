@@ -1,4 +1,4 @@
-#include "shell/data_folder.h"
+#include "platform/data_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

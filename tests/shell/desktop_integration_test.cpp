@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 #include <QXmlStreamReader>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/qt_printers.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -155,6 +158,11 @@ TEST_F(DesktopIntegrationTest, WritesEachFileWithItsContentAndMode) {
          0755,
          {"#!/bin/sh", "    target=${CAJA_SCRIPT_CURRENT_URI-}",
           "exec '/opt/Corvid Seek/bin/corvid-seek' \"$target\""}},
+        // Written, not enabled: nothing links it into default.target.wants.
+        {Config("systemd/user/corvid-seek-index.service"),
+         0644,
+         {"[Service]", "ExecStart=\"/opt/Corvid Seek/bin/corvid-seek\" index --watch",
+          "WantedBy=default.target"}},
     };
     QStringList expectedPaths;
     for (const Expected& f : files) {
@@ -177,6 +185,7 @@ TEST_F(DesktopIntegrationTest, WritesEachFileWithItsContentAndMode) {
               (QStringList{QStringLiteral("update-mime-database ") + Q(Data("mime")),
                            QStringLiteral("update-desktop-database ") + Q(Data("applications"))}));
     EXPECT_FALSE(State(Config("mimeapps.list")).exists);
+    EXPECT_FALSE(State(Config("systemd/user/default.target.wants/corvid-seek-index.service")).exists);
     EXPECT_FALSE(State(Data("applications/mimeapps.list")).exists);
     // No Thunar here: no uca.xml, which would hide the actions a Thunar installed later comes with.
     EXPECT_FALSE(State(Uca()).exists);
@@ -208,7 +217,7 @@ TEST_F(DesktopIntegrationTest, AFileIsRewrittenOnlyWhenItsBytesDiffer) {
     const TDesktopIntegrationReport moved =
         InstallDesktopIntegration(Setup(QStringLiteral("/usr/bin/corvid-seek")));
     EXPECT_TRUE(moved.Ok()) << moved.Errors;
-    EXPECT_EQ(moved.Written.size(), 6);
+    EXPECT_EQ(moved.Written.size(), 7);
     EXPECT_FALSE(moved.Written.contains(Q(Data("mime/packages/corvid-seek.xml"))));
     EXPECT_EQ(tools.runs, QStringList{QStringLiteral("update-desktop-database ") + Q(Data("applications"))});
     EXPECT_NE(Read(Data("applications/corvid-seek.desktop")).find("Exec=\"/usr/bin/corvid-seek\" %F"),
@@ -239,7 +248,7 @@ TEST_F(DesktopIntegrationTest, OnlyOurOwnFilesAreWrittenAndRemoved) {
     tools.runs.clear();
     const TDesktopIntegrationReport uninstall = UninstallDesktopIntegration(Setup());
     EXPECT_TRUE(uninstall.Ok()) << uninstall.Errors;
-    EXPECT_EQ(uninstall.Removed.size(), 6) << uninstall.Removed;
+    EXPECT_EQ(uninstall.Removed.size(), 7) << uninstall.Removed;
     for (const QString& path : IntegrationFilePaths(Setup().Folders))
         EXPECT_EQ(State(path.toStdString()).exists, path.toStdString() == userScript) << path;
     EXPECT_EQ(Read(userScript), "#!/bin/sh\necho mine\n");
@@ -253,6 +262,150 @@ TEST_F(DesktopIntegrationTest, OnlyOurOwnFilesAreWrittenAndRemoved) {
     tools.runs.clear();
     EXPECT_TRUE(UninstallDesktopIntegration(Setup()).Removed.isEmpty());
     EXPECT_TRUE(tools.runs.isEmpty());
+}
+
+// A system package's desktop entry and MIME package serve the user: none of ours is written beside
+// them (the program would show twice in the menu), one written before the package came is taken
+// away, and the folder actions, which a package cannot put in the user's folders, stay.
+TEST_F(DesktopIntegrationTest, WhatASystemPackageInstalledIsNotCopiedForTheUser) {
+    struct Case {
+        const char* Name;
+        bool Entry;
+        bool Package;
+    };
+    const Case cases[] = {
+        {.Name = "entry and types", .Entry = true, .Package = true},
+        {.Name = "the entry only", .Entry = true, .Package = false},
+        {.Name = "the types only", .Entry = false, .Package = true},
+    };
+    const QString id = QLatin1String(kApplicationId);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string root = std::string(c.Name) + "/";
+        TDesktopIntegrationSetup setup = Setup();
+        setup.Folders = {
+            .DataHome = Q(tree.Dir(root + "data")),
+            .ConfigHome = Q(tree.Dir(root + "config")),
+            .ConfigDirs = {Q(tree.Dir(root + "etc-xdg"))},
+            .DataDirs = {Q(tree.Dir(root + "usr-local-share")), Q(tree.Dir(root + "usr-share"))}};
+        const QString userEntry =
+            setup.Folders.DataHome + QStringLiteral("/applications/corvid-seek.desktop");
+        const QString userPackage = setup.Folders.DataHome + QStringLiteral("/mime/packages/corvid-seek.xml");
+        ASSERT_TRUE(InstallDesktopIntegration(setup).Ok());
+        ASSERT_TRUE(QFileInfo::exists(userEntry) && QFileInfo::exists(userPackage));
+
+        // Then the package is installed.
+        if (c.Entry)
+            tree.File(
+                root + "usr-share/applications/" + id.toStdString() + ".desktop",
+                ApplicationEntry(QStringLiteral("/usr/bin/corvid-seek"), TEntryOwner::System).toStdString());
+        if (c.Package)
+            tree.File(root + "usr-share/mime/packages/" + id.toStdString() + ".xml",
+                      MimePackageXml(TEntryOwner::System).toStdString());
+        tools.runs.clear();
+        const TDesktopIntegrationReport report = InstallDesktopIntegration(setup);
+        EXPECT_TRUE(report.Ok()) << report.Errors;
+        EXPECT_TRUE(report.Written.isEmpty()) << report.Written;
+        QStringList removed, runs;
+        if (c.Package) {
+            removed << userPackage;
+            runs << QStringLiteral("update-mime-database ") + setup.Folders.DataHome +
+                        QStringLiteral("/mime");
+        }
+        if (c.Entry) {
+            removed << userEntry;
+            runs << QStringLiteral("update-desktop-database ") + setup.Folders.DataHome +
+                        QStringLiteral("/applications");
+        }
+        EXPECT_EQ(report.Removed, removed);
+        EXPECT_EQ(tools.runs, runs);
+        EXPECT_EQ(QFileInfo::exists(userEntry), !c.Entry);
+        EXPECT_EQ(QFileInfo::exists(userPackage), !c.Package);
+        for (const QString& path : IntegrationFilePaths(setup.Folders)) {
+            if (path != userEntry && path != userPackage) {
+                EXPECT_TRUE(QFileInfo::exists(path)) << path;
+            }
+        }
+
+        // The next start has nothing to do.
+        tools.runs.clear();
+        const TDesktopIntegrationReport again = InstallDesktopIntegration(setup);
+        EXPECT_TRUE(again.Written.isEmpty() && again.Removed.isEmpty() && again.Ok()) << again.Errors;
+        EXPECT_TRUE(tools.runs.isEmpty()) << tools.runs;
+    }
+}
+
+// The user's own file where our entry would be is theirs still when the package's entry is used.
+TEST_F(DesktopIntegrationTest, AUsersOwnEntryStaysBesideTheSystemPackage) {
+    const std::string own =
+        tree.File("data/applications/corvid-seek.desktop", "[Desktop Entry]\nName=Mine\n");
+    TDesktopIntegrationSetup setup = Setup();
+    setup.Folders.DataDirs = {Q(tree.Dir("usr-share"))};
+    tree.File("usr-share/applications/" + std::string(kApplicationId) + ".desktop",
+              ApplicationEntry(QStringLiteral("/usr/bin/corvid-seek"), TEntryOwner::System).toStdString());
+    const TDesktopIntegrationReport report = InstallDesktopIntegration(setup);
+    EXPECT_TRUE(report.Ok()) << report.Errors;
+    EXPECT_FALSE(report.Removed.contains(Q(own)));
+    EXPECT_EQ(Read(own), "[Desktop Entry]\nName=Mine\n");
+}
+
+// The package's copies are the user's, without our mark (no start rewrites or removes them) and with
+// the program's own icon: one definition of the types and the entry.
+TEST(DesktopIntegrationFiles, TheSystemCopiesDifferFromTheUsersInTheMarkAndTheIconOnly) {
+    const QString program = QStringLiteral("/usr/bin/corvid-seek");
+    const QString icon = QLatin1String(kApplicationId);
+    struct Case {
+        const char* Name;
+        QByteArray User, System;
+        QString UserIcon, SystemIcon;
+    };
+    const Case cases[] = {
+        {.Name = "desktop entry",
+         .User = ApplicationEntry(program),
+         .System = ApplicationEntry(program, TEntryOwner::System),
+         .UserIcon = QStringLiteral("Icon=system-search"),
+         .SystemIcon = QStringLiteral("Icon=") + icon},
+        {.Name = "MIME package",
+         .User = MimePackageXml(),
+         .System = MimePackageXml(TEntryOwner::System),
+         .UserIcon = QStringLiteral("    <icon name=\"system-search\"/>"),
+         .SystemIcon = QStringLiteral("    <icon name=\"%1\"/>").arg(icon)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(c.User.contains(kOwnMark));
+        EXPECT_FALSE(c.System.contains(kOwnMark));
+        QStringList expected;
+        for (const QString& line : QString::fromUtf8(c.User).split(QLatin1Char('\n')))
+            if (!line.contains(QLatin1String(kOwnMark)))
+                expected << (line == c.UserIcon ? c.SystemIcon : line);
+        EXPECT_EQ(QString::fromUtf8(c.System).split(QLatin1Char('\n')), expected);
+    }
+}
+
+TEST(DesktopIntegrationFiles, ThePackagesFoldersAreReadFromTheEnvironment) {
+    struct Case {
+        const char* Value;  // nullptr: not set
+        QStringList DataDirs;
+    };
+    const QStringList standard = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    // Relative folders are ignored, as the rules say.
+    const Case cases[] = {
+        {.Value = nullptr, .DataDirs = standard},
+        {.Value = "", .DataDirs = standard},
+        {.Value = "/opt/share/:relative/share::/usr/share",
+         .DataDirs = {QStringLiteral("/opt/share"), QStringLiteral("/usr/share")}},
+        {.Value = "relative", .DataDirs = standard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value ? c.Value : "(not set)");
+        test::ScopedEnv saved("XDG_DATA_DIRS");
+        if (c.Value)
+            setenv("XDG_DATA_DIRS", c.Value, 1);
+        else
+            unsetenv("XDG_DATA_DIRS");
+        EXPECT_EQ(TXdgFolders::FromEnvironment().DataDirs, c.DataDirs);
+    }
 }
 
 TEST_F(DesktopIntegrationTest, ThunarsActionsOfTheUserStayByteForByte) {
@@ -402,6 +555,50 @@ TEST_F(DesktopIntegrationTest, EveryLauncherHandsThePathOverIntact) {
     }
 }
 
+// GLib looks the program of a desktop entry up before it expands "%%", so it refused the entry of a
+// program installed under a path with "%": the entry starts a launcher of ours instead, which GLib
+// loads and which hands every argument on unchanged.
+TEST_F(DesktopIntegrationTest, AProgramPathWithAPercentSignStillLaunches) {
+    const std::string args = tree.Path("args");
+    const std::string program =
+        tree.File("opt/100% sure/corvid-seek", "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > '" + args + "'\n");
+    chmod(program.c_str(), 0755);
+    const TDesktopIntegrationReport report = InstallDesktopIntegration(Setup(Q(program)));
+    EXPECT_TRUE(report.Ok()) << report.Errors;
+    const std::string entry = Data("applications/corvid-seek.desktop");
+    const QString started =
+        FirstExecArgument(LinesStartingWith(Read(entry), QStringLiteral("Exec=")).value(0));
+    EXPECT_FALSE(started.contains(QLatin1Char('%'))) << started;
+    EXPECT_EQ(State(started.toStdString()).mode, 0755u);
+
+    ASSERT_EQ(
+        QProcess::execute(started, {QStringLiteral("/data/My Music"), QStringLiteral("50%"), QString()}), 0);
+    EXPECT_EQ(Read(args), "[/data/My Music]\n[50%]\n[]\n");
+
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (!gio.isEmpty()) {
+        unlink(args.c_str());
+        QProcess launch;
+        launch.setProcessChannelMode(QProcess::MergedChannels);
+        launch.start(gio, {QStringLiteral("launch"), Q(entry), Q(tree.Dir("folder"))});
+        ASSERT_TRUE(launch.waitForFinished(10000));
+        EXPECT_EQ(launch.exitCode(), 0) << launch.readAll().toStdString();
+        // The program runs after gio has handed it over.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return State(args).exists && !Read(args).empty(); }, 10000));
+        EXPECT_EQ(Read(args), "[" + tree.Path("folder") + "]\n");
+    }
+
+    // A program that moved to a plain path needs the launcher no more; uninstall takes it too.
+    ASSERT_TRUE(InstallDesktopIntegration(Setup(kProgram)).Ok());
+    EXPECT_FALSE(State(started.toStdString()).exists);
+    ASSERT_TRUE(InstallDesktopIntegration(Setup(Q(program))).Ok());
+    const TDesktopIntegrationReport uninstall = UninstallDesktopIntegration(Setup(Q(program)));
+    EXPECT_TRUE(uninstall.Removed.contains(started)) << uninstall.Removed;
+    EXPECT_FALSE(State(started.toStdString()).exists);
+    if (gio.isEmpty())
+        GTEST_SKIP() << "gio is not installed (libglib2.0-bin): GLib's own launcher was not tried";
+}
+
 TEST_F(DesktopIntegrationTest, TheScriptsPassWhatTheyAreGivenAsOneArgumentAndRunNothing) {
     // A stand-in for the program, at a path that needs quoting, writing down its arguments.
     const std::string folder = tree.Dir("it's a \"bin\" $HOME `id`");
@@ -481,6 +678,23 @@ TEST_F(DesktopIntegrationTest, TheRealToolsAcceptTheFiles) {
     EXPECT_NE(Read(Data("applications/mimeinfo.cache"))
                   .find("application/x-corvid-seek-search=corvid-seek.desktop"),
               std::string::npos);
+}
+
+TEST(SystemdExecArgument, SpecifiersVariablesAndQuotesCannotChangeTheCommand) {
+    const struct {
+        const char* Path;
+        const char* Word;
+    } cases[] = {
+        {"/usr/bin/corvid-seek", "/usr/bin/corvid-seek"},
+        {"/opt/Corvid Seek/corvid-seek", "\"/opt/Corvid Seek/corvid-seek\""},
+        {"/opt/100%/cs", "/opt/100%%/cs"},
+        {"/opt/$HOME/cs", "/opt/$$HOME/cs"},
+        {"/opt/a\"b\\c;d/cs", "\"/opt/a\\\"b\\\\c;d/cs\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_EQ(SystemdExecArgument(QString::fromUtf8(c.Path)), QString::fromUtf8(c.Word));
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/regular_file.h"
 #include "shell/file_writer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
@@ -28,7 +29,7 @@ TEST(FileWriterFaults, AFullFileSystemKeepsTheOldFileAndSaysSo) {
     });
     EXPECT_EQ(result, 0) << "1: the write claimed success, 2: the message names no file";
     std::string bytes;
-    ASSERT_TRUE(ReadSmallFile(path, 1 << 20, bytes));
+    ASSERT_TRUE(ReadRegularFile(path, 1 << 20, bytes).Ok());
     EXPECT_EQ(bytes, "old entry\n");
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(tree.Path("share")))

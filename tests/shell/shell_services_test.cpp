@@ -1,18 +1,13 @@
-// The shell's small services: the command line's argument, one window per user, the system's name
-// and what uninstalling removes.
+// The shell's small services: the command line's argument, the system's name and what uninstalling
+// removes.
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QSignalSpy>
-#include <future>
-#include <thread>
 
 #include "shell/os_name.h"
-#include "shell/single_instance.h"
 #include "shell/start_argument.h"
 #include "shell/uninstall.h"
 #include "tests/support/qt_printers.h"
@@ -48,32 +43,6 @@ TEST(StartArgument, OnlyTheFirstCountsAndTheEndingIsComparedExactly) {
     }
     EXPECT_EQ(ClassifyStartArguments({"relative/place"}).Path,
               QDir::current().absoluteFilePath("relative/place"));
-}
-
-TEST(SingleInstance, ALaterStartHandsItsArgumentsToTheFirst) {
-    int argc = 1;
-    char name[] = "shell_tests";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    test::TempTree tree;
-    const QString folder = QString::fromStdString(tree.Dir("run"));
-    TSingleInstance first(folder, QStringLiteral("corvid-test"));
-    ASSERT_EQ(first.Start({}), TSingleInstance::TRole::First);
-    QSignalSpy received(&first, &TSingleInstance::argumentsReceived);
-
-    // The later start blocks while it waits for the answer: it runs beside this thread's event loop.
-    auto later = std::async(std::launch::async, [&] {
-        TSingleInstance second(folder, QStringLiteral("corvid-test"));
-        return second.Start({QStringLiteral("/data/photos"), QStringLiteral("två")}, 5000);
-    });
-    ASSERT_TRUE(received.wait(5000));
-    EXPECT_EQ(later.get(), TSingleInstance::TRole::Forwarded);
-    EXPECT_EQ(received[0][0].toStringList(), (QStringList{"/data/photos", "två"}));
-
-    // Another name is another program: it starts on its own.
-    TSingleInstance other(folder, QStringLiteral("corvid-other"));
-    EXPECT_EQ(other.Start({}), TSingleInstance::TRole::First);
 }
 
 TEST(OperatingSystemName, FromOsRelease) {

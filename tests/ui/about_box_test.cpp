@@ -1,4 +1,4 @@
-#include "ui/about_box.h"
+#include "ui/window/about_box.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QUrl>
+
+#include "ui/common/object_names.h"
 
 namespace corvid {
 namespace {
@@ -30,6 +32,12 @@ TEST(AboutBoxTest, NavyWithWhiteTextTheHomepageOpensAndAnyOtherClickCloses) {
         EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << texts.join(" | ").toStdString();
     }
     EXPECT_TRUE(box.HomepageLink()->text().contains(QString::fromLatin1(kHomepageUrl)));
+    // The program's icon, from the PNGs the program carries (a missing resource gives a null pixmap).
+    const auto* icon = box.findChild<QLabel*>(QLatin1String(names::kProgramIcon));
+    ASSERT_NE(icon, nullptr);
+    const QImage iconImage = icon->pixmap().toImage();
+    EXPECT_EQ(iconImage.size(), QSize(TAboutBox::kIconSize, TAboutBox::kIconSize));
+    EXPECT_EQ(iconImage.pixelColor(TAboutBox::kIconSize / 2, TAboutBox::kIconSize / 2).alpha(), 255);
 
     // What is painted, not what is asked for: a navy box with white letters on it.
     const QImage painted = box.grab().toImage();
@@ -46,10 +54,14 @@ TEST(AboutBoxTest, NavyWithWhiteTextTheHomepageOpensAndAnyOtherClickCloses) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromLatin1(kHomepageUrl))});
 
-    TAboutBox other;
-    other.show();
-    QTest::mouseClick(other.findChildren<QLabel*>().first(), Qt::LeftButton);  // the labels pass it on
-    EXPECT_FALSE(other.isVisible());
+    // The icon and the labels pass a click on to the box.
+    for (const char* clicked : {names::kProgramIcon, names::kSystemName}) {
+        SCOPED_TRACE(clicked);
+        TAboutBox other;
+        other.show();
+        QTest::mouseClick(other.findChild<QLabel*>(QString::fromLatin1(clicked)), Qt::LeftButton);
+        EXPECT_FALSE(other.isVisible());
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/find_duplicates_page.h"
+#include "ui/file_pages/find_duplicates_page.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "ui/request_panels.h"
+#include "ui/common/object_names.h"
+#include "ui/file_pages/request_panels.h"
 
 namespace corvid {
 namespace {
@@ -93,7 +94,7 @@ TEST_F(DuplicatesPageTest, GroupsAreShadedAndCounted) {
     EXPECT_FALSE(Names().contains("c.txt"));
 
     // "Remove Zero Size Files" shows for a first group of empty files and removes it.
-    QPushButton* removeZeroSize = page->findChild<QPushButton*>(QStringLiteral("rz"));
+    QPushButton* removeZeroSize = page->findChild<QPushButton*>(QLatin1String(names::kRemoveZeroSize));
     ASSERT_TRUE(removeZeroSize->isVisible());
     removeZeroSize->click();
     EXPECT_EQ(page->Model().rowCount(), 3);
@@ -138,7 +139,7 @@ TEST_F(DuplicatesPageTest, DontShowZeroSizeFiles) {
     page->SetHideZeroSize(true);
     Search();
     EXPECT_EQ(page->Model().rowCount(), 2);
-    EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("rz"))->isVisible());
+    EXPECT_FALSE(page->findChild<QPushButton*>(QLatin1String(names::kRemoveZeroSize))->isVisible());
 }
 
 TEST_F(DuplicatesPageTest, CancelWhileComparingKeepsWhatWasRead) {
@@ -156,11 +157,13 @@ TEST_F(DuplicatesPageTest, SavedListRoundTripMarksMissingRows) {
     ASSERT_EQ(page->Model().rowCount(), 2);
     const QString list = QString::fromStdString(tree.Path("result.cvqq"));
     dialogs.paths = {list};
-    emit page->findChild<QLabel*>(QStringLiteral("Label14"))->linkActivated(QStringLiteral("#"));
+    emit page->findChild<QLabel*>(QLatin1String(names::kFindDuplicates.SaveLinks[0]))
+        ->linkActivated(QStringLiteral("#"));
     ASSERT_TRUE(QFile::exists(list));
     QFile::remove(QString::fromStdString(tree.Path("data/b")));
     dialogs.paths = {list};
-    emit page->findChild<QLabel*>(QStringLiteral("Label28"))->linkActivated(QStringLiteral("#"));
+    emit page->findChild<QLabel*>(QLatin1String(names::kFindDuplicates.PreviousSearches))
+        ->linkActivated(QStringLiteral("#"));
     ASSERT_EQ(page->Model().rowCount(), 2);
     int missing = 0;
     for (int row = 0; row < 2; ++row) missing += page->Model().IsMarkedMissing(row);
@@ -180,13 +183,14 @@ TEST_F(DuplicatesPageTest, AReopenedListIsShadedByTheGroupsItsValuesGive) {
     ASSERT_EQ(Shades(), "ggwwgg");
     const QString list = QString::fromStdString(tree.Path("result.cvqq"));
     dialogs.paths = {list};
-    emit page->findChild<QLabel*>(QStringLiteral("Label14"))->linkActivated(QStringLiteral("#"));
+    emit page->findChild<QLabel*>(QLatin1String(names::kFindDuplicates.SaveLinks[0]))
+        ->linkActivated(QStringLiteral("#"));
     ASSERT_TRUE(QFile::exists(list));
 
     ASSERT_TRUE(page->OpenSavedList(list, false));  // as from the command line
     EXPECT_EQ(page->Model().Groups(), (std::vector<std::uint32_t>{0, 0, 1, 1, 2, 2}));
     EXPECT_EQ(Shades(), "ggwwgg");
-    QPushButton* removeZeroSize = page->findChild<QPushButton*>(QStringLiteral("rz"));
+    QPushButton* removeZeroSize = page->findChild<QPushButton*>(QLatin1String(names::kRemoveZeroSize));
     ASSERT_TRUE(removeZeroSize->isVisible());
     removeZeroSize->click();
     EXPECT_EQ(page->Model().rowCount(), 4);
@@ -199,7 +203,7 @@ TEST_F(DuplicatesPageTest, StopWhileCollectingStillRunsTheDetection) {
     QSignalSpy finished(&page->Run(), &TDupRun::searchFinished);
     QSignalSpy status(page.get(), &TFindDuplicatesPage::statusText);
     page->FindClicked();
-    EXPECT_EQ(page->FindButton()->text(), "Stop");
+    EXPECT_EQ(page->SearchButton()->text(), "Stop");
     page->FindClicked();  // Stop
     ASSERT_TRUE(finished.wait(10000));
     bool cancelledShown = false;
@@ -207,14 +211,15 @@ TEST_F(DuplicatesPageTest, StopWhileCollectingStillRunsTheDetection) {
         cancelledShown |= args[0].toString().startsWith("Search cancelled - ");
     EXPECT_TRUE(cancelledShown);
     EXPECT_TRUE(page->ResultLine().startsWith("Found ")) << page->ResultLine();
-    EXPECT_EQ(page->FindButton()->text(), "Find");
+    EXPECT_EQ(page->SearchButton()->text(), "Find");
 }
 
 TEST_F(DuplicatesPageTest, EmptyLocationListFindsNothing) {
-    page->findChild<QWidget*>(QStringLiteral("RadioButton4"))->setFocus();
+    page->findChild<QWidget*>(QLatin1String(names::kFindDuplicates.Name.Locations.LocationList))->setFocus();
     // On the indicator: a radio button takes clicks only on its indicator and caption.
-    QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("RadioButton4")), Qt::LeftButton, {},
-                      QPoint(8, 8));
+    QTest::mouseClick(
+        page->findChild<QWidget*>(QLatin1String(names::kFindDuplicates.Name.Locations.LocationList)),
+        Qt::LeftButton, {}, QPoint(8, 8));
     QSignalSpy finished(&page->Run(), &TDupRun::searchFinished);
     page->FindClicked();
     EXPECT_EQ(dialogs.Messages().last(), "Please Add at Least One Directory in Locations to be Searched.");

@@ -1,4 +1,4 @@
-#include "ui/help_page.h"
+#include "ui/window/help_page.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,19 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <fstream>
 #include <iterator>
 
 #include "shell/help_pages.h"
-#include "tests/support/fake_file_operations.h"
+#include "shell/mhtml.h"
+#include "tests/support/fifo_release.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "ui/main_window.h"
+#include "tests/ui/window_services.h"
+#include "ui/common/object_names.h"
+#include "ui/window/main_window.h"
 
 namespace corvid {
 namespace {
@@ -33,25 +36,26 @@ struct LinkCase {
     const char* title;
 };
 const LinkCase kLinks[] = {
-    {"Label30", "-Search Parameters", 1, "Search Parameters"},
-    {"Label31", "Some options at \"Name and Location\"", 2, "Some options at \"Name and Location\""},
-    {"Label32", "-File Attributes", 3, "File Attributes"},
-    {"Label33", "-Registry Search window", 4, "Registry Search window"},
-    {"Label34", "-Registry Search options", 5, "Registry Search options"},
-    {"Label36", "-Bookmark key from registry after searching", 6,
+    {names::kHelpPageLinks[0], "-Search Parameters", 1, "Search Parameters"},
+    {names::kHelpPageLinks[1], "Some options at \"Name and Location\"", 2,
+     "Some options at \"Name and Location\""},
+    {names::kHelpPageLinks[2], "-File Attributes", 3, "File Attributes"},
+    {names::kHelpPageLinks[3], "-Registry Search window", 4, "Registry Search window"},
+    {names::kHelpPageLinks[4], "-Registry Search options", 5, "Registry Search options"},
+    {names::kHelpPageLinks[5], "-Bookmark key from registry after searching", 6,
      "Bookmark key from registry after searching"},
-    {"Label35", "-Manage Bookmarks", 7, "Manage Bookmarks"},
-    {"Label20", "-Bookmark key from registry", 8, "Bookmark key from registry"},
+    {names::kHelpPageLinks[6], "-Manage Bookmarks", 7, "Manage Bookmarks"},
+    {names::kHelpPageLinks[7], "-Bookmark key from registry", 8, "Bookmark key from registry"},
 };
 
 // The whole window, as the Help button lives in its top bar; its data folder is in a temporary tree.
-class HelpPageTest : public testing::Test {
+class HelpPageTest : public testing::Test, protected test::WindowServices {
   protected:
     HelpPageTest() {
         test::UseSettingsFolder(tree.Dir("config"));
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
         qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
-        window = std::make_unique<TMainForm>(dialogs, files);
+        window = MakeWindow();
         window->show();
     }
     template <typename T>
@@ -60,14 +64,12 @@ class HelpPageTest : public testing::Test {
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    void PressHelp() { QTest::mouseClick(Find<QPushButton>("suiPanel13"), Qt::LeftButton); }
-    QTextBrowser* Browser() { return Find<QTextBrowser>("WebBrowser1"); }
+    void PressHelp() { QTest::mouseClick(Find<QPushButton>(names::kHelpButton), Qt::LeftButton); }
+    QTextBrowser* Browser() { return Find<QTextBrowser>(names::kHelpBrowser); }
     QString Title() { return Browser()->documentTitle(); }
     std::string PagePath(int page) { return tree.Path("data/Corvid+/" + std::to_string(page) + ".mht"); }
 
     test::TempTree tree;
-    test::RecordingDialogs dialogs;
-    test::FakeFileOperations files;
     std::unique_ptr<TMainForm> window;
 };
 
@@ -75,8 +77,8 @@ TEST_F(HelpPageTest, TheHelpButtonWritesThePagesAndShowsTheFirst) {
     for (int page = 1; page <= kHelpPageCount; ++page)
         ASSERT_FALSE(QFile::exists(QString::fromStdString(PagePath(page))));
     PressHelp();
-    EXPECT_EQ(window->Pages()->currentWidget(), Find<QWidget>("HelpPage"));
-    EXPECT_TRUE(Find<QLabel>("lh")->isVisible());
+    EXPECT_EQ(window->Pages()->currentWidget(), Find<QWidget>(names::kHelpPage));
+    EXPECT_TRUE(Find<QLabel>(names::kHelpHeading)->isVisible());
     for (int page = 1; page <= kHelpPageCount; ++page) {
         QFile file(QString::fromStdString(PagePath(page)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page;
@@ -107,7 +109,7 @@ TEST_F(HelpPageTest, EachLinkShowsItsPage) {
         EXPECT_EQ(Title(), QString::fromUtf8(c.title));
     }
     // The keyboard reaches them too, and the pages link to each other.
-    QLabel* attributes = Find<QLabel>("Label32");
+    QLabel* attributes = Find<QLabel>(names::kHelpPageLinks[2]);
     attributes->setFocus();
     QTest::keyClick(attributes, Qt::Key_Return);
     EXPECT_EQ(window->HelpPage().ShownPage(), 3);
@@ -119,14 +121,14 @@ TEST_F(HelpPageTest, EachLinkShowsItsPage) {
 TEST_F(HelpPageTest, AMissingPageSaysSoUntilHelpWritesItAgain) {
     PressHelp();
     QFile::remove(QString::fromStdString(PagePath(5)));
-    QTest::mouseClick(Find<QLabel>("Label34"), Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>(names::kHelpPageLinks[4]), Qt::LeftButton);
     const QString shown = Browser()->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("This help page cannot be shown"))) << shown;
     EXPECT_TRUE(shown.contains(QString::fromStdString(PagePath(5)))) << shown;
     EXPECT_TRUE(shown.contains(QStringLiteral("is missing"))) << shown;
 
     PressHelp();
-    QTest::mouseClick(Find<QLabel>("Label34"), Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>(names::kHelpPageLinks[4]), Qt::LeftButton);
     EXPECT_EQ(Title(), QStringLiteral("Registry Search options"));
 }
 
@@ -144,16 +146,74 @@ TEST_F(HelpPageTest, APageTheUserChangedIsShownAsChangedAndKept) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), changed);
 }
 
+// A page file is the user's to change, so what it refers to is not trusted: only its own parts are
+// shown. Anything else (a local image, a stylesheet elsewhere, a FIFO that would freeze the window,
+// /dev/zero that would exhaust its memory) is an empty resource, and no file is read for it.
+TEST_F(HelpPageTest, APageShowsOnlyWhatItsOwnFileHolds) {
+    const std::string outside = tree.File("private/photo.png", "the user's own picture");
+    const std::string style = tree.File("private/style.css", "p { color: red; }");
+    const std::string fifo = tree.Fifo("private/pipe.png");
+    const auto local = [](const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path));
+    };
+    const std::string html =
+        "<title>Mine</title><link rel=\"stylesheet\" href=\"" + local(style).toString().toStdString() +
+        "\"><p>text</p><img src=\"inside.png\"><img src=\"" + local(outside).toString().toStdString() +
+        "\"><img src=\"" + local(fifo).toString().toStdString() + "\">";
+    std::ofstream(PagePath(1), std::ios::binary | std::ios::trunc)
+        << ComposeMhtml("Mine", {{.ContentType = "text/html; charset=\"utf-8\"",
+                                  .ContentLocation = "file:///help/1.html",
+                                  .Body = html},
+                                 {.ContentType = "image/png",
+                                  .ContentLocation = "inside.png",
+                                  .Body = "the page's own picture",
+                                  .Base64 = true}});
+    EXPECT_TRUE(test::EndsWithoutWaitingOnFifos(
+        [&] {
+            PressHelp();
+            Browser()->grab();  // lays the page out and draws it, images included
+        },
+        {fifo}))
+        << "the window waited on the FIFO";
+    ASSERT_EQ(Title(), QStringLiteral("Mine"));
+    QTextDocument* document = Browser()->document();
+    EXPECT_EQ(document->resource(QTextDocument::ImageResource, QUrl("inside.png")).toByteArray(),
+              QByteArray("the page's own picture"));
+    const std::string refused[] = {outside, style, fifo};
+    QList<QVariant> images, sheets;
+    EXPECT_TRUE(test::EndsWithoutWaitingOnFifos(
+        [&] {
+            for (const std::string& path : refused) {
+                images << document->resource(QTextDocument::ImageResource, local(path));
+                sheets << document->resource(QTextDocument::StyleSheetResource, local(path));
+            }
+        },
+        {fifo}))
+        << "the window waited on the FIFO";
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(refused[i]);
+        EXPECT_EQ(images[i].toByteArray(), QByteArray());
+        EXPECT_EQ(sheets[i].toString(), QString());
+    }
+    // The answer itself is what keeps the document from reading a file: empty, but never null. Asked
+    // directly, so that a null answer here cannot make the test read /dev/zero.
+    for (const char* url : {"file:///dev/zero", "/dev/zero", "https://example.com/x.png"}) {
+        SCOPED_TRACE(url);
+        EXPECT_FALSE(Browser()->loadResource(QTextDocument::ImageResource, QUrl(url)).isNull());
+        EXPECT_FALSE(Browser()->loadResource(QTextDocument::StyleSheetResource, QUrl(url)).isNull());
+    }
+}
+
 TEST_F(HelpPageTest, UninstallIsAskedForWithASignal) {
     PressHelp();
     QSignalSpy uninstall(&window->HelpPage(), &THelpPage::uninstallRequested);
-    QLabel* link = Find<QLabel>("Label39");
+    QLabel* link = Find<QLabel>(names::kUninstallLink);
     EXPECT_EQ(link->text(), QStringLiteral("Uninstall Corvid Seek"));
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_EQ(uninstall.count(), 1);
     EXPECT_EQ(window->HelpPage().ShownPage(), 1) << "the uninstall link shows no page";
-    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("suiGroupBox14")), nullptr);
-    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("suiGroupBox14"))->isAncestorOf(link));
+    ASSERT_NE(window->findChild<QWidget*>(QLatin1String(names::kHelpLinks)), nullptr);
+    EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(names::kHelpLinks))->isAncestorOf(link));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/location_picker.h"
+#include "ui/common/location_picker.h"
 
 #include <gtest/gtest.h>
 

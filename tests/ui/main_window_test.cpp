@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +29,27 @@
 #include "results/result_list_model.h"
 #include "results/saved_list.h"
 #include "tests/registry/reg_fixture.h"
-#include "tests/support/fake_file_operations.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "ui/find_files_page.h"
-#include "ui/request_panels.h"
-#include "ui/search_registry_page.h"
+#include "tests/ui/window_services.h"
+#include "ui/common/location_picker.h"
+#include "ui/common/object_names.h"
+#include "ui/file_pages/find_files_page.h"
+#include "ui/file_pages/request_panels.h"
+#include "ui/registry_pages/search_registry_page.h"
+#include "ui/window/notification_area.h"
 
 namespace corvid {
 namespace {
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public testing::Test, protected test::WindowServices {
   protected:
     MainWindowTest() {
         test::UseSettingsFolder(tree.Dir("config"));
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(tree.Path("config")));
         qputenv("XDG_DATA_HOME", QString::fromStdString(tree.Dir("data")).toUtf8());
-        window = std::make_unique<TMainForm>(dialogs, files);
+        window = MakeWindow();
         window->show();
     }
     template <typename T>
@@ -65,7 +67,7 @@ class MainWindowTest : public testing::Test {
     // Clicks Find and waits for the search's end.
     void Search() {
         QSignalSpy finished(&Page().Run(), &TFindRun::searchFinished);
-        QTest::mouseClick(Find<QPushButton>("suiPanel7"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(names::kFindFiles.FindButtons[0]), Qt::LeftButton);
         if (Page().Run().Busy()) {
             ASSERT_TRUE(finished.wait(10000));
         }
@@ -73,23 +75,21 @@ class MainWindowTest : public testing::Test {
     std::string Data(const char* rel) { return tree.Path(std::string("data-tree/") + rel); }
 
     test::TempTree tree;
-    test::RecordingDialogs dialogs;
-    test::FakeFileOperations files;
     std::unique_ptr<TMainForm> window;
 };
 
 TEST_F(MainWindowTest, TitleSizeTopBarAndHeadings) {
     EXPECT_EQ(window->windowTitle(), "Corvid Seek");
     EXPECT_EQ(window->minimumSize(), QSize(788, 500));
-    EXPECT_EQ(Find<QPushButton>("suiPanel15")->text(), "        Find Files");
-    EXPECT_EQ(Find<QPushButton>("suiPanel11")->text(), "    About");
-    EXPECT_TRUE(Find<QLabel>("ffi")->isVisible());
-    QTest::mouseClick(Find<QPushButton>("suiPanel13"), Qt::LeftButton);
+    EXPECT_EQ(Find<QPushButton>(names::kFindFilesButton)->text(), "        Find Files");
+    EXPECT_EQ(Find<QPushButton>(names::kAboutButton)->text(), "    About");
+    EXPECT_TRUE(Find<QLabel>(names::kFindFilesHeading)->isVisible());
+    QTest::mouseClick(Find<QPushButton>(names::kHelpButton), Qt::LeftButton);
     EXPECT_EQ(window->Pages()->currentIndex(), 4);
-    EXPECT_FALSE(Find<QLabel>("ffi")->isVisible());
-    EXPECT_TRUE(Find<QLabel>("lh")->isVisible());
-    EXPECT_FALSE(Find<QCheckBox>("ikone")->isVisible());
-    QTest::mouseClick(Find<QPushButton>("suiPanel15"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QLabel>(names::kFindFilesHeading)->isVisible());
+    EXPECT_TRUE(Find<QLabel>(names::kHelpHeading)->isVisible());
+    EXPECT_FALSE(Find<QCheckBox>(names::kNoIconsBox)->isVisible());
+    QTest::mouseClick(Find<QPushButton>(names::kFindFilesButton), Qt::LeftButton);
     EXPECT_EQ(window->Pages()->currentIndex(), 0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, SearchFromTheControlsListsRowsAndTheStatus) {
     tree.File("data-tree/sub/report-2.txt", std::string(1536, 'y'));
     tree.File("data-tree/other.doc");
     Page().SetLocation(QString::fromStdString(Data("")));
-    Find<QComboBox>("Filename")->setCurrentText(QStringLiteral("report"));
+    Find<QComboBox>(names::kFindFiles.Name.FileName)->setCurrentText(QStringLiteral("report"));
     Search();
     EXPECT_EQ(Names(), (QStringList{"report.txt", "report-2.txt"}));
     const TResultRow& second = Page().Model().Row(1);
@@ -107,26 +107,27 @@ TEST_F(MainWindowTest, SearchFromTheControlsListsRowsAndTheStatus) {
     EXPECT_FALSE(CellText(second, 3).isEmpty());  // a type name
     EXPECT_TRUE(window->StatusText().startsWith("2 folder(s) searched and 2 file(s) found - "))
         << window->StatusText();
-    EXPECT_EQ(Find<QPushButton>("suiPanel7")->text(), "Find");
-    EXPECT_TRUE(Find<QLabel>("Label13")->isVisible());  // "Save Search"
+    EXPECT_EQ(Find<QPushButton>(names::kFindFiles.FindButtons[0])->text(), "Find");
+    EXPECT_TRUE(Find<QLabel>(names::kFindFiles.SaveLinks[0])->isVisible());  // "Save Search"
 }
 
 TEST_F(MainWindowTest, EnterStartsTheSearchAndStopCancelsIt) {
     for (int i = 0; i < 200; ++i) tree.File("data-tree/d" + std::to_string(i) + "/f.txt");
     Page().SetLocation(QString::fromStdString(Data("")));
     QSignalSpy finished(&Page().Run(), &TFindRun::searchFinished);
-    QTest::keyClick(Find<QLineEdit>("Phrase"), Qt::Key_Return);
-    EXPECT_EQ(Find<QPushButton>("suiPanel7")->text(), "Stop");
-    QTest::mouseClick(Find<QPushButton>("SuiPanel8"), Qt::LeftButton);  // any of the three stops
+    QTest::keyClick(Find<QLineEdit>(names::kFindFiles.Name.Phrase), Qt::Key_Return);
+    EXPECT_EQ(Find<QPushButton>(names::kFindFiles.FindButtons[0])->text(), "Stop");
+    QTest::mouseClick(Find<QPushButton>(names::kFindFiles.FindButtons[1]),
+                      Qt::LeftButton);  // any of the three stops
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(window->StatusText().startsWith("Search cancelled - ")) << window->StatusText();
-    EXPECT_EQ(Find<QPushButton>("suiPanel7")->text(), "Find");
+    EXPECT_EQ(Find<QPushButton>(names::kFindFiles.FindButtons[0])->text(), "Find");
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowDuringASearchWaitsForTheWalk) {
     for (int i = 0; i < 300; ++i) tree.File("data-tree/d" + std::to_string(i) + "/f.txt", "x");
     Page().SetLocation(QString::fromStdString(Data("")));
-    QTest::mouseClick(Find<QPushButton>("suiPanel7"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(names::kFindFiles.FindButtons[0]), Qt::LeftButton);
     ASSERT_TRUE(Page().Run().Busy());
     window.reset();  // the engines stop and are waited for before anything they use goes
     QCoreApplication::processEvents();
@@ -135,7 +136,8 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringASearchWaitsForTheWalk) {
 
 TEST_F(MainWindowTest, SpecifyLocationsMessages) {
     tree.Dir("data-tree/a");
-    QTest::mouseClick(Find<QRadioButton>("RadioButton2"), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseClick(Find<QRadioButton>(names::kFindFiles.Name.Locations.LocationList), Qt::LeftButton, {},
+                      QPoint(8, 8));
     Search();
     EXPECT_EQ(dialogs.Messages().last(), "Please Add at Least One Directory in Locations to be Searched.");
     EXPECT_TRUE(window->StatusText().startsWith("0 folder(s) searched and 0 file(s) found - "))
@@ -144,7 +146,7 @@ TEST_F(MainWindowTest, SpecifyLocationsMessages) {
     Page().SetLocation(QString::fromStdString(Data("a")));
     Page().SetLocation(QString::fromStdString(Data("a")));
     EXPECT_EQ(dialogs.Messages().last(), "Selected Location is Already in the Search List.");
-    EXPECT_EQ(Find<QTreeWidget>("ListViewizabrani")->topLevelItemCount(), 1);
+    EXPECT_EQ(Find<QTreeWidget>(names::kFindFiles.Name.Locations.Locations)->topLevelItemCount(), 1);
     EXPECT_EQ(Page().SelectedLocations().size(), 1);
 }
 
@@ -183,7 +185,7 @@ TEST_F(MainWindowTest, ReopenedListMarksMissingRows) {
     const QString list = QString::fromStdString(tree.Path("list.cvq"));
     ASSERT_TRUE(SaveResultList(rows, list).Ok());
     dialogs.paths = {list};
-    emit Find<QLabel>("Label27")->linkActivated(QStringLiteral("#"));
+    emit Find<QLabel>(names::kFindFiles.PreviousSearches)->linkActivated(QStringLiteral("#"));
     ASSERT_EQ(Page().Model().rowCount(), 2);
     EXPECT_FALSE(Page().Model().IsMarkedMissing(0));
     EXPECT_TRUE(Page().Model().IsMarkedMissing(1));
@@ -211,7 +213,7 @@ TEST_F(MainWindowTest, DeleteKeyTrashesTheSelectedRowsAfterAsking) {
 }
 
 TEST_F(MainWindowTest, OptionsMenuCountsAndDiscards) {
-    QPushButton* options = Find<QPushButton>("Options");
+    QPushButton* options = Find<QPushButton>(names::kFindFiles.Name.Options);
     QList<QAction*> actions = options->menu()->actions();
     QAction* discard = actions.last();
     EXPECT_FALSE(discard->isEnabled());
@@ -227,15 +229,50 @@ TEST_F(MainWindowTest, OptionsMenuCountsAndDiscards) {
 
 TEST_F(MainWindowTest, TheRegistryPageSearchesOnEnterAndTellsWhenDone) {
     window->RegistryPage().SetPrefix(QString::fromStdString(test::WritePrefix(tree)));
-    QTest::mouseClick(Find<QPushButton>("suiPanel20"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(names::kSearchRegistryButton), Qt::LeftButton);
     ASSERT_EQ(window->Pages()->currentIndex(), 2);
-    Find<QLineEdit>("Edit1user")->setText(QStringLiteral("run"));
+    Find<QLineEdit>(names::kRegistryText)->setText(QStringLiteral("run"));
     QSignalSpy finished(&window->RegistryPage().Run(), &TRegSearchRun::finished);
-    QTest::keyClick(Find<QLineEdit>("Edit1user"), Qt::Key_Return);
-    EXPECT_FALSE(Find<QPushButton>("suiPanel7")->isEnabled());  // one search at a time
+    QTest::keyClick(Find<QLineEdit>(names::kRegistryText), Qt::Key_Return);
+    EXPECT_FALSE(Find<QPushButton>(names::kFindFiles.FindButtons[0])->isEnabled());  // one search at a time
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(dialogs.Messages().last(), "Finished searching through the registry.");
-    EXPECT_TRUE(Find<QPushButton>("suiPanel7")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(names::kFindFiles.FindButtons[0])->isEnabled());
+}
+
+// The notification area as a test sees it: the notices it was asked to show.
+class RecordingNotices : public TNotificationArea {
+  public:
+    void ShowNotice(const QString& title, const QString& text) override { notices << title + ": " + text; }
+    QStringList notices;
+};
+
+TEST_F(MainWindowTest, TheEndOfARegistrySearchIsToldFromTheNotificationAreaWhileTheWindowIsHidden) {
+    const QString prefix = QString::fromStdString(test::WritePrefix(tree));
+    const QString told = QStringLiteral("Finished searching through the registry.");
+    const struct {
+        const char* Case;
+        bool Area;
+        bool Shown;
+        bool Notice;
+    } cases[] = {
+        {.Case = "hidden, with a notification area", .Area = true, .Shown = false, .Notice = true},
+        {.Case = "shown", .Area = true, .Shown = true, .Notice = false},
+        {.Case = "hidden, without a notification area", .Area = false, .Shown = false, .Notice = false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        RecordingNotices area;
+        std::unique_ptr<TMainForm> other = MakeWindow(c.Area ? &area : nullptr);
+        if (c.Shown) other->show();
+        other->RegistryPage().SetPrefix(prefix);
+        dialogs.shown.clear();
+        QSignalSpy finished(&other->RegistryPage().Run(), &TRegSearchRun::finished);
+        other->RegistryPage().SearchClicked();
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(area.notices, c.Notice ? QStringList{"Corvid Seek: " + told} : QStringList{});
+        EXPECT_EQ(dialogs.Messages(), c.Notice ? QStringList{} : QStringList{told});
+    }
 }
 
 // The window as a user meets it: reopening, status lines, keys, locations, menus, states in words.
@@ -291,15 +328,16 @@ TEST_F(WindowUseTest, AReopenThatReadsNoFileKeepsTheListItsStatusAndSaveLinks) {
     for (const auto& reopen : reopens) {
         SCOPED_TRACE(reopen.Case);
         dialogs.paths = {reopen.Path};
-        emit Find<QLabel>("Label27")->linkActivated(QStringLiteral("#"));
+        emit Find<QLabel>(names::kFindFiles.PreviousSearches)->linkActivated(QStringLiteral("#"));
         EXPECT_EQ(Page().Model().rowCount(), 2);
         EXPECT_EQ(window->StatusText(), status);
-        EXPECT_TRUE(Find<QLabel>("Label13")->isVisible());  // "Save Search" still saves these rows
+        EXPECT_TRUE(Find<QLabel>(names::kFindFiles.SaveLinks[0])
+                        ->isVisible());  // "Save Search" still saves these rows
         EXPECT_FALSE(Page().Actions().KeepMissingRows);
     }
     // A list read whole replaces the rows; the last search's line does not describe it.
     dialogs.paths = {HereAndGoneList()};
-    emit Find<QLabel>("Label27")->linkActivated(QStringLiteral("#"));
+    emit Find<QLabel>(names::kFindFiles.PreviousSearches)->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(Names(), (QStringList{"here.txt", "gone.txt"}));
     EXPECT_EQ(window->StatusText(), QString());
 }
@@ -310,7 +348,7 @@ TEST_F(WindowUseTest, EachPageShowsItsOwnStatusLine) {
     Search();
     const QString findStatus = window->StatusText();
     ASSERT_FALSE(findStatus.isEmpty());
-    QTest::mouseClick(Find<QPushButton>("suiPanel16"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(names::kFindDuplicatesButton), Qt::LeftButton);
     EXPECT_EQ(window->StatusText(), QString());
     // A duplicate list reopened there leaves the Find Files page's line alone.
     const QString list = P("dups.cvqq");
@@ -318,9 +356,9 @@ TEST_F(WindowUseTest, EachPageShowsItsOwnStatusLine) {
                     {MakeSavedRow(QStringLiteral("a.txt"), {D(""), "1KB", "2024-01-01", "7", "1"}, 0)}, list)
                     .Ok());
     dialogs.paths = {list};
-    emit Find<QLabel>("Label28")->linkActivated(QStringLiteral("#"));
+    emit Find<QLabel>(names::kFindDuplicates.PreviousSearches)->linkActivated(QStringLiteral("#"));
     EXPECT_EQ(PageAt(1).Model().rowCount(), 1);
-    QTest::mouseClick(Find<QPushButton>("suiPanel15"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(names::kFindFilesButton), Qt::LeftButton);
     EXPECT_EQ(window->StatusText(), findStatus);
 }
 
@@ -364,7 +402,7 @@ TEST_F(WindowUseTest, EnterOnTheListOpensTheSelectedFilesAndKeepsTheList) {
 TEST_F(WindowUseTest, ATypedLocationIsSearchedAndAnUnusableOneIsReportedNotSearched) {
     tree.File("data-tree/a.txt");
     tree.File("plain.txt");
-    QComboBox* chooser = Find<QComboBox>("Jsc");
+    QComboBox* chooser = Find<QComboBox>(names::kFindFiles.Name.Locations.Chooser);
     const QString unusable[] = {P("nothing-here"), P("plain.txt")};
     for (const QString& path : unusable) {
         SCOPED_TRACE(path.toStdString());
@@ -389,20 +427,21 @@ TEST_F(WindowUseTest, SpecifyLocationsSearchesWhatIsThereAndReportsTheRest) {
     tree.File("data-tree/b/y.txt");
     tree.Dir("data-tree/c");
     tree.Dir("data-tree/d");
-    QTest::mouseClick(Find<QRadioButton>("RadioButton2"), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseClick(Find<QRadioButton>(names::kFindFiles.Name.Locations.LocationList), Qt::LeftButton, {},
+                      QPoint(8, 8));
     Page().SetLocation(D("a"));
     Page().SetLocation(D("b"));
     // A folder typed in the chooser joins the list with Enter; no search starts.
-    QComboBox* chooser = Find<QComboBox>("Jsc");
+    QComboBox* chooser = Find<QComboBox>(names::kFindFiles.Name.Locations.Chooser);
     chooser->setEditText(D("c"));
     QSignalSpy began(&Page().Run(), &TFindRun::searchBegan);
     QTest::keyClick(chooser, Qt::Key_Return);
     EXPECT_EQ(began.count(), 0);
-    EXPECT_EQ(Find<QTreeWidget>("ListViewizabrani")->topLevelItemCount(), 3);
+    EXPECT_EQ(Find<QTreeWidget>(names::kFindFiles.Name.Locations.Locations)->topLevelItemCount(), 3);
     // With the completions showing, Enter reaches the text alone: the same happens.
     chooser->setEditText(D("d"));
     emit chooser->lineEdit()->returnPressed();
-    EXPECT_EQ(Find<QTreeWidget>("ListViewizabrani")->topLevelItemCount(), 4);
+    EXPECT_EQ(Find<QTreeWidget>(names::kFindFiles.Name.Locations.Locations)->topLevelItemCount(), 4);
     Page().SetLocation(D("d"));  // chosen again: refused as a duplicate
     EXPECT_EQ(dialogs.Messages().last(), "Selected Location is Already in the Search List.");
 
@@ -412,13 +451,14 @@ TEST_F(WindowUseTest, SpecifyLocationsSearchesWhatIsThereAndReportsTheRest) {
     EXPECT_EQ(Names(), QStringList{"x.txt"});
     EXPECT_TRUE(window->StatusText().startsWith("3 folder(s) searched and 1 file(s) found"))
         << window->StatusText();
-    EXPECT_EQ(Find<QTreeWidget>("ListViewizabrani")->topLevelItemCount(), 4);  // the list stays as chosen
+    EXPECT_EQ(Find<QTreeWidget>(names::kFindFiles.Name.Locations.Locations)->topLevelItemCount(),
+              4);  // the list stays as chosen
 }
 
 TEST_F(WindowUseTest, ACancelledBrowseKeepsTheLocation) {
     tree.File("data-tree/a.txt");
     Page().SetLocation(D(""));
-    QComboBox* chooser = Find<QComboBox>("Jsc");
+    QComboBox* chooser = Find<QComboBox>(names::kFindFiles.Name.Locations.Chooser);
     const QString before = chooser->currentText();
     const int browse = chooser->findText(QStringLiteral("Browse..."));
     ASSERT_GE(browse, 0);
@@ -432,17 +472,17 @@ TEST_F(WindowUseTest, ACancelledBrowseKeepsTheLocation) {
 }
 
 TEST_F(WindowUseTest, AMissingFolderArgumentIsWarnedAboutOnceOverTheWindow) {
-    TMainForm started(dialogs, files);
+    std::unique_ptr<TMainForm> started = MakeWindow();
     dialogs.shown.clear();
     const QString missing = P("no-such-folder");
-    started.ApplyArguments({missing});
+    started->ApplyArguments({missing});
     EXPECT_TRUE(dialogs.shown.empty());  // not before the window is there
-    started.show();
+    started->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.Messages(), QStringList{missing + "is Not Available"});
     EXPECT_EQ(dialogs.shown.back().Title, "Warning");
-    started.hide();
-    started.show();
+    started->hide();
+    started->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.Messages().size(), 1);
 }
@@ -453,8 +493,11 @@ TEST_F(WindowUseTest, OneRightClickMenuHoldsTheFileActionsAndThePageItems) {
         int Page;
         const char* PreviousSearches;
         QString OpenLocation;
-    } pages[] = {{.Page = 0, .PreviousSearches = "Label27", .OpenLocation = "Open Location"},
-                 {.Page = 1, .PreviousSearches = "Label28", .OpenLocation = "Open File Location"}};
+    } pages[] = {
+        {.Page = 0, .PreviousSearches = names::kFindFiles.PreviousSearches, .OpenLocation = "Open Location"},
+        {.Page = 1,
+         .PreviousSearches = names::kFindDuplicates.PreviousSearches,
+         .OpenLocation = "Open File Location"}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.Page);
         window->ShowPage(p.Page);
@@ -499,7 +542,8 @@ TEST_F(WindowUseTest, OneRightClickMenuHoldsTheFileActionsAndThePageItems) {
 }
 
 TEST_F(WindowUseTest, TheBoxesSayWhatTheyMeanInWords) {
-    QCheckBox* archive = Find<QCheckBox>("Archive");
+    // The attribute boxes in the engine's order: Readonly, Hidden, System, Directory, Archive, ...
+    QCheckBox* archive = Find<QCheckBox>(names::kFindFiles.Attributes.Attributes[4]);
     const struct {
         Qt::CheckState State;
         QString Words;
@@ -514,21 +558,23 @@ TEST_F(WindowUseTest, TheBoxesSayWhatTheyMeanInWords) {
     }
     archive->click();  // from set to clear, as a user's click goes
     EXPECT_EQ(archive->toolTip(), "Archive: must be clear");
-    EXPECT_EQ(Find<QCheckBox>("ReadOnlyDup")->toolTip(), "Readonly: must be set");
+    EXPECT_EQ(Find<QCheckBox>(names::kFindDuplicates.Attributes.Attributes[0])->toolTip(),
+              "Readonly: must be set");
 
     // The date boxes show no caption in the compact grid: they carry it for the reader and the mouse.
-    EXPECT_EQ(Find<QCheckBox>("CBD")->toolTip(), "Before Date:");
-    EXPECT_EQ(Find<QCheckBox>("MATDup")->toolTip(), "After Time:");
-    EXPECT_EQ(Find<QCheckBox>("AAD")->accessibleName(), "Accesed After Date:");
+    // By group (Created, Modified, Accessed): Before Date, Before Time, After Date, After Time.
+    EXPECT_EQ(Find<QCheckBox>(names::kFindFiles.Date.Boxes[0])->toolTip(), "Before Date:");
+    EXPECT_EQ(Find<QCheckBox>(names::kFindDuplicates.Date.Boxes[7])->toolTip(), "After Time:");
+    EXPECT_EQ(Find<QCheckBox>(names::kFindFiles.Date.Boxes[10])->accessibleName(), "Accesed After Date:");
 }
 
 TEST_F(WindowUseTest, TheBusyIndicatorRunsWhileASearchDoes) {
     for (int i = 0; i < 50; ++i) tree.File("data-tree/d" + std::to_string(i) + "/f.txt");
     Page().SetLocation(D(""));
-    auto* busy = Find<QProgressBar>("SearchAnimation");
+    auto* busy = Find<QProgressBar>(names::kSearchAnimation);
     EXPECT_FALSE(busy->isVisible());
     QSignalSpy finished(&Page().Run(), &TFindRun::searchFinished);
-    QTest::mouseClick(Find<QPushButton>("suiPanel7"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(names::kFindFiles.FindButtons[0]), Qt::LeftButton);
     EXPECT_TRUE(busy->isVisible());
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(busy->isVisible());
@@ -566,7 +612,8 @@ TEST_F(WindowUseTest, EverySectionFitsTheSmallestWindow) {
         }
         SCOPED_TRACE("Specify Locations");
         panels.ShowPanel(0);
-        panels.findChild<QRadioButton*>(page == 0 ? "RadioButton2" : "RadioButton4")->click();
+        const names::TFilePageNames& pageNames = page == 0 ? names::kFindFiles : names::kFindDuplicates;
+        panels.findChild<QRadioButton*>(QLatin1String(pageNames.Name.Locations.LocationList))->click();
         ASSERT_FALSE(panels.Locations().OneLocation());
         checkFits(&panels);
     }

@@ -22,8 +22,9 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "ui/find_duplicates_page.h"
-#include "ui/find_files_page.h"
+#include "ui/common/object_names.h"
+#include "ui/file_pages/find_duplicates_page.h"
+#include "ui/file_pages/find_files_page.h"
 
 namespace corvid {
 namespace {
@@ -44,8 +45,8 @@ class PageAndCommandTest : public testing::Test {
 
     std::vector<std::string> PageLists(const QString& fileName, const QString& phrase) {
         page->SetLocation(QString::fromStdString(tree.Path("data")));
-        page->findChild<QComboBox*>(QStringLiteral("Filename"))->setCurrentText(fileName);
-        page->findChild<QLineEdit*>(QStringLiteral("Phrase"))->setText(phrase);
+        page->findChild<QComboBox*>(QLatin1String(names::kFindFiles.Name.FileName))->setCurrentText(fileName);
+        page->findChild<QLineEdit*>(QLatin1String(names::kFindFiles.Name.Phrase))->setText(phrase);
         QSignalSpy finished(&page->Run(), &TFindRun::searchFinished);
         page->FindClicked();
         EXPECT_TRUE(finished.wait(10000));

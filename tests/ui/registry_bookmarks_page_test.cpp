@@ -1,4 +1,4 @@
-#include "ui/registry_bookmarks_page.h"
+#include "ui/registry_pages/registry_bookmarks_page.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "ui/registry_editor_opener.h"
+#include "ui/common/object_names.h"
+#include "ui/registry_pages/registry_editor_opener.h"
 
 namespace corvid {
 namespace {
@@ -78,13 +79,17 @@ class RegistryBookmarksPageTest : public testing::Test {
     }
     QStringList Roots() {
         QStringList captions;
-        auto* roots = page->findChild<QTreeWidget*>(QStringLiteral("TreeW"));
+        auto* roots = page->findChild<QTreeWidget*>(QLatin1String(names::kRegistryRoots));
         for (int i = 0; i < roots->topLevelItemCount(); ++i) captions << roots->topLevelItem(i)->text(0);
         return captions;
     }
+    QByteArray StoreBytes() {
+        QFile file(dataFolder + "fdata.dat");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     void Check(const QString& typed) {
-        page->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(typed);
-        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("suiImageButton1")), Qt::LeftButton);
+        page->findChild<QLineEdit*>(QLatin1String(names::kTypedKey))->setText(typed);
+        QTest::mouseClick(page->findChild<QPushButton*>(QLatin1String(names::kCheckKey)), Qt::LeftButton);
     }
 
     test::TempTree tree;
@@ -109,7 +114,8 @@ TEST_F(RegistryBookmarksPageTest, TheDefaultStoreShowsItsBookmarksWithTheirDescr
                       view->visualRect(page->Editor().Model().Index(bookmark)).center());
     const QString key = page->Editor().SelectedKey();
     EXPECT_TRUE(key.startsWith("HKEY_")) << key.toStdString();
-    const QString memo = page->findChild<QPlainTextEdit*>(QStringLiteral("suiMemo1"))->toPlainText();
+    const QString memo =
+        page->findChild<QPlainTextEdit*>(QLatin1String(names::kBookmarkDescription))->toPlainText();
     EXPECT_GT(memo.count(QLatin1Char('\n')), 1) << memo.toStdString();  // several lines of description
 
     emit view->doubleClicked(page->Editor().Model().Index(bookmark));
@@ -154,6 +160,26 @@ TEST_F(RegistryBookmarksPageTest, TheKeyCheckReadsTheWinePrefix) {
     EXPECT_EQ(dialogs.Messages().size(), 1);
 }
 
+TEST_F(RegistryBookmarksPageTest, EscapeInTheNameEditorDropsTheRename) {
+    const int bookmark = FirstBookmark();
+    ASSERT_GE(bookmark, 1);
+    const QString caption = Tree().Row(bookmark).Caption;
+    const QByteArray store = StoreBytes();
+    page->Tree()->expandAll();
+    page->Editor().MenuOpening();
+    page->MenuCommand(bookmark, QLatin1String(names::kRenameBookmark));
+    auto* editor = page->Tree()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Never kept"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    // Nothing is left to reach the file at the next click.
+    EXPECT_TRUE(page->Editor().PendingRename().Mark.isEmpty());
+    EXPECT_FALSE(page->Editor().IsEditable());
+    page->Editor().Click(0);
+    EXPECT_EQ(Tree().Row(bookmark).Caption, caption);
+    EXPECT_EQ(StoreBytes(), store);
+}
+
 TEST_F(RegistryBookmarksPageTest, AResultKeyIsBookmarkedIntoTheStore) {
     forms.fillAdd = [](TAddBookmark& logic) {
         EXPECT_TRUE(logic.Accept(QStringLiteral("Run at start"), QStringLiteral("Start-up"),
@@ -179,7 +205,7 @@ TEST_F(RegistryBookmarksPageTest, AResultKeyIsBookmarkedIntoTheStore) {
         if (Tree().Row(i).Caption == "Run at start") node = i;
     ASSERT_GE(node, 0);
     page->Editor().MenuOpening();
-    page->MenuCommand(node, QStringLiteral("Delete1"));
+    page->MenuCommand(node, QLatin1String(names::kDeleteBookmark));
     EXPECT_FALSE(Tree().CategoryNames().contains("Start-up"));
 }
 

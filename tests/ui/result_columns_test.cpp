@@ -1,4 +1,4 @@
-#include "ui/result_columns.h"
+#include "ui/common/result_columns.h"
 
 #include <gtest/gtest.h>
 

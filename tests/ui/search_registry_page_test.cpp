@@ -1,4 +1,4 @@
-#include "ui/search_registry_page.h"
+#include "ui/registry_pages/search_registry_page.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "ui/registry_editor_opener.h"
+#include "ui/common/object_names.h"
+#include "ui/registry_pages/registry_editor_opener.h"
 
 namespace corvid {
 namespace {
@@ -52,8 +53,8 @@ class SearchRegistryPageTest : public testing::Test {
     }
     // Types the text on the hive's tab, clicks Search and waits for the end of the run.
     void Search(int hive, const QString& text) {
-        Find<QTabWidget>("suiPageControl2")->setCurrentIndex(hive);
-        Find<QLineEdit>("Edit1user")->setText(text);
+        Find<QTabWidget>(names::kHiveTabs)->setCurrentIndex(hive);
+        Find<QLineEdit>(names::kRegistryText)->setText(text);
         QSignalSpy finished(&page->Run(), &TRegSearchRun::finished);
         QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
         ASSERT_TRUE(finished.wait(10000));
@@ -83,17 +84,17 @@ TEST_F(SearchRegistryPageTest, AKeySearchFillsTheActiveHiveAndEndsWithTheNotice)
     EXPECT_EQ(notice[0][1].toString(), "Finished searching through the registry.");
     // Idle again, with the hive's Save button and Save All.
     EXPECT_TRUE(page->SearchButton()->isVisible());
-    EXPECT_FALSE(Find<QPushButton>("suiPanelcanenum")->isVisible());
-    EXPECT_TRUE(Find<QPushButton>("bu2")->isVisible());
-    EXPECT_TRUE(Find<QLabel>("Label19")->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(names::kRegistryCancel)->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(names::kHiveSaveButtons[kMachine])->isVisible());
+    EXPECT_TRUE(Find<QLabel>(names::kSaveAllHives)->isVisible());
     EXPECT_EQ(page->State().ResultFlag(kMachine), kHiveHasRows);
 
     // Another hive's tab shows its own (empty) list and no Save button; back again, it returns.
-    Find<QTabWidget>("suiPageControl2")->setCurrentIndex(kUser);
-    EXPECT_FALSE(Find<QPushButton>("bu2")->isVisible());
-    EXPECT_FALSE(Find<QPushButton>("bu1")->isVisible());
-    Find<QTabWidget>("suiPageControl2")->setCurrentIndex(kMachine);
-    EXPECT_TRUE(Find<QPushButton>("bu2")->isVisible());
+    Find<QTabWidget>(names::kHiveTabs)->setCurrentIndex(kUser);
+    EXPECT_FALSE(Find<QPushButton>(names::kHiveSaveButtons[kMachine])->isVisible());
+    EXPECT_FALSE(Find<QPushButton>(names::kHiveSaveButtons[kUser])->isVisible());
+    Find<QTabWidget>(names::kHiveTabs)->setCurrentIndex(kMachine);
+    EXPECT_TRUE(Find<QPushButton>(names::kHiveSaveButtons[kMachine])->isVisible());
 }
 
 TEST_F(SearchRegistryPageTest, EmptyValueAndDataSearchesAreRefused) {
@@ -104,13 +105,13 @@ TEST_F(SearchRegistryPageTest, EmptyValueAndDataSearchesAreRefused) {
         const char* message;
     };
     for (const Case& c :
-         {Case{"suiRadioButton2", kNoValueMessage}, Case{"suiRadioButton3", kNoDataMessage}}) {
+         {Case{names::kValueNameMode, kNoValueMessage}, Case{names::kDataMode, kNoDataMessage}}) {
         SCOPED_TRACE(c.mode);
         QTest::mouseClick(Find<QRadioButton>(c.mode), Qt::LeftButton);
         // The other modes have no delimiter and no period.
-        EXPECT_FALSE(Find<QCheckBox>("suiCheckBox2")->isEnabled());
-        EXPECT_FALSE(Find<QCheckBox>("suiCheckBox1")->isEnabled());
-        Find<QLineEdit>("Edit1user")->clear();
+        EXPECT_FALSE(Find<QCheckBox>(names::kDelimiterBox)->isEnabled());
+        EXPECT_FALSE(Find<QCheckBox>(names::kPeriodBox)->isEnabled());
+        Find<QLineEdit>(names::kRegistryText)->clear();
         dialogs.shown.clear();
         QTest::mouseClick(page->SearchButton(), Qt::LeftButton);
         ASSERT_EQ(dialogs.Messages(), QStringList{QString::fromUtf8(c.message)});
@@ -118,15 +119,15 @@ TEST_F(SearchRegistryPageTest, EmptyValueAndDataSearchesAreRefused) {
         EXPECT_FALSE(page->Run().Busy());
         EXPECT_EQ(page->Model(kUser).rowCount(), 0);  // the view is emptied
         EXPECT_EQ(page->State().ResultFlag(kUser), kHiveNoRows);
-        EXPECT_FALSE(Find<QLineEdit>("Edit1user")->isReadOnly());
+        EXPECT_FALSE(Find<QLineEdit>(names::kRegistryText)->isReadOnly());
     }
-    QTest::mouseClick(Find<QRadioButton>("suiRadioButton1"), Qt::LeftButton);
-    EXPECT_TRUE(Find<QCheckBox>("suiCheckBox2")->isEnabled());
-    EXPECT_TRUE(Find<QCheckBox>("suiCheckBox1")->isEnabled());
+    QTest::mouseClick(Find<QRadioButton>(names::kKeyNameMode), Qt::LeftButton);
+    EXPECT_TRUE(Find<QCheckBox>(names::kDelimiterBox)->isEnabled());
+    EXPECT_TRUE(Find<QCheckBox>(names::kPeriodBox)->isEnabled());
 }
 
 TEST_F(SearchRegistryPageTest, ValueNamesAndDataCarryTheirExtra) {
-    QTest::mouseClick(Find<QRadioButton>("suiRadioButton2"), Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(names::kValueNameMode), Qt::LeftButton);
     Search(kUser, QStringLiteral("path"));
     const TRegHits& hits = page->Model(kUser).Hits();
     ASSERT_EQ(hits.Size(), 2u);  // Path and InstallPath of one key: two hits
@@ -140,7 +141,7 @@ TEST_F(SearchRegistryPageTest, ValueNamesAndDataCarryTheirExtra) {
 TEST_F(SearchRegistryPageTest, DoubleClickOnAHitOfAKeyNamedHashOpensThatKey) {
     test::TempTree other;
     page->SetPrefix(QString::fromStdString(test::WritePrefix(other, test::DeviceClassesReg(), "", "")));
-    QTest::mouseClick(Find<QRadioButton>("suiRadioButton2"), Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>(names::kValueNameMode), Qt::LeftButton);
     Search(kMachine, QStringLiteral("SymbolicLink"));
     ASSERT_EQ(page->Model(kMachine).rowCount(), 1);
     const QString key = QString::fromUtf8(test::kDeviceClassKey) + QStringLiteral("\\#");
@@ -158,12 +159,12 @@ TEST_F(SearchRegistryPageTest, SavingOneHiveOrAllWritesTheirLines) {
     Search(kMachine, QStringLiteral("run"));
     Search(kUser, QStringLiteral("colors"));  // nothing in HKEY_CURRENT_USER
     EXPECT_EQ(page->Model(kUser).rowCount(), 0);
-    EXPECT_FALSE(Find<QLabel>("Label19")->isVisible());  // Save All follows the last run's hive
+    EXPECT_FALSE(Find<QLabel>(names::kSaveAllHives)->isVisible());  // Save All follows the last run's hive
 
     const std::string one = tree.Path("one.txt");
-    Find<QTabWidget>("suiPageControl2")->setCurrentIndex(kMachine);
+    Find<QTabWidget>(names::kHiveTabs)->setCurrentIndex(kMachine);
     dialogs.paths = {QString::fromStdString(one)};
-    QTest::mouseClick(Find<QPushButton>("bu2"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(names::kHiveSaveButtons[kMachine]), Qt::LeftButton);
     std::ifstream in(one, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

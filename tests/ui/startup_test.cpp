@@ -10,45 +10,29 @@
 #include <fstream>
 #include <sstream>
 
-#include "bookmarks/bookmark_forms.h"
 #include "duplicates/dup_run.h"
 #include "registry/search_run.h"
 #include "results/result_list_model.h"
 #include "results/saved_list.h"
-#include "tests/registry/fake_launcher.h"
 #include "tests/registry/reg_fixture.h"
-#include "tests/support/fake_file_operations.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/recording_dialogs.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
-#include "ui/find_duplicates_page.h"
-#include "ui/find_files_page.h"
-#include "ui/main_window.h"
-#include "ui/search_registry_page.h"
+#include "tests/ui/window_services.h"
+#include "ui/file_pages/find_duplicates_page.h"
+#include "ui/file_pages/find_files_page.h"
+#include "ui/registry_pages/search_registry_page.h"
+#include "ui/window/main_window.h"
 
 namespace corvid {
 namespace {
 
-class NoForms : public TBookmarkForms {
-  public:
-    bool ShowKeyExists() override { return false; }
-    bool ShowKeyExistsUnreadable() override { return false; }
-    TNotFoundChoice ShowKeyNotFound() override { return TNotFoundChoice::CheckSpelling; }
-    void ShowAddBookmark(TAddBookmark&) override {}
-};
-
-class StartupTest : public testing::Test {
+class StartupTest : public testing::Test, protected test::WindowServices {
   protected:
     StartupTest() { test::UseSettingsFolder(tree.Dir("config")); }
     // The window as the program makes it, its data folder under this test's XDG_DATA_HOME.
-    void Start() {
-        TWindowServices services;
-        services.Launcher = std::make_shared<test::FakeLauncher>();
-        services.BookmarkForms = &forms;
-        window = std::make_unique<TMainForm>(dialogs, files, services);
-    }
+    void Start() { window = MakeWindow(); }
     QString DataFolder() const { return QString::fromStdString(tree.Path("data/Corvid+/")); }
     std::string Store() const {
         std::ifstream in(tree.Path("data/Corvid+/fdata.dat"), std::ios::binary);
@@ -64,9 +48,6 @@ class StartupTest : public testing::Test {
 
     test::TempTree tree;
     test::ScopedEnv data{"XDG_DATA_HOME", tree.Dir("data")};
-    test::RecordingDialogs dialogs;
-    test::FakeFileOperations files;
-    NoForms forms;
     std::unique_ptr<TMainForm> window;
 };
 

@@ -1,0 +1,207 @@
+#include "index/index_query.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "engine/content_readers.h"
+#include "platform/file_attributes.h"
+#include "platform/name_mask.h"
+
+namespace corvid {
+namespace {
+
+// Hidden, System, Device, Temporary, Offline, Encrypted, Virtual: a folder carrying one of these while
+// the criteria want it clear is not entered (as the walk decides).
+constexpr std::uint32_t kFolderExclusionBits = 0x15146;
+
+// Folders handed to a thread at once: small enough to share a target's folders out evenly, large
+// enough that taking the next costs nothing against the names it holds.
+constexpr std::size_t kEntriesPerChunk = 8192;
+
+struct TVisit {
+    std::uint32_t Folder;
+    std::uint16_t Level;
+};
+
+struct TChunk {
+    std::size_t Begin;
+    std::size_t End;
+};
+
+TFindData EntryData(const TNameIndex& index, std::uint32_t at) {
+    const TIndexEntry& entry = index.Entries()[at];
+    const TIndexDetails& details = index.Details()[at];
+    TFindData data;
+    data.Name = index.Name(entry);
+    data.Attr = entry.Attr;
+    data.Size = details.Size;
+    data.Modified = FromNanoseconds(details.Modified);
+    data.Created = FromNanoseconds(details.Created);
+    data.Accessed = FromNanoseconds(details.Accessed);
+    data.HasStat = true;
+    return data;
+}
+
+// The folders of one target in walk order, with their levels (the target's own is 1). A subtree is one
+// run of the index's walk order: the run is read, and the subtrees the target leaves out are skipped,
+// without looking at any entry but the folders' own.
+void CollectFolders(const TNameIndex& index, std::uint32_t top, const TTargetPath& target,
+                    std::uint32_t excluded, std::vector<bool>& visited, std::vector<TVisit>& out) {
+    const std::vector<std::uint32_t>& order = index.WalkOrder();
+    const std::vector<TNameIndex::TWalkPlace>& places = index.WalkPlaces();
+    const std::uint32_t topDepth = places[top].Depth;
+    const std::size_t end = places[top].Position + places[top].Subtree;
+    for (std::size_t k = places[top].Position; k < end;) {
+        const std::uint32_t folder = order[k];
+        const TNameIndex::TWalkPlace& place = places[folder];
+        const auto level = static_cast<std::uint16_t>(place.Depth - topDepth + 1);
+        const bool entered =
+            folder == top || (target.Subfolders && (target.MaxLevel == 0 || level <= target.MaxLevel) &&
+                              !(index.Entries()[index.Folders()[folder].Entry].Attr & excluded));
+        // A folder that an earlier target reached is not walked again.
+        if (!entered || visited[folder]) {
+            k += place.Subtree;
+            continue;
+        }
+        visited[folder] = true;
+        out.push_back({folder, level});
+        ++k;
+    }
+}
+
+class TTargetSearch {
+  public:
+    TTargetSearch(const TNameIndex& index, const TSearchCriteria& criteria, const TTargetPath& target,
+                  const std::atomic<bool>* cancel)
+        : m_index(index), m_criteria(criteria), m_target(target), m_cancel(cancel) {
+        for (const std::string& mask : target.Masks) m_masks.emplace_back(mask);
+    }
+
+    // The hits among the folders of one chunk, in walk order.
+    void Run(std::span<const TVisit> visits, std::vector<TIndexHit>& hits) const {
+        const bool filtered = !m_criteria.Files.Filters().empty();
+        const bool phrase = !m_criteria.Content.Phrase().empty();
+        std::string path;
+        static const std::string kNoPath;
+        for (const TVisit& visit : visits) {
+            if (Cancelled()) return;
+            if (visit.Level < m_target.MinLevel) continue;
+            const std::span<const TIndexEntry> block = m_index.Block(visit.Folder);
+            path.clear();
+            const auto folderPath = [&]() -> const std::string& {
+                if (path.empty()) path = m_index.FolderPath(visit.Folder);
+                return path;
+            };
+            // One pass per mask, as the walk makes: an entry two masks take is reported twice.
+            for (const TNameMask& mask : m_masks) {
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    const TIndexEntry& entry = block[i];
+                    if (!mask.Matches(m_index.Name(entry))) continue;
+                    const auto at = m_index.Folders()[visit.Folder].First + static_cast<std::uint32_t>(i);
+                    const TFindData data = EntryData(m_index, at);
+                    if (!m_criteria.MatchesBeforeContent(filtered ? folderPath() : kNoPath, data)) continue;
+                    if (phrase && !m_criteria.Content.Matches(folderPath() + std::string(data.Name)))
+                        continue;
+                    hits.push_back({visit.Folder, at});
+                }
+            }
+        }
+    }
+
+    bool Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+  private:
+    const TNameIndex& m_index;
+    const TSearchCriteria& m_criteria;
+    const TTargetPath& m_target;
+    const std::atomic<bool>* m_cancel;
+    std::vector<TNameMask> m_masks;
+};
+
+// Cuts the folders into runs of about kEntriesPerChunk entries.
+std::vector<TChunk> Chunks(const TNameIndex& index, const std::vector<TVisit>& visits) {
+    std::vector<TChunk> chunks;
+    std::size_t begin = 0, entries = 0;
+    for (std::size_t k = 0; k < visits.size(); ++k) {
+        entries += index.Folders()[visits[k].Folder].Count + 1;
+        if (entries >= kEntriesPerChunk) {
+            chunks.push_back({begin, k + 1});
+            begin = k + 1;
+            entries = 0;
+        }
+    }
+    if (begin < visits.size()) chunks.push_back({begin, visits.size()});
+    return chunks;
+}
+
+}  // namespace
+
+std::vector<std::string> UncoveredTargets(const TNameIndex& index, const TSearchCriteria& criteria) {
+    std::vector<std::string> uncovered;
+    for (const TTargetPath& target : criteria.Files.GetTargetPaths()) {
+        const std::uint32_t folder = index.FindFolder(target.Folder);
+        if (folder == kNoFolder || (index.Folders()[folder].Flags & kFolderUnlisted))
+            uncovered.push_back(target.Folder);
+    }
+    return uncovered;
+}
+
+TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteria,
+                         const TIndexSearchOptions& options) {
+    TIndexSearch result;
+    const std::uint32_t excluded = criteria.Attributes.UnsetMask & kFolderExclusionBits;
+    unsigned threads = options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
+    // A phrase makes the search wait on the disk: as many threads as reading files wants.
+    if (!criteria.Content.Phrase().empty())
+        threads = std::max(threads, ContentReaderCount(options.ReaderThreads));
+    threads = std::max(threads, 1u);
+    std::vector<bool> visited(index.Folders().size(), false);
+
+    for (const TTargetPath& target : criteria.Files.GetTargetPaths()) {
+        const std::uint32_t top = index.FindFolder(target.Folder);
+        if (top == kNoFolder) continue;
+        std::vector<TVisit> visits;
+        CollectFolders(index, top, target, excluded, visited, visits);
+        result.FoldersSearched += visits.size();
+
+        const TTargetSearch search(index, criteria, target, options.Cancel);
+        const std::vector<TChunk> chunks = Chunks(index, visits);
+        std::vector<std::vector<TIndexHit>> found(chunks.size());
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks.size();)
+                search.Run(std::span(visits).subspan(chunks[c].Begin, chunks[c].End - chunks[c].Begin),
+                           found[c]);
+        };
+        const unsigned helpers =
+            static_cast<unsigned>(std::min<std::size_t>(threads, chunks.size())) - (chunks.empty() ? 0 : 1);
+        std::vector<std::thread> pool;
+        pool.reserve(helpers);
+        for (unsigned t = 0; t < helpers; ++t) pool.emplace_back(work);
+        work();
+        for (std::thread& thread : pool) thread.join();
+        for (std::vector<TIndexHit>& part : found)
+            result.Hits.insert(result.Hits.end(), part.begin(), part.end());
+        if (search.Cancelled()) {
+            result.Cancelled = true;
+            break;
+        }
+    }
+    return result;
+}
+
+TFileDetails HitDetails(const TNameIndex& index, const TIndexHit& hit) {
+    const TIndexEntry& entry = index.Entries()[hit.Entry];
+    const TIndexDetails& stat = index.Details()[hit.Entry];
+    TFileDetails details;
+    details.Folder = index.FolderPath(hit.Folder);
+    details.Name = index.Name(entry);
+    details.Attr = entry.Attr;
+    details.FileSize = stat.Size;
+    details.CreatedTime = FileTimeToLocalDateTime(FromNanoseconds(stat.Created));
+    details.ModifiedTime = FileTimeToLocalDateTime(FromNanoseconds(stat.Modified));
+    details.AccessedTime = FileTimeToLocalDateTime(FromNanoseconds(stat.Accessed));
+    return details;
+}
+
+}  // namespace corvid

@@ -1,0 +1,367 @@
+#include "index/name_index.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/mapped_file.h"
+
+namespace corvid {
+
+TNameIndex::TNameIndex() = default;
+TNameIndex::~TNameIndex() = default;
+TNameIndex::TNameIndex(TNameIndex&& other) noexcept {
+    *this = std::move(other);
+}
+
+TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
+    if (this == &other) return *this;
+    m_file = std::move(other.m_file);
+    m_owned = other.m_owned;
+    m_ownEntries = std::move(other.m_ownEntries);
+    m_ownDetails = std::move(other.m_ownDetails);
+    m_ownFolders = std::move(other.m_ownFolders);
+    m_ownNames = std::move(other.m_ownNames);
+    if (m_owned) {
+        // A short string keeps its bytes inside the object: the views follow the moved buffers.
+        m_entries = m_ownEntries;
+        m_details = m_ownDetails;
+        m_folders = m_ownFolders;
+        m_names = m_ownNames;
+    } else {
+        m_entries = other.m_entries;
+        m_details = other.m_details;
+        m_folders = other.m_folders;
+        m_names = other.m_names;
+    }
+    m_roots = std::move(other.m_roots);
+    m_rootFolders = std::move(other.m_rootFolders);
+    m_liveEntries = other.m_liveEntries;
+    m_updated = other.m_updated;
+    m_generation = other.m_generation;
+    m_walkOrder = std::move(other.m_walkOrder);
+    m_walkPlaces = std::move(other.m_walkPlaces);
+    m_walkOrderGeneration = other.m_walkOrderGeneration;
+    // What is left behind is an empty index.
+    other.m_owned = true;
+    other.m_entries = {};
+    other.m_details = {};
+    other.m_folders = {};
+    other.m_names = {};
+    other.m_liveEntries = 0;
+    other.m_walkOrderGeneration = ~std::uint64_t{0};
+    return *this;
+}
+
+TNameIndex TNameIndex::FromMapping(std::shared_ptr<const TMappedFile> file, std::vector<std::string> roots,
+                                   std::span<const TIndexFolder> folders,
+                                   std::span<const TIndexEntry> entries,
+                                   std::span<const TIndexDetails> details, std::string_view names,
+                                   std::int64_t updated) {
+    TNameIndex index;
+    index.m_file = std::move(file);
+    index.m_owned = false;
+    index.m_roots = std::move(roots);
+    index.m_folders = folders;
+    index.m_entries = entries;
+    index.m_details = details;
+    index.m_names = names;
+    index.m_updated = updated;
+    index.m_rootFolders.assign(index.m_roots.size(), kNoFolder);
+    for (std::uint32_t f = 0; f < folders.size(); ++f)
+        if (folders[f].Parent == kNoFolder) index.m_rootFolders[folders[f].Entry] = f;
+    // A file holds no garbage: every block is live.
+    index.m_liveEntries = entries.size();
+    return index;
+}
+
+std::size_t TNameIndex::GarbageEntries() const {
+    return m_entries.size() - m_liveEntries;
+}
+
+std::size_t TNameIndex::MappedBytes() const {
+    return !m_owned && m_file ? m_file->Bytes().size() : 0;
+}
+
+void TNameIndex::MakeOwned() {
+    if (m_owned) return;
+    m_ownEntries.assign(m_entries.begin(), m_entries.end());
+    m_ownDetails.assign(m_details.begin(), m_details.end());
+    m_ownFolders.assign(m_folders.begin(), m_folders.end());
+    m_ownNames.assign(m_names);
+    m_entries = m_ownEntries;
+    m_details = m_ownDetails;
+    m_folders = m_ownFolders;
+    m_names = m_ownNames;
+    m_file.reset();
+    m_owned = true;
+}
+
+void TNameIndex::Changed() {
+    // The vectors may have moved: the views follow them.
+    m_entries = m_ownEntries;
+    m_details = m_ownDetails;
+    m_folders = m_ownFolders;
+    m_names = m_ownNames;
+    ++m_generation;
+}
+
+std::string TNameIndex::FolderPath(std::uint32_t folder) const {
+    std::vector<std::string_view> parts;
+    std::uint32_t f = folder;
+    while (m_folders[f].Parent != kNoFolder) {
+        parts.push_back(Name(m_entries[m_folders[f].Entry]));
+        f = m_folders[f].Parent;
+    }
+    std::string path = m_roots[m_folders[f].Entry];
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) path.append(*it).push_back('/');
+    return path;
+}
+
+std::uint32_t TNameIndex::CoveringRoot(std::string_view path) const {
+    std::uint32_t best = kNoFolder;
+    std::size_t bestLength = 0;
+    for (std::size_t r = 0; r < m_roots.size(); ++r) {
+        if (path.starts_with(m_roots[r]) && m_roots[r].size() >= bestLength) {
+            best = m_rootFolders[r];
+            bestLength = m_roots[r].size();
+        }
+    }
+    return best;
+}
+
+std::uint32_t TNameIndex::FindFolder(std::string_view path) const {
+    std::uint32_t folder = CoveringRoot(path);
+    if (folder == kNoFolder) return kNoFolder;
+    std::string_view rest = path.substr(m_roots[m_folders[folder].Entry].size());
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty()) continue;
+        std::uint32_t next = kNoFolder;
+        for (const TIndexEntry& e : Block(folder)) {
+            if (e.Folder != kNoFolder && Name(e) == part) {
+                next = e.Folder;
+                break;
+            }
+        }
+        if (next == kNoFolder) return kNoFolder;
+        folder = next;
+    }
+    return folder;
+}
+
+const std::vector<std::uint32_t>& TNameIndex::WalkOrder() const {
+    if (m_walkOrderGeneration == m_generation) return m_walkOrder;
+    m_walkOrder.clear();
+    m_walkOrder.reserve(m_folders.size());
+    std::vector<std::uint32_t> stack;
+    for (auto root = m_rootFolders.rbegin(); root != m_rootFolders.rend(); ++root) stack.push_back(*root);
+    while (!stack.empty()) {
+        const std::uint32_t f = stack.back();
+        stack.pop_back();
+        m_walkOrder.push_back(f);
+        const std::span<const TIndexEntry> block = Block(f);
+        for (auto e = block.rbegin(); e != block.rend(); ++e)
+            if (e->Folder != kNoFolder) stack.push_back(e->Folder);
+    }
+    m_walkPlaces.assign(m_folders.size(), TWalkPlace{});
+    for (std::size_t k = 0; k < m_walkOrder.size(); ++k) {
+        const std::uint32_t f = m_walkOrder[k];
+        m_walkPlaces[f].Position = static_cast<std::uint32_t>(k);
+        m_walkPlaces[f].Subtree = 1;
+        if (m_folders[f].Parent != kNoFolder)
+            m_walkPlaces[f].Depth = m_walkPlaces[m_folders[f].Parent].Depth + 1;
+    }
+    // A folder comes after its parent: added up from the end, each subtree is whole when it is passed on.
+    for (std::size_t k = m_walkOrder.size(); k-- > 0;) {
+        const std::uint32_t f = m_walkOrder[k];
+        if (m_folders[f].Parent != kNoFolder)
+            m_walkPlaces[m_folders[f].Parent].Subtree += m_walkPlaces[f].Subtree;
+    }
+    m_walkOrderGeneration = m_generation;
+    return m_walkOrder;
+}
+
+const std::vector<TNameIndex::TWalkPlace>& TNameIndex::WalkPlaces() const {
+    WalkOrder();
+    return m_walkPlaces;
+}
+
+std::uint32_t TNameIndex::AddRoot(const std::string& path) {
+    for (std::size_t r = 0; r < m_roots.size(); ++r)
+        if (m_roots[r] == path) return m_rootFolders[r];
+    MakeOwned();
+    const auto folder = static_cast<std::uint32_t>(m_ownFolders.size());
+    m_ownFolders.push_back(TIndexFolder{.Parent = kNoFolder,
+                                        .Entry = static_cast<std::uint32_t>(m_roots.size()),
+                                        .First = static_cast<std::uint32_t>(m_ownEntries.size()),
+                                        .Flags = kFolderUnlisted});
+    m_roots.push_back(path);
+    m_rootFolders.push_back(folder);
+    Changed();
+    return folder;
+}
+
+bool TNameIndex::RemoveRoot(const std::string& path) {
+    const auto it = std::find(m_roots.begin(), m_roots.end(), path);
+    if (it == m_roots.end()) return false;
+    MakeOwned();
+    const auto root = static_cast<std::size_t>(it - m_roots.begin());
+    MarkGone(m_rootFolders[root]);
+    m_roots.erase(it);
+    m_rootFolders.erase(m_rootFolders.begin() + static_cast<std::ptrdiff_t>(root));
+    for (std::size_t r = root; r < m_roots.size(); ++r)
+        m_ownFolders[m_rootFolders[r]].Entry = static_cast<std::uint32_t>(r);
+    Changed();
+    return true;
+}
+
+void TNameIndex::MarkGone(std::uint32_t folder) {
+    std::vector<std::uint32_t> stack{folder};
+    while (!stack.empty()) {
+        const std::uint32_t f = stack.back();
+        stack.pop_back();
+        TIndexFolder& record = m_ownFolders[f];
+        if (record.Flags & kFolderGone) continue;
+        record.Flags |= kFolderGone;
+        m_liveEntries -= record.Count;
+        for (std::uint32_t i = record.First; i < record.First + record.Count; ++i)
+            if (m_ownEntries[i].Folder != kNoFolder) stack.push_back(m_ownEntries[i].Folder);
+    }
+}
+
+std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, const TListedFolder& listing) {
+    MakeOwned();
+    // Offsets have 32 bits; the owner compacts long before garbage reaches that (GarbageBytes).
+    if (m_ownNames.size() + listing.Names.size() > 0xFFFFFFFFu ||
+        m_ownEntries.size() + listing.Entries.size() >= kWalkInto)
+        throw std::length_error("the index outgrew its offsets");
+    std::vector<std::uint32_t> fresh;
+    // The new names go after the old ones, which stay where they are.
+    const auto nameBase = static_cast<std::uint32_t>(m_ownNames.size());
+    const auto first = static_cast<std::uint32_t>(m_ownEntries.size());
+    m_ownNames.append(listing.Names);
+    m_names = m_ownNames;
+    // The subfolders there were, by name: those still there keep their records and all below them.
+    std::unordered_map<std::string_view, std::uint32_t> kept;
+    const TIndexFolder old = m_ownFolders[folder];
+    for (std::uint32_t i = old.First; i < old.First + old.Count; ++i)
+        if (m_ownEntries[i].Folder != kNoFolder) kept.emplace(Name(m_ownEntries[i]), m_ownEntries[i].Folder);
+    std::vector<std::uint32_t> reused;
+    const std::size_t count = listing.Listed ? listing.Entries.size() : 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        TIndexEntry entry = listing.Entries[k];
+        entry.NameOffset += nameBase;
+        const auto index = static_cast<std::uint32_t>(m_ownEntries.size());
+        if (entry.Folder == kWalkInto) {
+            const std::string_view name =
+                listing.Names.substr(listing.Entries[k].NameOffset, entry.NameLength);
+            const auto found = kept.find(name);
+            if (found != kept.end() && !(m_ownFolders[found->second].Flags & kFolderGone)) {
+                entry.Folder = found->second;
+                m_ownFolders[found->second].Entry = index;
+                reused.push_back(found->second);
+                kept.erase(found);
+            } else {
+                entry.Folder = static_cast<std::uint32_t>(m_ownFolders.size());
+                m_ownFolders.push_back(
+                    TIndexFolder{.Parent = folder, .Entry = index, .First = index, .Flags = kFolderUnlisted});
+                fresh.push_back(entry.Folder);
+            }
+        } else {
+            entry.Folder = kNoFolder;
+        }
+        m_ownEntries.push_back(entry);
+        m_ownDetails.push_back(k < listing.Details.size() ? listing.Details[k] : TIndexDetails{});
+    }
+    for (const auto& [name, gone] : kept) MarkGone(gone);
+
+    TIndexFolder& record = m_ownFolders[folder];
+    if (!(record.Flags & kFolderUnlisted)) m_liveEntries -= record.Count;
+    record.First = first;
+    record.Count = static_cast<std::uint32_t>(count);
+    record.ListedModified = listing.Modified;
+    if (listing.Listed) {
+        record.Flags &= ~kFolderUnlisted;
+        m_liveEntries += count;
+    } else {
+        record.Flags |= kFolderUnlisted;
+    }
+    Changed();
+    return fresh;
+}
+
+void TNameIndex::RemoveFolder(std::uint32_t folder) {
+    MakeOwned();
+    const std::uint32_t parent = m_ownFolders[folder].Parent;
+    if (parent == kNoFolder) {
+        // A root that went keeps its place (it may come back); it only loses what it held.
+        TIndexFolder& root = m_ownFolders[folder];
+        for (std::uint32_t i = root.First; i < root.First + root.Count; ++i)
+            if (m_ownEntries[i].Folder != kNoFolder) MarkGone(m_ownEntries[i].Folder);
+        if (!(root.Flags & kFolderUnlisted)) m_liveEntries -= root.Count;
+        root.Count = 0;
+        root.Flags |= kFolderUnlisted;
+        Changed();
+        return;
+    }
+    if (m_ownFolders[folder].Flags & kFolderGone) return;
+    const std::uint32_t self = m_ownFolders[folder].Entry;
+    MarkGone(folder);
+    // The parent's block without the folder's entry: the entries after it move up by one.
+    TIndexFolder& record = m_ownFolders[parent];
+    const std::uint32_t end = record.First + record.Count;
+    for (std::uint32_t i = self + 1; i < end; ++i) {
+        m_ownEntries[i - 1] = m_ownEntries[i];
+        m_ownDetails[i - 1] = m_ownDetails[i];
+        if (m_ownEntries[i - 1].Folder != kNoFolder) m_ownFolders[m_ownEntries[i - 1].Folder].Entry = i - 1;
+    }
+    // The slot left at the end is garbage now.
+    --record.Count;
+    if (!(record.Flags & kFolderUnlisted)) --m_liveEntries;
+    Changed();
+}
+
+TNameIndex TNameIndex::Compacted() const {
+    const std::vector<std::uint32_t>& order = WalkOrder();
+    TNameIndex out;
+    out.m_roots = m_roots;
+    out.m_updated = m_updated;
+    std::vector<std::uint32_t> renumbered(m_folders.size(), kNoFolder);
+    for (std::size_t k = 0; k < order.size(); ++k) renumbered[order[k]] = static_cast<std::uint32_t>(k);
+    out.m_ownFolders.reserve(order.size());
+    out.m_ownEntries.reserve(m_liveEntries);
+    out.m_ownDetails.reserve(m_liveEntries);
+    for (const std::uint32_t f : order) {
+        TIndexFolder record = m_folders[f];
+        if (record.Parent != kNoFolder) record.Parent = renumbered[record.Parent];
+        record.First = static_cast<std::uint32_t>(out.m_ownEntries.size());
+        out.m_ownFolders.push_back(record);
+        const std::span<const TIndexDetails> details =
+            m_details.subspan(m_folders[f].First, m_folders[f].Count);
+        out.m_ownDetails.insert(out.m_ownDetails.end(), details.begin(), details.end());
+        for (TIndexEntry entry : Block(f)) {
+            const std::string_view name = Name(entry);
+            entry.NameOffset = static_cast<std::uint32_t>(out.m_ownNames.size());
+            out.m_ownNames.append(name);
+            if (entry.Folder != kNoFolder) entry.Folder = renumbered[entry.Folder];
+            out.m_ownEntries.push_back(entry);
+        }
+    }
+    // Each subfolder's record comes after its parent's block was laid out: its entry is known now.
+    for (std::uint32_t f = 0; f < out.m_ownFolders.size(); ++f) {
+        const TIndexFolder& record = out.m_ownFolders[f];
+        for (std::uint32_t i = record.First; i < record.First + record.Count; ++i)
+            if (out.m_ownEntries[i].Folder != kNoFolder)
+                out.m_ownFolders[out.m_ownEntries[i].Folder].Entry = i;
+    }
+    out.m_rootFolders.reserve(m_rootFolders.size());
+    for (const std::uint32_t root : m_rootFolders) out.m_rootFolders.push_back(renumbered[root]);
+    out.m_liveEntries = out.m_ownEntries.size();
+    out.Changed();
+    return out;
+}
+
+}  // namespace corvid

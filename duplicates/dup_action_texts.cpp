@@ -174,4 +174,28 @@ QString ActionSummaryLine(TDupAction action, const TActionSummary& summary, bool
     return line + ExactBytes(summary.Freed);
 }
 
+QString ActionReport(TDupAction action, const TActionSummary& summary, const std::vector<TActionStep>& steps,
+                     const TDupMembers& members, std::size_t maxLines) {
+    QStringList lines;
+    std::size_t more = 0;
+    const auto add = [&](const TActionStep& step, const QString& text) {
+        if (static_cast<std::size_t>(lines.size()) < maxLines)
+            lines << QString::fromStdString(members[step.Member].Path) + QStringLiteral(": ") + text;
+        else
+            ++more;
+    };
+    for (const TActionStep& step : steps) {
+        if (step.Member >= members.size()) continue;
+        if (!step.Done) {
+            add(step, SkipReasonText(step));
+        } else if (action == TDupAction::HardLink && !step.AlreadyOne) {
+            if (const QString changes = LinkedChangesText(step); !changes.isEmpty()) add(step, changes);
+        }
+    }
+    QString report = ActionSummaryLine(action, summary, false);
+    if (!lines.isEmpty()) report += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    if (more > 0) report += QStringLiteral("\n… and %1 more").arg(more);
+    return report;
+}
+
 }  // namespace corvid

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "duplicates/dup_actions.h"
 #include "duplicates/dup_reclaim.h"
@@ -32,5 +33,11 @@ QString LinkedChangesText(const TActionStep& step);
 // 742 KB freed (760000 bytes)"; with `dryRun` what would be done; after a Cancel it begins
 // "Cancelled: ".
 QString ActionSummaryLine(TDupAction action, const TActionSummary& summary, bool dryRun);
+
+// The page's report after an action: the summary line, then a line for each file skipped ("path:
+// why") and for each path a hard link gave other permissions, owner or times, at most `maxLines` of
+// them and a count of the rest.
+QString ActionReport(TDupAction action, const TActionSummary& summary, const std::vector<TActionStep>& steps,
+                     const TDupMembers& members, std::size_t maxLines = 30);
 
 }  // namespace corvid

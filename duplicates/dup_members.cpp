@@ -15,13 +15,18 @@ TDupMembers DupMembers(const TDupRecords& records, const std::vector<TDupFile>& 
                            .Group = file.Group,
                            .Seen = {.Size = records.Size(file.Record)}});
     // The pipeline keeps no more than the size of a file, so that a million files cost little: the
-    // rest is looked at here, for the groups' files alone.
+    // rest is looked at here, for the groups' files alone, in the order the walk met them.
     std::vector<std::size_t> walkOrder(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) walkOrder[i] = i;
     std::sort(walkOrder.begin(), walkOrder.end(),
               [&files](std::size_t a, std::size_t b) { return files[a].Record < files[b].Record; });
+    LookAtMembers(members, walkOrder);
+    return members;
+}
+
+void LookAtMembers(TDupMembers& members, const std::vector<std::size_t>& order) {
     TFolderOpener folders;
-    for (const std::size_t i : walkOrder) {
+    for (const std::size_t i : order) {
         TDupMember& member = members[i];
         const TNameInFolder at = folders.Open(member.Path);
         if (!at.Valid()) continue;
@@ -31,7 +36,6 @@ TDupMembers DupMembers(const TDupRecords& records, const std::vector<TDupFile>& 
             member.Seen.Size = grouped;
         }
     }
-    return members;
 }
 
 std::vector<TGroupSpan> GroupSpans(const TDupMembers& members) {

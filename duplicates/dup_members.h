@@ -26,6 +26,9 @@ using TDupMembers = std::vector<TDupMember>;
 // The members of the found groups, each looked at once (the files in the order the walk met them,
 // a folder looked up once for its files). Blocking, any thread.
 TDupMembers DupMembers(const TDupRecords& records, const std::vector<TDupFile>& files);
+// Looks at the members' paths, in `order` (indexes of `members`: files of one folder together cost one
+// walk down its path), and fills in what each holds now, keeping the size it was grouped by.
+void LookAtMembers(TDupMembers& members, const std::vector<std::size_t>& order);
 
 // The members of one group: [Begin, End).
 struct TGroupSpan {

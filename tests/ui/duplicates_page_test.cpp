@@ -417,6 +417,9 @@ TEST_F(DuplicatesPageTest, HardLinksReplaceTheCopiesAndAChangedFileIsReported) {
     EXPECT_EQ(a.st_ino, b.st_ino);
     EXPECT_NE(a.st_ino, c.st_ino);
     EXPECT_EQ(SortedNames(), (QStringList{"a", "cc"}));
+    // The file skipped stays selected, and the kept one marked, to act on again.
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{RowOf("cc")}));
+    EXPECT_EQ(KeptRows(), (std::vector<int>{RowOf("a")}));
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().Icon, TMessageIcon::Warning);
     const QString report = dialogs.Messages().back();

@@ -139,7 +139,6 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_panels->CategoryBoxes());
     bottom->addStretch();
-    BuildSelectionMenus(bottom);
     v->addLayout(bottom);
     // The result line and what acts on the whole result on a row of their own.
     bottom = new QHBoxLayout;
@@ -153,10 +152,16 @@ QWidget* TFindDuplicatesPage::BuildResults() {
     bottom->addWidget(m_removeZeroSize);
     bottom->addWidget(PreviousSearchesLink());
     v->addLayout(bottom);
+    // What the list can give back, beside what selects and acts on its files: the category boxes
+    // above need the row's width in a small window.
+    bottom = new QHBoxLayout;
     m_reclaimLine = new QLabel;
     m_reclaimLine->setObjectName(QStringLiteral("ReclaimLine"));
     m_reclaimLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    v->addWidget(m_reclaimLine);
+    m_reclaimLine->setWordWrap(true);  // the exact byte count stays in sight in a small window
+    bottom->addWidget(m_reclaimLine, 1);
+    BuildSelectionMenus(bottom);
+    v->addLayout(bottom);
     return right;
 }
 
@@ -300,12 +305,20 @@ void TFindDuplicatesPage::AfterRowsRemoved() {
     std::vector<std::string> listed;
     listed.reserve(m_model->Rows().size());
     for (const TResultRow& r : m_model->Rows()) listed.push_back(r.FullPathBytes());
-    const std::vector<bool> lone = m_list.FollowRows(listed);
-    m_model->RemoveRowsIf([&lone](int row) { return lone[static_cast<std::size_t>(row)]; });
+    RemoveRows(m_list.FollowRows(listed));
     // The model shaded the groups left; the marks follow the rows that are left.
     m_model->RefreshMissingMarks();
     m_resultLine->setText(DupResultLine(static_cast<std::size_t>(m_model->rowCount()), false));
     ListChanged();
+}
+
+void TFindDuplicatesPage::RemoveRows(const std::vector<bool>& gone) {
+    // The list state already left these rows: the view's selection while they go is not the user's.
+    m_showingSelection = true;
+    m_model->RemoveRowsIf([&gone](int row) {
+        return static_cast<std::size_t>(row) < gone.size() && gone[static_cast<std::size_t>(row)];
+    });
+    m_showingSelection = false;
 }
 
 void TFindDuplicatesPage::ListChanged() {
@@ -591,10 +604,7 @@ void TFindDuplicatesPage::FinishAction() {
     const TDupMembers before = m_list.Members();
     // A list replaced while the action ran is not the one the steps name.
     if (m_actionGeneration == m_listGeneration) {
-        const std::vector<bool> gone = m_list.RemoveActedOn(m_steps);
-        m_model->RemoveRowsIf([&gone](int row) {
-            return static_cast<std::size_t>(row) < gone.size() && gone[static_cast<std::size_t>(row)];
-        });
+        RemoveRows(m_list.RemoveActedOn(m_steps));
         m_model->RefreshMissingMarks();
         m_resultLine->setText(DupResultLine(static_cast<std::size_t>(m_model->rowCount()), false));
         ListChanged();

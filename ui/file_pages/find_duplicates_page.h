@@ -86,6 +86,7 @@ class TFindDuplicatesPage : public TFileSearchPage {
     void ShowSaveLinksForResult();
     void BuildSelectionMenus(QHBoxLayout* row);
     void ListChanged();
+    void RemoveRows(const std::vector<bool>& gone);
     void TakeMembersFromRows();
     void ShowSelection();
     void TakeSelectionFromView();

@@ -440,5 +440,37 @@ TEST_F(DuplicatesPageTest, AGroupSelectedWholeByHandAsksFirst) {
     EXPECT_EQ(page->Model().rowCount(), 2);
 }
 
+// Cancel stops between files: whatever was reached, every file is whole or gone, and the list shows
+// exactly the files still there.
+TEST_F(DuplicatesPageTest, CancelDuringAnActionLeavesTheListTrueToTheDisk) {
+    for (int group = 0; group < 20; ++group)
+        for (const char* copy : {"a", "b", "c"})
+            tree.File("data/" + std::to_string(group) + copy, "content of group " + std::to_string(group));
+    Search();
+    ASSERT_EQ(page->Model().rowCount(), 60);
+    page->SelectAllBut(TKeepRule::ShortestPath);
+    dialogs.answers = {true};
+    QSignalSpy finished(page.get(), &TFindDuplicatesPage::actionFinished);
+    page->ActOnSelection(TDupAction::Delete);
+    emit page->findChild<QLabel*>(QLatin1String(names::kCancelComparison))
+        ->linkActivated(QStringLiteral("#"));
+    ASSERT_TRUE(finished.wait(10000));
+    int listed = 0;
+    for (const TResultRow& row : page->Model().Rows()) {
+        ++listed;
+        EXPECT_TRUE(QFile::exists(row.FullPath())) << row.FullPath().toStdString();
+    }
+    int onDisk = 0;
+    for (int group = 0; group < 20; ++group) {
+        int copies = 0;
+        for (const char* copy : {"a", "b", "c"})
+            copies +=
+                QFile::exists(QString::fromStdString(tree.Path("data/" + std::to_string(group) + copy)));
+        EXPECT_GE(copies, 1) << group;
+        if (copies > 1) onDisk += copies;  // a group of one is no longer listed
+    }
+    EXPECT_EQ(listed, onDisk);
+}
+
 }  // namespace
 }  // namespace corvid

@@ -97,21 +97,31 @@ time_cmd() {
         min="$(json_number min "$results/$name.json")"
         max="$(json_number max "$results/$name.json")"
     else
-        local times=() i t0 t1
-        ((cold_runs)) || "$@" >/dev/null 2>&1 || true
-        for ((i = 0; i < RUNS; i++)); do
-            ((cold_runs)) && drop_caches
-            t0=$(date +%s%N)
-            "$@" >/dev/null 2>&1 || true
-            t1=$(date +%s%N)
-            times+=($((t1 - t0)))
-        done
-        read -r med min max < <(printf '%s\n' "${times[@]}" | sort -n |
-            awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
-                                      printf "%.6f %.6f %.6f\n", m / 1e9, t[1] / 1e9, t[NR] / 1e9 }')
+        read -r med min max < <(timed_runs : "$@")
     fi
     medians[$name]=$med
     printf "  %-${NAME_WIDTH:-12}s %8.3f s  (%.3f .. %.3f)   %s\n" "$name" "$med" "$min" "$max" "$(quote_cmd "$@")"
+}
+
+# timed_runs PREPARE COMMAND...: runs PREPARE (untimed) and then COMMAND, RUNS times, COMMAND's
+# output to /dev/null; prints the median, fastest and slowest wall time in seconds. Without a
+# preparation (PREPARE ":") the command runs once more before, untimed, as a warm-up.
+timed_runs() {
+    local prepare=$1 times=() i t0 t1
+    shift
+    # A warm-up run, unless each run starts from a state of its own (prepared, or caches dropped).
+    [ "$prepare" != : ] || ((cold_runs)) || "$@" >/dev/null 2>&1 || true
+    for ((i = 0; i < RUNS; i++)); do
+        "$prepare"
+        ((cold_runs)) && drop_caches
+        t0=$(date +%s%N)
+        "$@" >/dev/null 2>&1 || true
+        t1=$(date +%s%N)
+        times+=($((t1 - t0)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n |
+        awk '{ t[NR] = $1 } END { m = (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2
+                                  printf "%.6f %.6f %.6f\n", m / 1e9, t[1] / 1e9, t[NR] / 1e9 }'
 }
 
 ratio() { awk -v a="${medians[$1]}" -v b="${medians[$2]}" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -169,4 +179,79 @@ print_rounds() {
         say " cold (caches dropped before every run):"
         ratios "-cold"
     fi
+}
+
+# build_targets TARGET...: builds them in $BUILD (configuring it first if it never was), and
+# corvid-seek too unless CORVID was given from outside ($corvid_given); nothing with SKIP_BUILD=1.
+# Sets have_corvid.
+build_targets() {
+    local targets=("$@")
+    [ -n "${corvid_given:-}" ] || targets+=(corvid-seek)
+    if [ "${SKIP_BUILD:-0}" != 1 ]; then
+        if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+            local generator=()
+            command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+            cmake -S "$src" -B "$BUILD" "${generator[@]}"
+        fi
+        cmake --build "$BUILD" --target "${targets[@]}"
+    fi
+    have_corvid=1
+    if [ ! -x "$CORVID" ]; then
+        have_corvid=0
+        say "warning: no corvid-seek at $CORVID: timing the peers only"
+    fi
+}
+
+# generated_tree WANTED GENERATOR-ARGUMENTS...: writes the tree once into $TREE with the generator
+# $gen; its summary goes to $stamp after WANTED (the settings line), written only after a complete
+# generation. A tree made with other settings (or by another generator: put its checksum in WANTED)
+# is written again; a folder this script did not begin is never removed. TREE ends up physical.
+generated_tree() {
+    local wanted=$1
+    shift
+    mkdir -p "$DATA"
+    if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" != "$wanted" ]; then
+        say "the tree in $TREE was made with other settings: writing it again"
+        rm -f "$stamp"
+        touch "$DATA/tree.partial"
+    fi
+    if [ ! -f "$stamp" ]; then
+        if [ -e "$TREE" ]; then
+            # Only a tree this script began may be removed; anything else is the user's.
+            [ -f "$DATA/tree.partial" ] || die "$TREE exists but was not made by this script; remove it or set DATA"
+            rm -rf -- "$TREE"
+        fi
+        touch "$DATA/tree.partial"
+        say "generating the tree (once): $gen $*"
+        local summary
+        summary="$("$gen" "$@")"
+        printf '%s\n%s\n' "$wanted" "$summary" >"$stamp"
+        rm -f "$DATA/tree.partial"
+    fi
+    TREE="$(cd "$TREE" && pwd -P)"
+}
+
+# The generator's source is part of a tree's settings: a changed generator writes a different tree.
+generator_sum() { cksum <"$src/bench/gen_tree.cpp" | cut -d' ' -f1; }
+
+# The settings of the duplicate benchmarks' tree (run_dups.sh and run_reclaim.sh share it), from
+# the environment or their defaults, and where it lies.
+dup_tree_settings() {
+    DATA="${DATA:-$here/data/dups}"
+    FILES="${FILES:-100000}"
+    FOLDERS="${FOLDERS:-10000}"
+    BYTES="${BYTES:-1G}"
+    SEED="${SEED:-1}"
+    DUP_GROUPS="${DUP_GROUPS:-3000}"
+    SAME_SIZE_SETS="${SAME_SIZE_SETS:-2000}"
+    TREE="$DATA/tree"
+    stamp="$DATA/tree.summary" # written only after a complete generation
+}
+
+# dup_tree: the duplicate benchmarks' tree, with the settings FILES, FOLDERS, BYTES, SEED,
+# DUP_GROUPS, SAME_SIZE_SETS.
+dup_tree() {
+    generated_tree "settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED dup-groups=$DUP_GROUPS same-size-sets=$SAME_SIZE_SETS generator=$(generator_sum)" \
+        --root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED" \
+        --dup-groups "$DUP_GROUPS" --same-size-sets "$SAME_SIZE_SETS"
 }

@@ -14,16 +14,7 @@ BUILD="${BUILD:-$here/../build}"
 corvid_given="${CORVID+yes}"
 CORVID="${CORVID:-$BUILD/corvid-seek}"
 RUNS="${RUNS:-5}"
-DATA="${DATA:-$here/data/dups}"
-FILES="${FILES:-100000}"
-FOLDERS="${FOLDERS:-10000}"
-BYTES="${BYTES:-1G}"
-SEED="${SEED:-1}"
-DUP_GROUPS="${DUP_GROUPS:-3000}"
-SAME_SIZE_SETS="${SAME_SIZE_SETS:-2000}"
 CRC_BYTES="${CRC_BYTES:-1073741824}"
-TREE="$DATA/tree"
-stamp="$DATA/tree.summary"  # written only after a complete generation
 results="$here/results/dups-$(date +%Y%m%d-%H%M%S)"
 
 mkdir -p "$results"
@@ -31,55 +22,19 @@ exec > >(tee "$results/report.txt") 2>&1
 
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+dup_tree_settings
 
 # --- peers -------------------------------------------------------------------------------------
 install_peers jdupes=jdupes fdupes=fdupes rmlint=rmlint xargs=findutils
 
 # --- build -------------------------------------------------------------------------------------
-targets=(bench_gen_tree bench_file_crc32)
-# A corvid-seek given from outside is used as it is; otherwise the build folder's own is rebuilt.
-[ -n "$corvid_given" ] || targets+=(corvid-seek)
-if [ "${SKIP_BUILD:-0}" != 1 ]; then
-    if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-        generator=()
-        command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-        cmake -S "$src" -B "$BUILD" "${generator[@]}"
-    fi
-    cmake --build "$BUILD" --target "${targets[@]}"
-fi
+build_targets bench_gen_tree bench_file_crc32
 gen="$BUILD/bench/bench_gen_tree"
 crcbench="$BUILD/bench/bench_file_crc32"
 [ -x "$gen" ] || die "no generator at $gen (build the target bench_gen_tree)"
-have_corvid=1
-if [ ! -x "$CORVID" ]; then
-    have_corvid=0
-    say "warning: no corvid-seek at $CORVID: timing the peers only"
-fi
 
 # --- data --------------------------------------------------------------------------------------
-gen_args=(--root "$TREE" --files "$FILES" --folders "$FOLDERS" --bytes "$BYTES" --seed "$SEED"
-    --dup-groups "$DUP_GROUPS" --same-size-sets "$SAME_SIZE_SETS")
-# The generator's source is part of the settings: a changed generator writes a different tree.
-wanted="settings: files=$FILES folders=$FOLDERS bytes=$BYTES seed=$SEED dup-groups=$DUP_GROUPS same-size-sets=$SAME_SIZE_SETS generator=$(cksum <"$here/gen_tree.cpp" | cut -d' ' -f1)"
-mkdir -p "$DATA"
-if [ -f "$stamp" ] && [ "$(head -n 1 "$stamp")" != "$wanted" ]; then
-    say "the tree in $TREE was made with other settings: writing it again"
-    rm -f "$stamp"
-    touch "$DATA/tree.partial"
-fi
-if [ ! -f "$stamp" ]; then
-    if [ -e "$TREE" ]; then
-        # Only a tree this script began may be removed; anything else is the user's.
-        [ -f "$DATA/tree.partial" ] || die "$TREE exists but was not made by this script; remove it or set DATA"
-        rm -rf -- "$TREE"
-    fi
-    touch "$DATA/tree.partial"
-    say "generating the tree (once): $gen ${gen_args[*]}"
-    summary="$("$gen" "${gen_args[@]}")"
-    printf '%s\n%s\n' "$wanted" "$summary" >"$stamp"
-    rm -f "$DATA/tree.partial"
-fi
-TREE="$(cd "$TREE" && pwd -P)"
+dup_tree
 
 # --- machine, commit, cache --------------------------------------------------------------------
 machine_facts

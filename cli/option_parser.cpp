@@ -63,6 +63,16 @@ bool Parse(const std::vector<std::string>& args, const std::vector<TOptionInfo>&
             error = "option " + typed + " needs a value";
             return false;
         }
+        for (const std::string_view takesMore : option.ValuesWithArgument) {
+            if (value != takesMore) continue;
+            if (i + 1 >= args.size()) {
+                error = "option " + typed + " " + value + " needs a value";
+                return false;
+            }
+            value += '\0';
+            value += args[++i];
+            break;
+        }
         if (!onOption(index, value, error)) {
             error = typed + " " + error;
             return false;

@@ -20,8 +20,9 @@ using TOperandHandler = std::function<bool(const std::string& operand, std::stri
 
 // Walks `args` in order, handing each option of `options` and each other argument to its handler.
 // An option's value is the text after "=" (long names only) or else the next argument, whatever it
-// holds. Stops after an option marked Final. False with a one-line `error` on bad usage: an unknown
-// option, a value missing or given to an option that takes none, or a handler's refusal.
+// holds; a value the option lists in ValuesWithArgument takes the argument after it as well. Stops after an
+// option marked Final. False with a one-line `error` on bad usage: an unknown option, a value missing or
+// given to an option that takes none, or a handler's refusal.
 bool ParseArguments(const std::vector<std::string>& args, const std::vector<TOptionInfo>& options,
                     const TOptionHandler& onOption, const TOperandHandler& onOperand, std::string& error);
 

@@ -27,6 +27,7 @@ void TDupRun::Start(bool ignoreJunctions, bool hideZeroSize) {
     if (Busy()) return;
     m_hideZeroSize = hideZeroSize;
     m_cancel.Stop = false;
+    m_members.clear();
     m_visits.Clear();
     m_rows.Clear();
     m_collected.Clear();
@@ -120,6 +121,8 @@ void TDupRun::StartComparing(bool collectionAborted) {
                 });
             };
             m_groups = FindDuplicates(m_records, *reader, options, m_cancel, progress);
+            // The actions check each file against this look; here, off the window's thread.
+            m_members = DupMembers(m_records, m_groups.Files);
         },
         {.TickEvery = 50ms,
          .OnTick = [this] { DrainCompared(); },

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "duplicates/dup_members.h"
 #include "duplicates/dup_pipeline.h"
 #include "duplicates/dup_records.h"
 #include "duplicates/early_reader.h"
@@ -47,6 +48,9 @@ class TDupRun : public QObject {
     // " Cancel" while comparing: the file being read is finished; the groups confirmed so far are
     // listed.
     void CancelComparison();
+    // The files of the groups the last search listed, looked at once they were found (row by row, as
+    // the list shows them); taken once, after searchFinished.
+    TDupMembers TakeMembers() { return std::move(m_members); }
 
   signals:
     void searchBegan();
@@ -94,6 +98,7 @@ class TDupRun : public QObject {
     TDupRecords m_records;
     TCompareCancel m_cancel;
     TDupGroups m_groups;
+    TDupMembers m_members;
 
     // Left by the job's thread for the window's.
     TBatchInbox<TResultRow> m_rows;

@@ -8,14 +8,9 @@
 #include <optional>
 #include <string>
 
-namespace corvid {
+#include "platform/file_stamp.h"
 
-// Which physical file was read: two paths with the same identity are one file.
-struct TFileIdentity {
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-    bool operator==(const TFileIdentity&) const = default;
-};
+namespace corvid {
 
 struct TContentHash {
     std::uint64_t Low = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <regex>
@@ -165,6 +167,174 @@ TEST(DupsCommand, SavesTheListTheWindowReopens) {
     Result unwritable = RunDups({"--save", tree.Path("no/such/folder/list.cvqq"), tree.Root()});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("list.cvqq"), std::string::npos) << unwritable.err;
+}
+
+TEST(DupsCommand, ParsesTheActionsAndRefusesWhatWouldPromiseAChange) {
+    struct Case {
+        const char* name;
+        Strings args;
+        const char* error;  // empty: accepted
+        TKeepRule rule = TKeepRule::First;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {.name = "an action alone keeps each group's first file", .args = {"--delete"}, .error = ""},
+        {.name = "newest",
+         .args = {"--hardlink", "--keep", "newest"},
+         .error = "",
+         .rule = TKeepRule::Newest},
+        {.name = "a rule as --keep=",
+         .args = {"--keep=longest", "--trash"},
+         .error = "",
+         .rule = TKeepRule::LongestPath},
+        {.name = "first-in takes the next argument as its folder",
+         .args = {"--keep", "first-in", "/data/a", "--reflink", "/data"},
+         .error = "",
+         .rule = TKeepRule::FirstIn,
+         .folder = "/data/a/"},
+        {.name = "the folder as the list spells paths",
+         .args = {"--keep=not-in", "/data/./b/../c/", "--delete"},
+         .error = "",
+         .rule = TKeepRule::NotIn,
+         .folder = "/data/c/"},
+        {.name = "--dry-run with an action", .args = {"--dry-run", "--delete"}, .error = ""},
+        {.name = "the same action twice", .args = {"--delete", "--delete"}, .error = ""},
+        {.name = "two actions",
+         .args = {"--delete", "--hardlink"},
+         .error = "--hardlink cannot go with --delete"},
+        {.name = "--keep without an action",
+         .args = {"--keep", "oldest"},
+         .error = "--keep wants one of --trash, --delete, --hardlink or --reflink"},
+        {.name = "--dry-run without an action",
+         .args = {"--dry-run"},
+         .error = "--dry-run wants one of --trash, --delete, --hardlink or --reflink"},
+        {.name = "an unknown rule",
+         .args = {"--delete", "--keep", "biggest"},
+         .error = "--keep wants newest, oldest, shortest, longest, first, first-in DIR or not-in DIR, not "
+                  "'biggest'"},
+        {.name = "first-in without its folder",
+         .args = {"--delete", "--keep", "first-in"},
+         .error = "option --keep first-in needs a value"},
+        {.name = "first-in with an empty folder",
+         .args = {"--delete", "--keep", "first-in", ""},
+         .error = "--keep wants a folder after first-in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDupsCommand command;
+        std::string error;
+        const bool ok = ParseDupsArguments(c.args, command, error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ok, std::string(c.error).empty());
+        if (!ok) continue;
+        EXPECT_EQ(command.Keep.Rule, c.rule);
+        EXPECT_EQ(command.Keep.Folder, c.folder);
+    }
+    TDupsCommand relative;
+    std::string error;
+    ASSERT_TRUE(ParseDupsArguments({"--delete", "--keep", "first-in", "photos"}, relative, error));
+    EXPECT_EQ(relative.Keep.Folder, std::filesystem::current_path().string() + "/photos/");
+}
+
+// Three copies in A, BB and C, and a pair in BB and C (no file of it in A): first-in A keeps A's copy
+// and leaves the pair alone; the shortest paths are A's copy and BB's note.
+struct ActionTree {
+    ActionTree() {
+        tree.File("A/photo", "the photo bytes");
+        tree.File("BB/photo", "the photo bytes");
+        tree.File("C/photo copy", "the photo bytes");
+        tree.File("BB/note", "a note");
+        tree.File("C/note copy", "a note");
+        root = std::filesystem::weakly_canonical(tree.Root()).string() + "/";
+    }
+    ino_t Inode(const std::string& rel) const {
+        struct stat st {};
+        return lstat(tree.Path(rel).c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+    bool Exists(const std::string& rel) const { return std::filesystem::exists(tree.Path(rel)); }
+    test::TempTree tree;
+    std::string root;
+};
+
+// The records of an action: the group's "keep" record first, then the files acted on in list order,
+// which is the walk's: taken as a set.
+using KeepAndActed = std::pair<std::string, std::set<std::string>>;
+KeepAndActed Records(const std::string& out, char terminator = '\n') {
+    KeepAndActed records;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line, terminator);) {
+        if (records.first.empty())
+            records.first = line;
+        else
+            records.second.insert(line);
+    }
+    return records;
+}
+
+TEST(DupsCommand, SummaryTellsWhatTheGroupsGiveBack) {
+    ActionTree t;
+    const Result r = RunDups({"--summary", t.tree.Root()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2 groups · 3 duplicate files · 36 bytes can be freed (36 bytes)\n");
+    const Result nul = RunDups({"--summary", "-0", t.tree.Root()});
+    EXPECT_EQ(nul.out, std::string("2 groups · 3 duplicate files · 36 bytes can be freed (36 bytes)") + '\0');
+}
+
+TEST(DupsCommand, HardLinksTheCopiesToTheFileKeptAndPrintsEachAction) {
+    ActionTree t;
+    const Result dry =
+        RunDups({"--hardlink", "--keep", "first-in", t.tree.Path("A"), "--dry-run", t.tree.Root()});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    const KeepAndActed records = {"keep " + t.root + "A/photo",
+                                  {"hardlink " + t.root + "BB/photo", "hardlink " + t.root + "C/photo copy"}};
+    EXPECT_EQ(Records(dry.out), records) << dry.out;
+    EXPECT_NE(t.Inode("BB/photo"), t.Inode("A/photo"));
+    EXPECT_NE(dry.err.find("2 files would be replaced by hard links · 30 bytes would be freed (30 bytes)\n"),
+              std::string::npos)
+        << dry.err;
+    EXPECT_NE(dry.err.find("1 group(s) left alone: no file of theirs lies below " + t.tree.Path("A") + "/\n"),
+              std::string::npos)
+        << dry.err;
+
+    const Result r = RunDups({"--hardlink", "--keep", "first-in", t.tree.Path("A"), t.tree.Root()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Records(r.out), records) << r.out;
+    EXPECT_EQ(t.Inode("BB/photo"), t.Inode("A/photo"));
+    EXPECT_EQ(t.Inode("C/photo copy"), t.Inode("A/photo"));
+    EXPECT_NE(t.Inode("C/note copy"), t.Inode("BB/note"));
+    EXPECT_NE(r.err.find("2 files replaced by hard links · 30 bytes freed (30 bytes)\n"), std::string::npos)
+        << r.err;
+    // Nothing left to give back in A's group; the pair is still there.
+    EXPECT_EQ(RunDups({"--summary", t.tree.Root()}).out,
+              "1 group · 1 duplicate file · 6 bytes can be freed (6 bytes)\n");
+}
+
+TEST(DupsCommand, DeletesWithNulRecordsAndNamesWhatItSkipped) {
+    ActionTree t;
+    // As root every folder is writable: the refusal is shown by a user without that right, for whom
+    // the other folders are open.
+    ASSERT_EQ(chmod(t.tree.Path("A").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(t.tree.Path("BB").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(t.tree.Path("C").c_str(), 0555), 0);
+    const int code = test::RunUnprivileged([&] {
+        const Result r = RunDups({"--delete", "--keep", "shortest", "-0", t.tree.Root()});
+        const KeepAndActed photo = {"keep " + t.root + "A/photo", {"delete " + t.root + "BB/photo"}};
+        if (Records(r.out, '\0') != photo) return 1;
+        if (r.status != 1) return 2;
+        for (const char* skipped : {"C/photo copy", "C/note copy"})
+            if (r.err.find("corvid-seek dups: skipped " + t.root + skipped + ": Permission denied\n") ==
+                std::string::npos)
+                return 3;
+        if (r.err.find("1 file deleted, 2 skipped (2 refused by the system) · 15 bytes freed (15 bytes)\n") ==
+            std::string::npos)
+            return 4;
+        return 0;
+    });
+    chmod(t.tree.Path("C").c_str(), 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(t.Exists("BB/photo"));
+    for (const char* kept : {"A/photo", "C/photo copy", "BB/note", "C/note copy"})
+        EXPECT_TRUE(t.Exists(kept)) << kept;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ const TOptionTable<TTarget>& Table() {
             {{.Long = "switch", .Short = 's', .Help = "a switch"}, Record("switch")},
             {{.Long = "value", .Aliases = {"alias"}, .Value = "V", .Help = "takes a value"}, Record("value")},
             {{.Short = '0', .Help = "short only"}, Record("0")},
+            {{.Long = "pick", .Value = "WHAT", .ValuesWithArgument = {"in"}, .Help = "\"in\" takes one more"},
+             [](TTarget& target, const std::string& value, std::string&) {
+                 // The two parts are joined by a NUL: shown as "|" here.
+                 std::string shown = value;
+                 std::replace(shown.begin(), shown.end(), '\0', '|');
+                 target.Applied.push_back("pick=" + shown);
+                 return true;
+             }},
             {{.Long = "picky", .Value = "N", .Help = "refuses 'bad'"},
              [](TTarget& target, const std::string& value, std::string& error) {
                  if (value == "bad") {
@@ -89,6 +98,10 @@ TEST(OptionParser, TakesValuesOperandsAndTheEndOfOptions) {
          .Applied = {"switch="},
          .Help = true},
         {.Name = "-h too", .Args = {"-h", "refused"}, .Help = true},
+        {.Name = "a value that takes the next argument too",
+         .Args = {"--pick", "in", "--switch", "x", "--pick=in", "y", "--pick", "out", "z"},
+         .Applied = {"pick=in|--switch", "pick=in|y", "pick=out"},
+         .Operands = {"x", "z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -117,6 +130,7 @@ TEST(OptionParser, SaysWhatIsWrongInOneLine) {
         {{"--switch=1"}, "option --switch takes no value"},
         {{"--help="}, "option --help takes no value"},
         {{"--value"}, "option --value needs a value"},
+        {{"--pick", "in"}, "option --pick in needs a value"},
         {{"-s", "--alias"}, "option --alias needs a value"},
         {{"--picky", "bad"}, "--picky wants a good value, not 'bad'"},
         {{"--picky=bad"}, "--picky wants a good value, not 'bad'"},

@@ -1,7 +1,6 @@
 #pragma once
 // The kept index of names: the chosen roots, each folder below them with its block of entries, and the
-// names. It is searched where it lies, whether it was built in memory or mapped from its file; the
-// first change copies a mapped index into memory.
+// names, in memory (built there, or read from its file).
 //
 // Folders are numbered; the walk order of a search is the folders' order from a root, each folder's
 // subfolders in the order of its block. A change replaces a folder's whole block (a new listing of
@@ -21,8 +20,6 @@
 #include "index/index_records.h"
 
 namespace corvid {
-
-class TMappedFile;
 
 // What a listing of one folder found, ready to become the folder's block. A subfolder to walk into has
 // Folder = kWalkInto; every other entry kNoFolder.
@@ -44,12 +41,11 @@ class TNameIndex {
     TNameIndex(TNameIndex&&) noexcept;
     TNameIndex& operator=(TNameIndex&&) noexcept;
 
-    // An index searched where `file` maps it; the spans must lie in the mapping and hold a valid index
-    // (index_file.cpp checks them first).
-    static TNameIndex FromMapping(std::shared_ptr<const TMappedFile> file, std::vector<std::string> roots,
-                                  std::span<const TIndexFolder> folders, std::span<const TIndexEntry> entries,
-                                  std::span<const TIndexDetails> details, std::string_view names,
-                                  std::int64_t updated);
+    // An index of these records, which must hold a valid index without garbage (index_file.cpp checks
+    // what it reads first).
+    static TNameIndex FromParts(std::vector<std::string> roots, std::vector<TIndexFolder> folders,
+                                std::vector<TIndexEntry> entries, std::vector<TIndexDetails> details,
+                                std::string names, std::int64_t updated);
 
     std::span<const TIndexEntry> Entries() const { return m_entries; }
     // The size and times of each entry, at the entry's place.
@@ -103,7 +99,7 @@ class TNameIndex {
     };
     const TFoldedNames& FoldedNames() const;
 
-    // ---- changes (each copies a mapped index into memory first)
+    // ---- changes
 
     // Adds `path` (full, ending in "/") as a root with no entries yet; returns its folder. A root that is
     // there already returns its folder.
@@ -125,16 +121,10 @@ class TNameIndex {
     // outnumber the live ones.
     std::size_t GarbageEntries() const;
 
-    // The bytes of a mapped index (its records and names) still searched where they lie, else 0.
-    std::size_t MappedBytes() const;
-
   private:
-    void MakeOwned();
     void MarkGone(std::uint32_t folder);
     void Changed();
 
-    std::shared_ptr<const TMappedFile> m_file;
-    bool m_owned = true;  // false while the views point into a mapping
     std::vector<TIndexEntry> m_ownEntries;
     std::vector<TIndexDetails> m_ownDetails;
     std::vector<TIndexFolder> m_ownFolders;

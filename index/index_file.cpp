@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -48,7 +50,8 @@ struct THeader {
 // structure: per folder in walk order its entry count, flags and listed time (a difference from the
 // folder before), then per entry its name's length and its attributes with one bit more for a subfolder
 // of the index; the details: per entry its size and three times (differences from the entry before, or
-// from its own other times, which lie close); the names, every entry's after the other, deflated.
+// from its own other times, which lie close); the names, every entry's after a 0 byte, with one more 0
+// at the end, deflated (as a name search scans them, folded).
 // Numbers are LEB128 varints; differences zigzag-coded and taken modulo 2^64, so any time fits.
 static_assert(sizeof(THeader) == kHeaderSize);
 
@@ -244,7 +247,9 @@ std::string ReadStructure(std::string_view bytes, const THeader& header, std::st
             unsigned char length = 0;
             std::uint64_t attr = 0;
             if (!in.Byte(length) || !in.Varint(attr)) return "an entry cut short";
-            if (length == 0 || length > names.size() - nameAt) return "a name out of bounds";
+            // A 0 byte, then the name.
+            if (length == 0 || length >= names.size() - nameAt) return "a name out of bounds";
+            if (names[nameAt++] != '\0') return "a name's start";
             if ((length == 1 && names[nameAt] == '.') ||
                 (length == 2 && names[nameAt] == '.' && names[nameAt + 1] == '.'))
                 return "a name";
@@ -266,7 +271,7 @@ std::string ReadStructure(std::string_view bytes, const THeader& header, std::st
     if (!waiting.empty()) return "a subfolder without its folder";
     if (roots != header.RootCount) return "a root without its folder";
     if (entries.size() != header.EntryCount) return "entries outside every block";
-    if (nameAt != names.size()) return "names no entry has";
+    if (nameAt + 1 != names.size() || names.back() != '\0') return "names no entry has";
     if (!in.AtEnd()) return "bytes after the folders";
     return {};
 }
@@ -315,7 +320,8 @@ TIndexLoad ReadIndexBytes(std::string_view bytes) {
     // structure and one of the details, a folder three of the structure; a name at most 255 bytes.
     if (header.EntryCount >= kWalkInto || header.EntryCount > header.StructureBytes / 2 ||
         header.EntryCount > header.DetailsBytes / 4 || header.FolderCount > header.StructureBytes / 3 ||
-        header.NameBytes > std::uint64_t{header.EntryCount} * 255 || header.NameBytes < header.EntryCount)
+        header.NameBytes > std::uint64_t{header.EntryCount} * 256 + 1 ||
+        header.NameBytes < std::uint64_t{header.EntryCount} * 2 + 1)
         return Damaged("its counts");
     if (Crc32(bytes.substr(kHeaderSize)) != header.Checksum) return Damaged("checksum");
 
@@ -344,19 +350,34 @@ TIndexLoad ReadIndexBytes(std::string_view bytes) {
             if (roots[r].starts_with(roots[s]) || roots[s].starts_with(roots[r]))
                 return Damaged("roots inside roots");
     }
+    // The details on a thread of their own while the names and the structure are read here: the two
+    // halves of the work take about as long.
+    std::vector<TIndexDetails> details;
+    std::string detailProblem;
+    std::exception_ptr detailFailure;
+    std::jthread detailReader([&] {
+        try {
+            detailProblem = ReadDetails(detailBytes, header.EntryCount, details);
+        } catch (...) {
+            detailFailure = std::current_exception();
+        }
+    });
     bool unpacked = false;
     std::string names = Unpacked(packed, header.NameBytes, unpacked);
     if (!unpacked) return Damaged("the names");
-    // No name holds a slash or a NUL: looked for in all the names at once.
-    if (std::memchr(names.data(), '/', names.size()) || std::memchr(names.data(), '\0', names.size()))
+    // No name holds a slash or a NUL (the 0 bytes are those before each name and the last): looked for
+    // in all the names at once.
+    if (std::memchr(names.data(), '/', names.size()) ||
+        static_cast<std::size_t>(std::count(names.begin(), names.end(), '\0')) !=
+            header.EntryCount + std::size_t{1})
         return Damaged("a name");
     std::vector<TIndexFolder> folders;
     std::vector<TIndexEntry> entries;
     if (std::string problem = ReadStructure(structure, header, names, folders, entries); !problem.empty())
         return Damaged(problem);
-    std::vector<TIndexDetails> details;
-    if (std::string problem = ReadDetails(detailBytes, entries.size(), details); !problem.empty())
-        return Damaged(problem);
+    detailReader.join();
+    if (detailFailure) std::rethrow_exception(detailFailure);
+    if (!detailProblem.empty()) return Damaged(detailProblem);
 
     TIndexLoad load;
     load.Status = TIndexLoadStatus::Loaded;

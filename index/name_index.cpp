@@ -1,6 +1,7 @@
 #include "index/name_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -8,6 +9,20 @@
 #include "platform/utf8.h"
 
 namespace corvid {
+namespace {
+
+// Upper-case ASCII letters of eight bytes made lower case at once; other bytes, those from 0x80 on
+// included, stay as they are.
+std::uint64_t LowerAscii(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t low = x & (kOnes * 0x7F);
+    const std::uint64_t fromA = low + kOnes * (0x80 - 'A');
+    const std::uint64_t pastZ = low + kOnes * (0x7F - 'Z');
+    const std::uint64_t upper = fromA & ~pastZ & ~x & (kOnes * 0x80);
+    return x | (upper >> 2);
+}
+
+}  // namespace
 
 TNameIndex::TNameIndex() = default;
 TNameIndex::~TNameIndex() = default;
@@ -31,6 +46,7 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     m_walkOrderGeneration = other.m_walkOrderGeneration;
     m_folded = std::move(other.m_folded);
     m_foldedGeneration = other.m_foldedGeneration;
+    m_namesInLine = other.m_namesInLine;
     // A short string keeps its bytes inside the object: the views follow the moved buffers.
     m_entries = m_ownEntries;
     m_details = m_ownDetails;
@@ -67,6 +83,15 @@ TNameIndex TNameIndex::FromParts(std::vector<std::string> roots, std::vector<TIn
     // Without garbage every block is live.
     index.m_liveEntries = index.m_ownEntries.size();
     index.Changed();
+    const std::string_view all = index.m_ownNames;
+    std::size_t next = 0;
+    index.m_namesInLine = !all.empty() && all.back() == '\0';
+    for (const TIndexEntry& entry : index.m_ownEntries) {
+        if (!index.m_namesInLine) break;
+        index.m_namesInLine = entry.NameOffset == next + 1 && all[next] == '\0';
+        next = std::size_t{entry.NameOffset} + entry.NameLength;
+    }
+    index.m_namesInLine = index.m_namesInLine && next + 1 == all.size();
     return index;
 }
 
@@ -75,6 +100,7 @@ std::size_t TNameIndex::GarbageEntries() const {
 }
 
 void TNameIndex::Changed() {
+    m_namesInLine = false;
     // The vectors may have moved: the views follow them.
     m_entries = m_ownEntries;
     m_details = m_ownDetails;
@@ -166,8 +192,64 @@ const std::vector<TNameIndex::TWalkPlace>& TNameIndex::WalkPlaces() const {
     return m_walkPlaces;
 }
 
+// The names as they lie, when they lie as the folded names do: ASCII folded eight bytes at a time over
+// all of them, and every other character in its place, as long as none folds to another length (then
+// false, and the names are folded one by one).
+bool TNameIndex::FoldInLine() const {
+    std::string& out = m_folded.Bytes;
+    const std::size_t size = m_names.size();
+    out.resize(size);
+    std::uint64_t high = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, m_names.data() + k, 8);
+        high |= word;
+        word = LowerAscii(word);
+        std::memcpy(out.data() + k, &word, 8);
+    }
+    for (; k < size; ++k) {
+        const auto c = static_cast<unsigned char>(m_names[k]);
+        high |= c;
+        out[k] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    if (high & 0x8080808080808080ull) {
+        for (k = 0; k < size;) {
+            std::uint64_t word;
+            if (k + 8 <= size &&
+                (std::memcpy(&word, m_names.data() + k, 8), !(word & 0x8080808080808080ull))) {
+                k += 8;
+                continue;
+            }
+            if (static_cast<unsigned char>(m_names[k]) < 0x80) {
+                ++k;
+                continue;
+            }
+            char32_t cp = 0;
+            const std::size_t n = DecodeUtf8Char(m_names.data() + k, size - k, cp);
+            if (n == 0) {
+                ++k;
+                continue;
+            }
+            std::string folded;
+            AppendUtf8(folded, FoldChar(cp));
+            if (folded.size() != n) return false;
+            std::copy(folded.begin(), folded.end(), out.begin() + static_cast<std::ptrdiff_t>(k));
+            k += n;
+        }
+    }
+    m_folded.Starts.resize(m_entries.size() + 1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) m_folded.Starts[i] = m_entries[i].NameOffset - 1;
+    m_folded.Starts[m_entries.size()] = static_cast<std::uint32_t>(size - 1);
+    return true;
+}
+
 const TNameIndex::TFoldedNames& TNameIndex::FoldedNames() const {
     if (m_foldedGeneration == m_generation) return m_folded;
+    if (m_namesInLine && FoldInLine()) {
+        m_foldedGeneration = m_generation;
+        return m_folded;
+    }
     // Written through a pointer into room made up front for names that keep their length (nearly all
     // are ASCII, folded a byte at a time); a character whose fold is longer makes more room.
     std::string& out = m_folded.Bytes;
@@ -365,6 +447,7 @@ TNameIndex TNameIndex::Compacted() const {
         out.m_ownDetails.insert(out.m_ownDetails.end(), details.begin(), details.end());
         for (TIndexEntry entry : Block(f)) {
             const std::string_view name = Name(entry);
+            out.m_ownNames.push_back('\0');
             entry.NameOffset = static_cast<std::uint32_t>(out.m_ownNames.size());
             out.m_ownNames.append(name);
             if (entry.Folder != kNoFolder) entry.Folder = renumbered[entry.Folder];
@@ -380,8 +463,10 @@ TNameIndex TNameIndex::Compacted() const {
     }
     out.m_rootFolders.reserve(m_rootFolders.size());
     for (const std::uint32_t root : m_rootFolders) out.m_rootFolders.push_back(renumbered[root]);
+    out.m_ownNames.push_back('\0');
     out.m_liveEntries = out.m_ownEntries.size();
     out.Changed();
+    out.m_namesInLine = true;
     return out;
 }
 

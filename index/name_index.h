@@ -51,6 +51,8 @@ class TNameIndex {
     // The size and times of each entry, at the entry's place.
     std::span<const TIndexDetails> Details() const { return m_details; }
     std::span<const TIndexFolder> Folders() const { return m_folders; }
+    // The name bytes the entries point into. In an index read from its file or compacted, every entry's
+    // name follows a 0 byte, in the order of the entries, with one more 0 at the end.
     std::string_view Names() const { return m_names; }
     std::string_view Name(const TIndexEntry& entry) const {
         return m_names.substr(entry.NameOffset, entry.NameLength);
@@ -124,6 +126,7 @@ class TNameIndex {
   private:
     void MarkGone(std::uint32_t folder);
     void Changed();
+    bool FoldInLine() const;
 
     std::vector<TIndexEntry> m_ownEntries;
     std::vector<TIndexDetails> m_ownDetails;
@@ -143,6 +146,8 @@ class TNameIndex {
     mutable std::uint64_t m_walkOrderGeneration = ~std::uint64_t{0};
     mutable TFoldedNames m_folded;
     mutable std::uint64_t m_foldedGeneration = ~std::uint64_t{0};
+    // The names lie as Names() tells for a file: they fold in one pass.
+    bool m_namesInLine = false;
 };
 
 }  // namespace corvid

@@ -213,6 +213,29 @@ TEST_F(IndexFileTest, SizesAndTimesComeBackExactly) {
     }
 }
 
+// A file's names fold in one pass; they must come out as names folded one by one do, whatever they hold.
+TEST_F(IndexFileTest, NamesReadBackFoldAsNamesFoldedOneByOne) {
+    const struct {
+        const char* Label;
+        std::vector<std::string> Names;
+    } cases[] = {
+        {.Label = "ASCII", .Names = {"a.TXT", "B", "Zz@[`{", "~"}},
+        {.Label = "letters of two bytes", .Names = {"\xC3\x9Cber.txt", "na\xC3\xAFve", "\xC3\x84"}},
+        // U+023A folds to U+2C65, a byte longer.
+        {.Label = "a fold that grows", .Names = {"x", "\xC8\xBA.TXT", "Y"}},
+        {.Label = "bytes that are no UTF-8", .Names = {"\xFF\xC3", "A\x80B", "\xC3"}},
+        {.Label = "no names", .Names = {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TNameIndex built = OneFolder(c.Names, {});
+        const TIndexLoad load = ReadIndexBytes(IndexFileBytes(built));
+        ASSERT_EQ(load.Status, TIndexLoadStatus::Loaded) << load.Error;
+        EXPECT_EQ(load.Index.FoldedNames().Bytes, built.FoldedNames().Bytes);
+        EXPECT_EQ(load.Index.FoldedNames().Starts, built.FoldedNames().Starts);
+    }
+}
+
 TEST_F(IndexFileTest, MissingAndUnreadableAreToldApart) {
     EXPECT_EQ(LoadIndexFile(path).Status, TIndexLoadStatus::Missing);
     files.Fifo("names.idx");

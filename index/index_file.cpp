@@ -302,7 +302,7 @@ std::string ReadDetails(std::string_view bytes, std::size_t count, std::vector<T
 
 }  // namespace
 
-TIndexLoad ReadIndexBytes(std::string_view bytes) {
+TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedFile> keep) {
     if (bytes.size() < kHeaderSize) return Damaged("too short");
     THeader header;
     std::memcpy(&header, bytes.data(), kHeaderSize);
@@ -350,18 +350,6 @@ TIndexLoad ReadIndexBytes(std::string_view bytes) {
             if (roots[r].starts_with(roots[s]) || roots[s].starts_with(roots[r]))
                 return Damaged("roots inside roots");
     }
-    // The details on a thread of their own while the names and the structure are read here: the two
-    // halves of the work take about as long.
-    std::vector<TIndexDetails> details;
-    std::string detailProblem;
-    std::exception_ptr detailFailure;
-    std::jthread detailReader([&] {
-        try {
-            detailProblem = ReadDetails(detailBytes, header.EntryCount, details);
-        } catch (...) {
-            detailFailure = std::current_exception();
-        }
-    });
     bool unpacked = false;
     std::string names = Unpacked(packed, header.NameBytes, unpacked);
     if (!unpacked) return Damaged("the names");
@@ -375,27 +363,37 @@ TIndexLoad ReadIndexBytes(std::string_view bytes) {
     std::vector<TIndexEntry> entries;
     if (std::string problem = ReadStructure(structure, header, names, folders, entries); !problem.empty())
         return Damaged(problem);
-    detailReader.join();
-    if (detailFailure) std::rethrow_exception(detailFailure);
-    if (!detailProblem.empty()) return Damaged(detailProblem);
-
     TIndexLoad load;
     load.Status = TIndexLoadStatus::Loaded;
-    load.Index = TNameIndex::FromParts(std::move(roots), std::move(folders), std::move(entries),
-                                       std::move(details), std::move(names), header.Updated);
+    load.Index = TNameIndex::FromParts(std::move(roots), std::move(folders), std::move(entries), {},
+                                       std::move(names), header.Updated);
+    // The sizes and times are read when first wanted (a name search never does): from the mapping when
+    // there is one, else from a copy. The checksum vouched for them; what would not read still leaves
+    // every entry its details, zero from there on.
+    std::shared_ptr<const void> owner = keep;
+    std::string_view detailView = detailBytes;
+    if (!owner) {
+        auto copy = std::make_shared<const std::string>(detailBytes);
+        detailView = *copy;
+        owner = std::move(copy);
+    }
+    load.Index.SetDetailsReader([owner = std::move(owner), detailView,
+                                 count = header.EntryCount](std::vector<TIndexDetails>& details) {
+        (void)ReadDetails(detailView, count, details);
+    });
     return load;
 }
 
 TIndexLoad LoadIndexFile(const std::string& path) {
     int error = 0;
-    const std::unique_ptr<TMappedFile> file = TMappedFile::Open(path, error);
+    std::shared_ptr<const TMappedFile> file = TMappedFile::Open(path, error);
     if (!file) {
         if (error == ENOENT) return Failed(TIndexLoadStatus::Missing, "there is no index file " + path);
         return Failed(TIndexLoadStatus::Unreadable,
                       "cannot read the index file " + path + ": " + std::strerror(error));
     }
     const std::string_view bytes = file->Bytes();
-    TIndexLoad load = ReadIndexBytes(bytes);
+    TIndexLoad load = ReadIndexBytes(bytes, std::move(file));
     if (load.Status != TIndexLoadStatus::Loaded) load.Error += ": " + path;
     return load;
 }

@@ -6,12 +6,15 @@
 // that fails is reported so the caller builds the index again.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "index/name_index.h"
 
 namespace corvid {
+
+class TMappedFile;
 
 inline constexpr std::uint32_t kIndexFileVersion = 2;
 
@@ -32,9 +35,10 @@ struct TIndexLoad {
 // Maps and checks the file at `path`.
 TIndexLoad LoadIndexFile(const std::string& path);
 
-// Checks an index file's bytes and, when they hold one, returns the index they hold. Used by
-// LoadIndexFile and the fuzz target.
-TIndexLoad ReadIndexBytes(std::string_view bytes);
+// Checks an index file's bytes and, when they hold one, returns the index they hold; its sizes and
+// times are read from the bytes when first wanted: `keep` owns them, else the index keeps a copy of
+// that part. Used by LoadIndexFile and the fuzz target.
+TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedFile> keep = nullptr);
 
 // The file's bytes for `index` (compacted first).
 std::string IndexFileBytes(const TNameIndex& index);

@@ -34,6 +34,8 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     if (this == &other) return *this;
     m_ownEntries = std::move(other.m_ownEntries);
     m_ownDetails = std::move(other.m_ownDetails);
+    m_detailsReader = std::move(other.m_detailsReader);
+    other.m_detailsReader = nullptr;
     m_ownFolders = std::move(other.m_ownFolders);
     m_ownNames = std::move(other.m_ownNames);
     m_roots = std::move(other.m_roots);
@@ -97,6 +99,17 @@ TNameIndex TNameIndex::FromParts(std::vector<std::string> roots, std::vector<TIn
 
 std::size_t TNameIndex::GarbageEntries() const {
     return m_entries.size() - m_liveEntries;
+}
+
+void TNameIndex::SetDetailsReader(TDetailsReader reader) {
+    m_detailsReader = std::move(reader);
+}
+
+void TNameIndex::ReadDetails() const {
+    m_detailsReader(m_ownDetails);
+    m_detailsReader = nullptr;
+    m_ownDetails.resize(m_entries.size());
+    m_details = m_ownDetails;
 }
 
 void TNameIndex::Changed() {
@@ -297,6 +310,7 @@ const TNameIndex::TFoldedNames& TNameIndex::FoldedNames() const {
 }
 
 std::uint32_t TNameIndex::AddRoot(const std::string& path) {
+    Details();
     for (std::size_t r = 0; r < m_roots.size(); ++r)
         if (m_roots[r] == path) return m_rootFolders[r];
     const auto folder = static_cast<std::uint32_t>(m_ownFolders.size());
@@ -338,6 +352,7 @@ void TNameIndex::MarkGone(std::uint32_t folder) {
 }
 
 std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, const TListedFolder& listing) {
+    Details();
     // Offsets have 32 bits; the owner compacts long before garbage reaches that (GarbageBytes).
     if (m_ownNames.size() + listing.Names.size() > 0xFFFFFFFFu ||
         m_ownEntries.size() + listing.Entries.size() >= kWalkInto)
@@ -398,6 +413,7 @@ std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, cons
 }
 
 void TNameIndex::RemoveFolder(std::uint32_t folder) {
+    Details();
     const std::uint32_t parent = m_ownFolders[folder].Parent;
     if (parent == kNoFolder) {
         // A root that went keeps its place (it may come back); it only loses what it held.
@@ -428,6 +444,7 @@ void TNameIndex::RemoveFolder(std::uint32_t folder) {
 }
 
 TNameIndex TNameIndex::Compacted() const {
+    Details();
     const std::vector<std::uint32_t>& order = WalkOrder();
     TNameIndex out;
     out.m_roots = m_roots;

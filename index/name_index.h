@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,10 +47,19 @@ class TNameIndex {
     static TNameIndex FromParts(std::vector<std::string> roots, std::vector<TIndexFolder> folders,
                                 std::vector<TIndexEntry> entries, std::vector<TIndexDetails> details,
                                 std::string names, std::int64_t updated);
+    // Fills the details of every entry when they are first wanted (it must fill them whatever it reads:
+    // zeros where it cannot).
+    using TDetailsReader = std::function<void(std::vector<TIndexDetails>&)>;
+    void SetDetailsReader(TDetailsReader reader);
 
     std::span<const TIndexEntry> Entries() const { return m_entries; }
-    // The size and times of each entry, at the entry's place.
-    std::span<const TIndexDetails> Details() const { return m_details; }
+    // The size and times of each entry, at the entry's place. An index read from its file reads them on
+    // the first call (a name search does not need them); like the folded names, the first call must not
+    // race another.
+    std::span<const TIndexDetails> Details() const {
+        if (m_detailsReader) ReadDetails();
+        return m_details;
+    }
     std::span<const TIndexFolder> Folders() const { return m_folders; }
     // The name bytes the entries point into. In an index read from its file or compacted, every entry's
     // name follows a 0 byte, in the order of the entries, with one more 0 at the end.
@@ -127,13 +137,15 @@ class TNameIndex {
     void MarkGone(std::uint32_t folder);
     void Changed();
     bool FoldInLine() const;
+    void ReadDetails() const;
 
     std::vector<TIndexEntry> m_ownEntries;
-    std::vector<TIndexDetails> m_ownDetails;
+    mutable std::vector<TIndexDetails> m_ownDetails;
+    mutable TDetailsReader m_detailsReader;
     std::vector<TIndexFolder> m_ownFolders;
     std::string m_ownNames;
     std::span<const TIndexEntry> m_entries;
-    std::span<const TIndexDetails> m_details;
+    mutable std::span<const TIndexDetails> m_details;
     std::span<const TIndexFolder> m_folders;
     std::string_view m_names;
     std::vector<std::string> m_roots;

@@ -213,6 +213,20 @@ TEST_F(IndexFileTest, SizesAndTimesComeBackExactly) {
     }
 }
 
+// The sizes and times are read when first wanted, after the checksum vouched for them: bytes there that
+// do not read (a file forged with its checksum made right) still leave every entry its details, zero.
+TEST_F(IndexFileTest, DetailsThatDoNotReadAreZeroNeverOutOfBounds) {
+    std::string bytes = IndexFileBytes(OneFolder({"a", "b"}, {{.Size = 5, .Modified = 7}, {.Size = 6}}));
+    const std::size_t detailsAt = kHeaderSize + HeaderField(bytes, 36) + HeaderField(bytes, 44);
+    std::memset(bytes.data() + detailsAt, 0xff, HeaderField(bytes, 48));
+    Reseal(bytes);
+    const TIndexLoad load = ReadIndexBytes(bytes);
+    ASSERT_EQ(load.Status, TIndexLoadStatus::Loaded) << load.Error;
+    ASSERT_EQ(load.Index.Details().size(), 2u);
+    EXPECT_EQ(load.Index.Details()[0].Size, 0);
+    EXPECT_EQ(load.Index.Details()[1].Modified, 0);
+}
+
 // A file's names fold in one pass; they must come out as names folded one by one do, whatever they hold.
 TEST_F(IndexFileTest, NamesReadBackFoldAsNamesFoldedOneByOne) {
     const struct {

@@ -110,6 +110,14 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
         TIndexLoadStatus Status = TIndexLoadStatus::Damaged;
     };
     const auto poke = [](std::size_t at, char value) { return [=](std::string& b) { b[at] = value; }; };
+    // A size of the header made larger, the checksum made right.
+    const auto grown = [](std::size_t at, std::uint32_t by) {
+        return [=](std::string& b) {
+            const std::uint32_t value = HeaderField(b, at) + by;
+            std::memcpy(b.data() + at, &value, 4);
+            Reseal(b);
+        };
+    };
     // Another index's bytes in place of these, to reach what only a wrong writer could make.
     const auto replaced = [](const TNameIndex& other) {
         return [bytes = IndexFileBytes(other)](std::string& b) { b = bytes; };
@@ -142,13 +150,7 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
                  std::memset(b.data() + 28, 0xff, 8);
                  Reseal(b);
              }},
-        {.Label = "a section past the end, sealed",
-         .Spoil =
-             [](std::string& b) {
-                 const std::uint32_t structure = HeaderField(b, 44) + 1000;
-                 std::memcpy(b.data() + 44, &structure, 4);
-                 Reseal(b);
-             }},
+        {.Label = "a section past the end, sealed", .Spoil = grown(44, 1000)},
         {.Label = "a block past the entries, sealed",
          .Spoil =
              [&](std::string& b) {
@@ -156,13 +158,7 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
                  b[structureAt] = 0x7f;
                  Reseal(b);
              }},
-        {.Label = "more names than entries, sealed",
-         .Spoil =
-             [](std::string& b) {
-                 const std::uint32_t names = HeaderField(b, 40) + 1;
-                 std::memcpy(b.data() + 40, &names, 4);
-                 Reseal(b);
-             }},
+        {.Label = "more names than entries, sealed", .Spoil = grown(40, 1)},
         {.Label = "a name with a slash", .Spoil = replaced(OneFolder({"a", "b/c"}, {}))},
         {.Label = "a name of two dots", .Spoil = replaced(OneFolder({"a", ".."}, {}))},
         {.Label = "a name with a NUL", .Spoil = replaced(OneFolder({"a", std::string("b\0c", 3)}, {}))},

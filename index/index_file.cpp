@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <span>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -209,8 +210,9 @@ std::string Unpacked(std::string_view packed, std::size_t size, bool& ok) {
 // The folders and entries from the structure. Every rule a search and a change rely on holds by how
 // they are made: the folders come in walk order, so each one's parent and entry follow from the blocks
 // before it, each block follows the last, and every name lies inside the names.
-std::string ReadStructure(std::string_view bytes, const THeader& header, std::string_view names,
-                          std::vector<TIndexFolder>& folders, std::vector<TIndexEntry>& entries) {
+std::string ReadStructure(std::string_view bytes, const THeader& header, std::vector<TIndexFolder>& folders,
+                          std::vector<TIndexEntry>& entries) {
+    const std::uint64_t nameBytes = header.NameBytes;
     TReader in(bytes);
     folders.reserve(header.FolderCount);
     entries.reserve(header.EntryCount);
@@ -247,12 +249,9 @@ std::string ReadStructure(std::string_view bytes, const THeader& header, std::st
             unsigned char length = 0;
             std::uint64_t attr = 0;
             if (!in.Byte(length) || !in.Varint(attr)) return "an entry cut short";
-            // A 0 byte, then the name.
-            if (length == 0 || length >= names.size() - nameAt) return "a name out of bounds";
-            if (names[nameAt++] != '\0') return "a name's start";
-            if ((length == 1 && names[nameAt] == '.') ||
-                (length == 2 && names[nameAt] == '.' && names[nameAt + 1] == '.'))
-                return "a name";
+            // A 0 byte, then the name, before the last 0 (the bytes are looked at by ReadNames).
+            if (length == 0 || nameAt + 1 + length >= nameBytes) return "a name out of bounds";
+            ++nameAt;
             if (attr >> 17) return "an entry's attributes";
             TIndexEntry entry;
             entry.NameOffset = static_cast<std::uint32_t>(nameAt);
@@ -271,7 +270,7 @@ std::string ReadStructure(std::string_view bytes, const THeader& header, std::st
     if (!waiting.empty()) return "a subfolder without its folder";
     if (roots != header.RootCount) return "a root without its folder";
     if (entries.size() != header.EntryCount) return "entries outside every block";
-    if (nameAt + 1 != names.size() || names.back() != '\0') return "names no entry has";
+    if (nameAt + 1 != nameBytes) return "names no entry has";
     if (!in.AtEnd()) return "bytes after the folders";
     return {};
 }
@@ -297,6 +296,21 @@ std::string ReadDetails(std::string_view bytes, std::size_t count, std::vector<T
         d.Accessed = static_cast<std::int64_t>(accessed);
     }
     if (!in.AtEnd()) return "bytes after the details";
+    return {};
+}
+
+// The names the structure points into: a 0 byte before each, one more at the end and none inside, no
+// slash, no "." or "..".
+std::string CheckNames(std::string_view names, std::span<const TIndexEntry> entries) {
+    if (std::memchr(names.data(), '/', names.size()) ||
+        static_cast<std::size_t>(std::count(names.begin(), names.end(), '\0')) != entries.size() + 1 ||
+        names.back() != '\0')
+        return "a name";
+    for (const TIndexEntry& entry : entries) {
+        if (names[entry.NameOffset - 1] != '\0') return "a name's start";
+        const std::string_view name = names.substr(entry.NameOffset, entry.NameLength);
+        if (name == "." || name == "..") return "a name";
+    }
     return {};
 }
 
@@ -350,19 +364,26 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
             if (roots[r].starts_with(roots[s]) || roots[s].starts_with(roots[r]))
                 return Damaged("roots inside roots");
     }
-    bool unpacked = false;
-    std::string names = Unpacked(packed, header.NameBytes, unpacked);
-    if (!unpacked) return Damaged("the names");
-    // No name holds a slash or a NUL (the 0 bytes are those before each name and the last): looked for
-    // in all the names at once.
-    if (std::memchr(names.data(), '/', names.size()) ||
-        static_cast<std::size_t>(std::count(names.begin(), names.end(), '\0')) !=
-            header.EntryCount + std::size_t{1})
-        return Damaged("a name");
+    // The folders and entries on a thread of their own while the names are unpacked here: the two take
+    // about as long.
     std::vector<TIndexFolder> folders;
     std::vector<TIndexEntry> entries;
-    if (std::string problem = ReadStructure(structure, header, names, folders, entries); !problem.empty())
-        return Damaged(problem);
+    std::string structureProblem;
+    std::exception_ptr structureFailure;
+    std::jthread structureReader([&] {
+        try {
+            structureProblem = ReadStructure(structure, header, folders, entries);
+        } catch (...) {
+            structureFailure = std::current_exception();
+        }
+    });
+    bool unpacked = false;
+    std::string names = Unpacked(packed, header.NameBytes, unpacked);
+    structureReader.join();
+    if (structureFailure) std::rethrow_exception(structureFailure);
+    if (!structureProblem.empty()) return Damaged(structureProblem);
+    if (!unpacked) return Damaged("the names");
+    if (std::string problem = CheckNames(names, entries); !problem.empty()) return Damaged(problem);
     TIndexLoad load;
     load.Status = TIndexLoadStatus::Loaded;
     load.Index = TNameIndex::FromParts(std::move(roots), std::move(folders), std::move(entries), {},

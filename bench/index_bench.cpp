@@ -61,9 +61,8 @@ int Query(const std::string& file, const std::string& root, int runs, const std:
     index.WalkPlaces();
     index.FoldedNames();
     const double prepareMs = Ms(Clock::now() - t1);
-    std::printf(
-        "load: %.2f ms (%zu entries, %zu folders, mapped %zu bytes); walk order and folded names: %.2f ms\n",
-        loadMs, index.EntryCount(), index.Folders().size(), index.MappedBytes(), prepareMs);
+    std::printf("load: %.2f ms (%zu entries, %zu folders); walk order and folded names: %.2f ms\n", loadMs,
+                index.EntryCount(), index.Folders().size(), prepareMs);
     for (const std::string& mask : masks) {
         const TSearchCriteria criteria = NameSearch(root, mask);
         std::vector<double> times;

@@ -21,7 +21,7 @@ namespace {
 using namespace corvid;
 using corvid::fuzz::Require;
 
-constexpr std::size_t kHeaderSize = 64;
+constexpr std::size_t kHeaderSize = 72;
 constexpr std::size_t kChecksumAt = 56;
 
 std::vector<std::string> AllPaths(const TNameIndex& index) {
@@ -39,11 +39,7 @@ std::vector<std::string> AllPaths(const TNameIndex& index) {
 }
 
 void Check(const std::string& bytes) {
-    // The file is mapped on a page: the records are read in place, so the copy starts on 8 bytes too.
-    std::vector<std::uint64_t> aligned(bytes.size() / 8 + 1);
-    std::memcpy(aligned.data(), bytes.data(), bytes.size());
-    const std::string_view view(reinterpret_cast<const char*>(aligned.data()), bytes.size());
-    TIndexLoad load = ReadIndexBytes(view);
+    TIndexLoad load = ReadIndexBytes(bytes);
     if (load.Status != TIndexLoadStatus::Loaded) {
         Require(!load.Error.empty() && load.Error.find('\n') == std::string::npos, "a refusal is one line");
         return;
@@ -53,11 +49,7 @@ void Check(const std::string& bytes) {
     const std::vector<std::string> paths = AllPaths(index);
     Require(paths.size() <= index.Entries().size(), "more hits than entries");
 
-    const std::string again = IndexFileBytes(index);
-    std::vector<std::uint64_t> againAligned(again.size() / 8 + 1);
-    std::memcpy(againAligned.data(), again.data(), again.size());
-    TIndexLoad reread =
-        ReadIndexBytes(std::string_view(reinterpret_cast<const char*>(againAligned.data()), again.size()));
+    TIndexLoad reread = ReadIndexBytes(IndexFileBytes(index));
     Require(reread.Status == TIndexLoadStatus::Loaded, "an index written could not be read");
     Require(AllPaths(reread.Index) == paths, "an index written and read again differs");
 

@@ -1,11 +1,12 @@
 #pragma once
-// The index file: a header, the roots, the folder records, the entries and the names, laid out as they
-// lie in memory so the file is searched where it is mapped. Written whole through a temporary file and a
-// rename (mode 0600: the names of a user's files are the user's business). A file is never trusted:
-// it is checked whole (size, layout, checksum, every folder and entry) before use, and one that fails
-// is reported so the caller builds the index again.
+// The index file: a header, the roots, the folders and entries packed small (about a third of the
+// records in memory), read in one pass. Written whole through a temporary file and a rename (mode
+// 0600: the names of a user's files are the user's business). A file is never trusted: it is checked
+// whole (size, layout, checksum, every number read against what it may reach) before use, and one
+// that fails is reported so the caller builds the index again.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,9 @@
 
 namespace corvid {
 
-inline constexpr std::uint32_t kIndexFileVersion = 1;
+class TMappedFile;
+
+inline constexpr std::uint32_t kIndexFileVersion = 2;
 
 enum class TIndexLoadStatus {
     Loaded,
@@ -32,8 +35,9 @@ struct TIndexLoad {
 // Maps and checks the file at `path`.
 TIndexLoad LoadIndexFile(const std::string& path);
 
-// Checks an index file's bytes and, when they hold one, returns it searching those bytes: `keep` owns
-// them, else the caller keeps them alive as long as the index. Used by LoadIndexFile and the fuzz target.
+// Checks an index file's bytes and, when they hold one, returns the index they hold; its sizes and
+// times are read from the bytes when first wanted: `keep` owns them, else the index keeps a copy of
+// that part. Used by LoadIndexFile and the fuzz target.
 TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedFile> keep = nullptr);
 
 // The file's bytes for `index` (compacted first).

@@ -79,10 +79,11 @@ void TIndexKeeper::CatchUp() {
         const auto lock = LockForChange();
         m_updater.CompactIfWasteful();
         m_updater.CatchUp({.Threads = m_options.Threads});
-        // The walk order and the folded names are worked out on first use: done here, so readers
+        // The walk order, the folded names and the details are worked out on first use: done here, so readers
         // sharing the index only read them.
         m_index.WalkPlaces();
         m_index.FoldedNames();
+        m_index.Details();
     }
     m_lastCatchUp = std::chrono::steady_clock::now();
     if (m_inotify) m_inotify->Watch(ChooseWatchedFolders(m_index, m_options.WatchBudget));
@@ -143,6 +144,7 @@ bool TIndexKeeper::Step(std::chrono::milliseconds timeout) {
         fresh = m_updater.Refresh(events.Folders, {.Threads = m_options.Threads});
         m_index.WalkPlaces();
         m_index.FoldedNames();
+        m_index.Details();
     }
     WatchNew(fresh);
     return true;

@@ -301,6 +301,7 @@ TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteri
     // Worked out here, once, before the threads share them.
     index.WalkPlaces();
     index.FoldedNames();
+    if (criteria.NeedsStat()) index.Details();
 
     for (const TTargetPath& target : criteria.Files.GetTargetPaths()) {
         const std::uint32_t top = index.FindFolder(target.Folder);

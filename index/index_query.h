@@ -44,8 +44,8 @@ std::vector<std::string> UncoveredTargets(const TNameIndex& index, const TSearch
 
 // Runs the search. Targets the index does not hold are left out (ask UncoveredTargets first). The
 // criteria are only read; the index must not change while it runs. It works out the index's walk order
-// and folded names when they are not yet (see TNameIndex): searches sharing one index on several
-// threads need them worked out first.
+// and folded names (and the details when the criteria test them) when they are not yet (see TNameIndex):
+// searches sharing one index on several threads need them worked out first.
 TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteria,
                          const TIndexSearchOptions& options = {});
 

@@ -1,10 +1,9 @@
 #pragma once
-// The records of the kept index, laid out alike in memory and in the index file, so a file mapped into
-// memory is searched where it lies. Every entry belongs to the block of its folder: a folder's entries
-// lie next to each other, in the order its listing gave them, which is the order a walk reports them.
-// An entry is two records at the same place of two arrays: what a name search reads (12 bytes), and its
-// size and times (32 bytes), read only for the names that match. A search of a million names then reads
-// 13 MB of records instead of 53.
+// The records of the kept index in memory (the index file packs them: index_file.cpp). Every entry belongs to
+// the block of its folder: a folder's entries lie next to each other, in the order its listing gave them,
+// which is the order a walk reports them. An entry is two records at the same place of two arrays: what a
+// name search reads (12 bytes), and its size and times (32 bytes), read only for the names that match. A
+// search of a million names then reads 13 MB of records instead of 53.
 
 #include <cstdint>
 

@@ -65,6 +65,7 @@ bool TLiveIndex::LoadOrBuild() {
     // Worked out before readers come, who only read them.
     index.WalkPlaces();
     index.FoldedNames();
+    index.Details();
     const std::unique_lock lock(m_lock);
     m_index = std::move(index);
     return true;

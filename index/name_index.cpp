@@ -1,14 +1,28 @@
 #include "index/name_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
 #include "platform/code_page.h"
-#include "platform/mapped_file.h"
 #include "platform/utf8.h"
 
 namespace corvid {
+namespace {
+
+// Upper-case ASCII letters of eight bytes made lower case at once; other bytes, those from 0x80 on
+// included, stay as they are.
+std::uint64_t LowerAscii(std::uint64_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t low = x & (kOnes * 0x7F);
+    const std::uint64_t fromA = low + kOnes * (0x80 - 'A');
+    const std::uint64_t pastZ = low + kOnes * (0x7F - 'Z');
+    const std::uint64_t upper = fromA & ~pastZ & ~x & (kOnes * 0x80);
+    return x | (upper >> 2);
+}
+
+}  // namespace
 
 TNameIndex::TNameIndex() = default;
 TNameIndex::~TNameIndex() = default;
@@ -18,24 +32,12 @@ TNameIndex::TNameIndex(TNameIndex&& other) noexcept {
 
 TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     if (this == &other) return *this;
-    m_file = std::move(other.m_file);
-    m_owned = other.m_owned;
     m_ownEntries = std::move(other.m_ownEntries);
     m_ownDetails = std::move(other.m_ownDetails);
+    m_detailsReader = std::move(other.m_detailsReader);
+    other.m_detailsReader = nullptr;
     m_ownFolders = std::move(other.m_ownFolders);
     m_ownNames = std::move(other.m_ownNames);
-    if (m_owned) {
-        // A short string keeps its bytes inside the object: the views follow the moved buffers.
-        m_entries = m_ownEntries;
-        m_details = m_ownDetails;
-        m_folders = m_ownFolders;
-        m_names = m_ownNames;
-    } else {
-        m_entries = other.m_entries;
-        m_details = other.m_details;
-        m_folders = other.m_folders;
-        m_names = other.m_names;
-    }
     m_roots = std::move(other.m_roots);
     m_rootFolders = std::move(other.m_rootFolders);
     m_liveEntries = other.m_liveEntries;
@@ -46,8 +48,17 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     m_walkOrderGeneration = other.m_walkOrderGeneration;
     m_folded = std::move(other.m_folded);
     m_foldedGeneration = other.m_foldedGeneration;
+    m_namesInLine = other.m_namesInLine;
+    // A short string keeps its bytes inside the object: the views follow the moved buffers.
+    m_entries = m_ownEntries;
+    m_details = m_ownDetails;
+    m_folders = m_ownFolders;
+    m_names = m_ownNames;
     // What is left behind is an empty index.
-    other.m_owned = true;
+    other.m_ownEntries.clear();
+    other.m_ownDetails.clear();
+    other.m_ownFolders.clear();
+    other.m_ownNames.clear();
     other.m_entries = {};
     other.m_details = {};
     other.m_folders = {};
@@ -58,25 +69,31 @@ TNameIndex& TNameIndex::operator=(TNameIndex&& other) noexcept {
     return *this;
 }
 
-TNameIndex TNameIndex::FromMapping(std::shared_ptr<const TMappedFile> file, std::vector<std::string> roots,
-                                   std::span<const TIndexFolder> folders,
-                                   std::span<const TIndexEntry> entries,
-                                   std::span<const TIndexDetails> details, std::string_view names,
-                                   std::int64_t updated) {
+TNameIndex TNameIndex::FromParts(std::vector<std::string> roots, std::vector<TIndexFolder> folders,
+                                 std::vector<TIndexEntry> entries, std::vector<TIndexDetails> details,
+                                 std::string names, std::int64_t updated) {
     TNameIndex index;
-    index.m_file = std::move(file);
-    index.m_owned = false;
     index.m_roots = std::move(roots);
-    index.m_folders = folders;
-    index.m_entries = entries;
-    index.m_details = details;
-    index.m_names = names;
+    index.m_ownFolders = std::move(folders);
+    index.m_ownEntries = std::move(entries);
+    index.m_ownDetails = std::move(details);
+    index.m_ownNames = std::move(names);
     index.m_updated = updated;
     index.m_rootFolders.assign(index.m_roots.size(), kNoFolder);
-    for (std::uint32_t f = 0; f < folders.size(); ++f)
-        if (folders[f].Parent == kNoFolder) index.m_rootFolders[folders[f].Entry] = f;
-    // A file holds no garbage: every block is live.
-    index.m_liveEntries = entries.size();
+    for (std::uint32_t f = 0; f < index.m_ownFolders.size(); ++f)
+        if (index.m_ownFolders[f].Parent == kNoFolder) index.m_rootFolders[index.m_ownFolders[f].Entry] = f;
+    // Without garbage every block is live.
+    index.m_liveEntries = index.m_ownEntries.size();
+    index.Changed();
+    const std::string_view all = index.m_ownNames;
+    std::size_t next = 0;
+    index.m_namesInLine = !all.empty() && all.back() == '\0';
+    for (const TIndexEntry& entry : index.m_ownEntries) {
+        if (!index.m_namesInLine) break;
+        index.m_namesInLine = entry.NameOffset == next + 1 && all[next] == '\0';
+        next = std::size_t{entry.NameOffset} + entry.NameLength;
+    }
+    index.m_namesInLine = index.m_namesInLine && next + 1 == all.size();
     return index;
 }
 
@@ -84,25 +101,19 @@ std::size_t TNameIndex::GarbageEntries() const {
     return m_entries.size() - m_liveEntries;
 }
 
-std::size_t TNameIndex::MappedBytes() const {
-    return !m_owned && m_file ? m_file->Bytes().size() : 0;
+void TNameIndex::SetDetailsReader(TDetailsReader reader) {
+    m_detailsReader = std::move(reader);
 }
 
-void TNameIndex::MakeOwned() {
-    if (m_owned) return;
-    m_ownEntries.assign(m_entries.begin(), m_entries.end());
-    m_ownDetails.assign(m_details.begin(), m_details.end());
-    m_ownFolders.assign(m_folders.begin(), m_folders.end());
-    m_ownNames.assign(m_names);
-    m_entries = m_ownEntries;
+void TNameIndex::ReadDetails() const {
+    m_detailsReader(m_ownDetails);
+    m_detailsReader = nullptr;
+    m_ownDetails.resize(m_entries.size());
     m_details = m_ownDetails;
-    m_folders = m_ownFolders;
-    m_names = m_ownNames;
-    m_file.reset();
-    m_owned = true;
 }
 
 void TNameIndex::Changed() {
+    m_namesInLine = false;
     // The vectors may have moved: the views follow them.
     m_entries = m_ownEntries;
     m_details = m_ownDetails;
@@ -194,43 +205,114 @@ const std::vector<TNameIndex::TWalkPlace>& TNameIndex::WalkPlaces() const {
     return m_walkPlaces;
 }
 
-const TNameIndex::TFoldedNames& TNameIndex::FoldedNames() const {
-    if (m_foldedGeneration == m_generation) return m_folded;
-    m_folded.Bytes.clear();
-    m_folded.Bytes.reserve(m_names.size() + m_entries.size() + 1);
-    m_folded.Starts.resize(m_entries.size() + 1);
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        m_folded.Starts[i] = static_cast<std::uint32_t>(m_folded.Bytes.size());
-        m_folded.Bytes += '\0';
-        const std::string_view name = Name(m_entries[i]);
-        for (std::size_t at = 0; at < name.size();) {
-            const auto c = static_cast<unsigned char>(name[at]);
-            if (c < 0x80) {
-                m_folded.Bytes += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
-                ++at;
+// The names as they lie, when they lie as the folded names do: ASCII folded eight bytes at a time over
+// all of them, and every other character in its place, as long as none folds to another length (then
+// false, and the names are folded one by one).
+bool TNameIndex::FoldInLine() const {
+    std::string& out = m_folded.Bytes;
+    const std::size_t size = m_names.size();
+    out.resize(size);
+    std::uint64_t high = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, m_names.data() + k, 8);
+        high |= word;
+        word = LowerAscii(word);
+        std::memcpy(out.data() + k, &word, 8);
+    }
+    for (; k < size; ++k) {
+        const auto c = static_cast<unsigned char>(m_names[k]);
+        high |= c;
+        out[k] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    if (high & 0x8080808080808080ull) {
+        for (k = 0; k < size;) {
+            std::uint64_t word;
+            if (k + 8 <= size &&
+                (std::memcpy(&word, m_names.data() + k, 8), !(word & 0x8080808080808080ull))) {
+                k += 8;
+                continue;
+            }
+            if (static_cast<unsigned char>(m_names[k]) < 0x80) {
+                ++k;
                 continue;
             }
             char32_t cp = 0;
-            const std::size_t n = DecodeUtf8Char(name.data() + at, name.size() - at, cp);
+            const std::size_t n = DecodeUtf8Char(m_names.data() + k, size - k, cp);
             if (n == 0) {
-                m_folded.Bytes += static_cast<char>(c);
-                ++at;
-            } else {
-                AppendUtf8(m_folded.Bytes, FoldChar(cp));
-                at += n;
+                ++k;
+                continue;
             }
+            std::string folded;
+            AppendUtf8(folded, FoldChar(cp));
+            if (folded.size() != n) return false;
+            std::copy(folded.begin(), folded.end(), out.begin() + static_cast<std::ptrdiff_t>(k));
+            k += n;
         }
     }
-    m_folded.Starts[m_entries.size()] = static_cast<std::uint32_t>(m_folded.Bytes.size());
-    m_folded.Bytes += '\0';
+    m_folded.Starts.resize(m_entries.size() + 1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) m_folded.Starts[i] = m_entries[i].NameOffset - 1;
+    m_folded.Starts[m_entries.size()] = static_cast<std::uint32_t>(size - 1);
+    return true;
+}
+
+const TNameIndex::TFoldedNames& TNameIndex::FoldedNames() const {
+    if (m_foldedGeneration == m_generation) return m_folded;
+    if (m_namesInLine && FoldInLine()) {
+        m_foldedGeneration = m_generation;
+        return m_folded;
+    }
+    // Written through a pointer into room made up front for names that keep their length (nearly all
+    // are ASCII, folded a byte at a time); a character whose fold is longer makes more room.
+    std::string& out = m_folded.Bytes;
+    out.resize(m_names.size() + m_entries.size() + 1);
+    m_folded.Starts.resize(m_entries.size() + 1);
+    char* base = out.data();
+    char* to = base;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_folded.Starts[i] = static_cast<std::uint32_t>(to - base);
+        *to++ = '\0';
+        const std::string_view name = Name(m_entries[i]);
+        const char* from = name.data();
+        const char* const end = from + name.size();
+        while (from < end) {
+            const auto c = static_cast<unsigned char>(*from);
+            if (c < 0x80) {
+                *to++ = static_cast<char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+                ++from;
+                continue;
+            }
+            char32_t cp = 0;
+            const std::size_t n = DecodeUtf8Char(from, static_cast<std::size_t>(end - from), cp);
+            if (n == 0) {
+                *to++ = static_cast<char>(c);
+                ++from;
+                continue;
+            }
+            std::string folded;
+            AppendUtf8(folded, FoldChar(cp));
+            if (folded.size() > n) {
+                const auto at = static_cast<std::size_t>(to - base);
+                out.resize(out.size() + folded.size() - n);
+                base = out.data();
+                to = base + at;
+            }
+            to = std::copy(folded.begin(), folded.end(), to);
+            from += n;
+        }
+    }
+    m_folded.Starts[m_entries.size()] = static_cast<std::uint32_t>(to - base);
+    *to++ = '\0';
+    out.resize(static_cast<std::size_t>(to - base));
     m_foldedGeneration = m_generation;
     return m_folded;
 }
 
 std::uint32_t TNameIndex::AddRoot(const std::string& path) {
+    Details();
     for (std::size_t r = 0; r < m_roots.size(); ++r)
         if (m_roots[r] == path) return m_rootFolders[r];
-    MakeOwned();
     const auto folder = static_cast<std::uint32_t>(m_ownFolders.size());
     m_ownFolders.push_back(TIndexFolder{.Parent = kNoFolder,
                                         .Entry = static_cast<std::uint32_t>(m_roots.size()),
@@ -245,7 +327,6 @@ std::uint32_t TNameIndex::AddRoot(const std::string& path) {
 bool TNameIndex::RemoveRoot(const std::string& path) {
     const auto it = std::find(m_roots.begin(), m_roots.end(), path);
     if (it == m_roots.end()) return false;
-    MakeOwned();
     const auto root = static_cast<std::size_t>(it - m_roots.begin());
     MarkGone(m_rootFolders[root]);
     m_roots.erase(it);
@@ -271,7 +352,7 @@ void TNameIndex::MarkGone(std::uint32_t folder) {
 }
 
 std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, const TListedFolder& listing) {
-    MakeOwned();
+    Details();
     // Offsets have 32 bits; the owner compacts long before garbage reaches that (GarbageBytes).
     if (m_ownNames.size() + listing.Names.size() > 0xFFFFFFFFu ||
         m_ownEntries.size() + listing.Entries.size() >= kWalkInto)
@@ -332,7 +413,7 @@ std::vector<std::uint32_t> TNameIndex::ReplaceListing(std::uint32_t folder, cons
 }
 
 void TNameIndex::RemoveFolder(std::uint32_t folder) {
-    MakeOwned();
+    Details();
     const std::uint32_t parent = m_ownFolders[folder].Parent;
     if (parent == kNoFolder) {
         // A root that went keeps its place (it may come back); it only loses what it held.
@@ -363,6 +444,7 @@ void TNameIndex::RemoveFolder(std::uint32_t folder) {
 }
 
 TNameIndex TNameIndex::Compacted() const {
+    Details();
     const std::vector<std::uint32_t>& order = WalkOrder();
     TNameIndex out;
     out.m_roots = m_roots;
@@ -382,6 +464,7 @@ TNameIndex TNameIndex::Compacted() const {
         out.m_ownDetails.insert(out.m_ownDetails.end(), details.begin(), details.end());
         for (TIndexEntry entry : Block(f)) {
             const std::string_view name = Name(entry);
+            out.m_ownNames.push_back('\0');
             entry.NameOffset = static_cast<std::uint32_t>(out.m_ownNames.size());
             out.m_ownNames.append(name);
             if (entry.Folder != kNoFolder) entry.Folder = renumbered[entry.Folder];
@@ -397,8 +480,10 @@ TNameIndex TNameIndex::Compacted() const {
     }
     out.m_rootFolders.reserve(m_rootFolders.size());
     for (const std::uint32_t root : m_rootFolders) out.m_rootFolders.push_back(renumbered[root]);
+    out.m_ownNames.push_back('\0');
     out.m_liveEntries = out.m_ownEntries.size();
     out.Changed();
+    out.m_namesInLine = true;
     return out;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The kept index of names: the chosen roots, each folder below them with its block of entries, and the
-// names. It is searched where it lies, whether it was built in memory or mapped from its file; the
-// first change copies a mapped index into memory.
+// names, in memory (built there, or read from its file).
 //
 // Folders are numbered; the walk order of a search is the folders' order from a root, each folder's
 // subfolders in the order of its block. A change replaces a folder's whole block (a new listing of
@@ -12,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,8 +21,6 @@
 #include "index/index_records.h"
 
 namespace corvid {
-
-class TMappedFile;
 
 // What a listing of one folder found, ready to become the folder's block. A subfolder to walk into has
 // Folder = kWalkInto; every other entry kNoFolder.
@@ -44,17 +42,27 @@ class TNameIndex {
     TNameIndex(TNameIndex&&) noexcept;
     TNameIndex& operator=(TNameIndex&&) noexcept;
 
-    // An index searched where `file` maps it; the spans must lie in the mapping and hold a valid index
-    // (index_file.cpp checks them first).
-    static TNameIndex FromMapping(std::shared_ptr<const TMappedFile> file, std::vector<std::string> roots,
-                                  std::span<const TIndexFolder> folders, std::span<const TIndexEntry> entries,
-                                  std::span<const TIndexDetails> details, std::string_view names,
-                                  std::int64_t updated);
+    // An index of these records, which must hold a valid index without garbage (index_file.cpp checks
+    // what it reads first).
+    static TNameIndex FromParts(std::vector<std::string> roots, std::vector<TIndexFolder> folders,
+                                std::vector<TIndexEntry> entries, std::vector<TIndexDetails> details,
+                                std::string names, std::int64_t updated);
+    // Fills the details of every entry when they are first wanted (it must fill them whatever it reads:
+    // zeros where it cannot).
+    using TDetailsReader = std::function<void(std::vector<TIndexDetails>&)>;
+    void SetDetailsReader(TDetailsReader reader);
 
     std::span<const TIndexEntry> Entries() const { return m_entries; }
-    // The size and times of each entry, at the entry's place.
-    std::span<const TIndexDetails> Details() const { return m_details; }
+    // The size and times of each entry, at the entry's place. An index read from its file reads them on
+    // the first call (a name search does not need them); like the folded names, the first call must not
+    // race another.
+    std::span<const TIndexDetails> Details() const {
+        if (m_detailsReader) ReadDetails();
+        return m_details;
+    }
     std::span<const TIndexFolder> Folders() const { return m_folders; }
+    // The name bytes the entries point into. In an index read from its file or compacted, every entry's
+    // name follows a 0 byte, in the order of the entries, with one more 0 at the end.
     std::string_view Names() const { return m_names; }
     std::string_view Name(const TIndexEntry& entry) const {
         return m_names.substr(entry.NameOffset, entry.NameLength);
@@ -103,7 +111,7 @@ class TNameIndex {
     };
     const TFoldedNames& FoldedNames() const;
 
-    // ---- changes (each copies a mapped index into memory first)
+    // ---- changes
 
     // Adds `path` (full, ending in "/") as a root with no entries yet; returns its folder. A root that is
     // there already returns its folder.
@@ -125,22 +133,19 @@ class TNameIndex {
     // outnumber the live ones.
     std::size_t GarbageEntries() const;
 
-    // The bytes of a mapped index (its records and names) still searched where they lie, else 0.
-    std::size_t MappedBytes() const;
-
   private:
-    void MakeOwned();
     void MarkGone(std::uint32_t folder);
     void Changed();
+    bool FoldInLine() const;
+    void ReadDetails() const;
 
-    std::shared_ptr<const TMappedFile> m_file;
-    bool m_owned = true;  // false while the views point into a mapping
     std::vector<TIndexEntry> m_ownEntries;
-    std::vector<TIndexDetails> m_ownDetails;
+    mutable std::vector<TIndexDetails> m_ownDetails;
+    mutable TDetailsReader m_detailsReader;
     std::vector<TIndexFolder> m_ownFolders;
     std::string m_ownNames;
     std::span<const TIndexEntry> m_entries;
-    std::span<const TIndexDetails> m_details;
+    mutable std::span<const TIndexDetails> m_details;
     std::span<const TIndexFolder> m_folders;
     std::string_view m_names;
     std::vector<std::string> m_roots;
@@ -153,6 +158,8 @@ class TNameIndex {
     mutable std::uint64_t m_walkOrderGeneration = ~std::uint64_t{0};
     mutable TFoldedNames m_folded;
     mutable std::uint64_t m_foldedGeneration = ~std::uint64_t{0};
+    // The names lie as Names() tells for a file: they fold in one pass.
+    bool m_namesInLine = false;
 };
 
 }  // namespace corvid

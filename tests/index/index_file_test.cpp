@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -28,10 +29,42 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+constexpr std::size_t kHeaderSize = 72;
+
 // The checksum made right again after a change, so the checks behind it are reached.
 void Reseal(std::string& bytes) {
-    const std::uint32_t crc = libdeflate_crc32(0, bytes.data() + 64, bytes.size() - 64);
+    const std::uint32_t crc = libdeflate_crc32(0, bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
     std::memcpy(bytes.data() + 56, &crc, 4);
+}
+
+std::uint32_t HeaderField(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// One root, "/r/", holding these entries: files unless `folder` names an entry that is a subfolder of
+// the index (an empty one).
+TNameIndex OneFolder(const std::vector<std::string>& names, std::vector<TIndexDetails> details,
+                     std::uint16_t attr = 0x20, std::uint32_t folder = kNoFolder) {
+    std::vector<TIndexFolder> folders{TIndexFolder{
+        .Parent = kNoFolder, .Entry = 0, .First = 0, .Count = static_cast<std::uint32_t>(names.size())}};
+    std::vector<TIndexEntry> entries;
+    std::string bytes;
+    for (const std::string& name : names) {
+        entries.push_back(TIndexEntry{.NameOffset = static_cast<std::uint32_t>(bytes.size()),
+                                      .Attr = attr,
+                                      .NameLength = static_cast<std::uint8_t>(name.size())});
+        bytes += name;
+    }
+    if (folder != kNoFolder) {
+        entries[folder].Folder = 1;
+        folders.push_back(
+            TIndexFolder{.Parent = 0, .Entry = folder, .First = static_cast<std::uint32_t>(names.size())});
+    }
+    details.resize(names.size());
+    return TNameIndex::FromParts({"/r/"}, std::move(folders), std::move(entries), std::move(details),
+                                 std::move(bytes), 1700000000);
 }
 
 class IndexFileTest : public ::testing::Test {
@@ -55,16 +88,14 @@ TEST_F(IndexFileTest, SavedAndMappedBackGivesTheSameAnswers) {
 
     TIndexLoad load = LoadIndexFile(path);
     ASSERT_EQ(load.Status, TIndexLoadStatus::Loaded) << load.Error;
-    EXPECT_GT(load.Index.MappedBytes(), 0u);
     EXPECT_EQ(load.Index.Roots(), index.Roots());
     EXPECT_EQ(load.Index.EntryCount(), index.EntryCount());
     EXPECT_EQ(load.Index.Updated(), index.Updated());
     EXPECT_EQ(test::AllPaths(load.Index), test::AllPaths(index));
 
-    // A change copies the mapped index into memory; the file is left as it was.
+    // A change works on the index read; the file is left as it was.
     const std::string before = ReadAll(path);
     load.Index.RemoveFolder(load.Index.FindFolder(tree.Root() + "docs/"));
-    EXPECT_EQ(load.Index.MappedBytes(), 0u);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(test::AllPaths(load.Index).size() + 7, test::AllPaths(index).size());
 }
@@ -79,42 +110,59 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
         TIndexLoadStatus Status = TIndexLoadStatus::Damaged;
     };
     const auto poke = [](std::size_t at, char value) { return [=](std::string& b) { b[at] = value; }; };
-    const std::size_t foldersAt = 64 + (ReadAll(path).find('\0', 64) + 8 - 64) / 8 * 8;
+    // A size of the header made larger, the checksum made right.
+    const auto grown = [](std::size_t at, std::uint32_t by) {
+        return [=](std::string& b) {
+            const std::uint32_t value = HeaderField(b, at) + by;
+            std::memcpy(b.data() + at, &value, 4);
+            Reseal(b);
+        };
+    };
+    // Another index's bytes in place of these, to reach what only a wrong writer could make.
+    const auto replaced = [](const TNameIndex& other) {
+        return [bytes = IndexFileBytes(other)](std::string& b) { b = bytes; };
+    };
+    const std::size_t structureAt = kHeaderSize + HeaderField(good, 36);
     const Case cases[] = {
         {.Label = "empty", .Spoil = [](std::string& b) { b.clear(); }},
         {.Label = "cut in the header", .Spoil = [](std::string& b) { b.resize(30); }},
         {.Label = "cut in the names", .Spoil = [](std::string& b) { b.pop_back(); }},
+        {.Label = "cut in the names, sealed",
+         .Spoil =
+             [](std::string& b) {
+                 b.pop_back();
+                 const std::uint64_t size = b.size();
+                 std::memcpy(b.data() + 16, &size, 8);
+                 const std::uint32_t packed = HeaderField(b, 52) - 1;
+                 std::memcpy(b.data() + 52, &packed, 4);
+                 Reseal(b);
+             }},
         {.Label = "a byte more", .Spoil = [](std::string& b) { b.push_back('x'); }},
         {.Label = "no index file", .Spoil = [](std::string& b) { b = std::string(b.size(), 'x'); }},
         {.Label = "a name byte flipped", .Spoil = [](std::string& b) { b[b.size() - 3] ^= 0x20; }},
         {.Label = "another version", .Spoil = poke(8, 9), .Status = TIndexLoadStatus::OtherVersion},
+        {.Label = "the layout before this one",
+         .Spoil = poke(8, 1),
+         .Status = TIndexLoadStatus::OtherVersion},
         {.Label = "huge counts, sealed",
          .Spoil =
              [](std::string& b) {
                  std::memset(b.data() + 28, 0xff, 8);
                  Reseal(b);
              }},
-        {.Label = "a folder before its parent, sealed",
-         .Spoil =
-             [&](std::string& b) {
-                 // The second folder's parent (the first is the root) points at itself.
-                 const std::uint32_t self = 1;
-                 std::memcpy(b.data() + foldersAt + 32 + 8, &self, 4);
-                 Reseal(b);
-             }},
-        {.Label = "a name with a slash, sealed",
-         .Spoil =
-             [](std::string& b) {
-                 b[b.size() - 1] = '/';
-                 Reseal(b);
-             }},
+        {.Label = "a section past the end, sealed", .Spoil = grown(44, 1000)},
         {.Label = "a block past the entries, sealed",
          .Spoil =
              [&](std::string& b) {
-                 const std::uint32_t count = 1000000;
-                 std::memcpy(b.data() + foldersAt + 20, &count, 4);
+                 // The root's entry count, its first number.
+                 b[structureAt] = 0x7f;
                  Reseal(b);
              }},
+        {.Label = "more names than entries, sealed", .Spoil = grown(40, 1)},
+        {.Label = "a name with a slash", .Spoil = replaced(OneFolder({"a", "b/c"}, {}))},
+        {.Label = "a name of two dots", .Spoil = replaced(OneFolder({"a", ".."}, {}))},
+        {.Label = "a name with a NUL", .Spoil = replaced(OneFolder({"a", std::string("b\0c", 3)}, {}))},
+        {.Label = "a subfolder that is a file", .Spoil = replaced(OneFolder({"a", "sub"}, {}, 0x20, 1))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -125,6 +173,76 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
         EXPECT_EQ(load.Status, c.Status);
         EXPECT_NE(load.Error.find(path), std::string::npos) << load.Error;
         EXPECT_EQ(load.Error.find('\n'), std::string::npos);
+    }
+}
+
+// Sizes and times come back as they went, whatever they are: whole seconds or not, before 1970, far
+// apart, at the ends of what is kept.
+TEST_F(IndexFileTest, SizesAndTimesComeBackExactly) {
+    const std::int64_t kMax = INT64_MAX;
+    const std::vector<TIndexDetails> details{
+        {.Size = 0,
+         .Modified = 1644380092000000000,
+         .Created = 1797368502535163315,
+         .Accessed = 1797368502535163315},
+        {.Size = 245,
+         .Modified = 1797368636809945322,
+         .Created = 1797368481886360788,
+         .Accessed = 1797368670770093694},
+        {.Size = kMax, .Modified = -1, .Created = -kMax, .Accessed = kMax},
+        {.Size = 1, .Modified = INT64_MIN, .Created = kMax, .Accessed = INT64_MIN},
+        {.Size = 7, .Modified = -1500000000, .Created = 0, .Accessed = -1},
+    };
+    const TNameIndex small = OneFolder({"a", "B", "c.txt", "d", "\xC3\xBC"}, details);
+    const TIndexLoad load = ReadIndexBytes(IndexFileBytes(small));
+    ASSERT_EQ(load.Status, TIndexLoadStatus::Loaded) << load.Error;
+    ASSERT_EQ(load.Index.Details().size(), details.size());
+    for (std::size_t i = 0; i < details.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TIndexDetails& got = load.Index.Details()[i];
+        EXPECT_EQ(got.Size, details[i].Size);
+        EXPECT_EQ(got.Modified, details[i].Modified);
+        EXPECT_EQ(got.Created, details[i].Created);
+        EXPECT_EQ(got.Accessed, details[i].Accessed);
+        EXPECT_EQ(load.Index.Name(load.Index.Entries()[i]), small.Name(small.Entries()[i]));
+        EXPECT_EQ(load.Index.Entries()[i].Attr, 0x20);
+    }
+}
+
+// The sizes and times are read when first wanted, after the checksum vouched for them: bytes there that
+// do not read (a file forged with its checksum made right) still leave every entry its details, zero.
+TEST_F(IndexFileTest, DetailsThatDoNotReadAreZeroNeverOutOfBounds) {
+    std::string bytes = IndexFileBytes(OneFolder({"a", "b"}, {{.Size = 5, .Modified = 7}, {.Size = 6}}));
+    const std::size_t detailsAt = kHeaderSize + HeaderField(bytes, 36) + HeaderField(bytes, 44);
+    std::memset(bytes.data() + detailsAt, 0xff, HeaderField(bytes, 48));
+    Reseal(bytes);
+    const TIndexLoad load = ReadIndexBytes(bytes);
+    ASSERT_EQ(load.Status, TIndexLoadStatus::Loaded) << load.Error;
+    ASSERT_EQ(load.Index.Details().size(), 2u);
+    EXPECT_EQ(load.Index.Details()[0].Size, 0);
+    EXPECT_EQ(load.Index.Details()[1].Modified, 0);
+}
+
+// A file's names fold in one pass; they must come out as names folded one by one do, whatever they hold.
+TEST_F(IndexFileTest, NamesReadBackFoldAsNamesFoldedOneByOne) {
+    const struct {
+        const char* Label;
+        std::vector<std::string> Names;
+    } cases[] = {
+        {.Label = "ASCII", .Names = {"a.TXT", "B", "Zz@[`{", "~"}},
+        {.Label = "letters of two bytes", .Names = {"\xC3\x9Cber.txt", "na\xC3\xAFve", "\xC3\x84"}},
+        // U+023A folds to U+2C65, a byte longer.
+        {.Label = "a fold that grows", .Names = {"x", "\xC8\xBA.TXT", "Y"}},
+        {.Label = "bytes that are no UTF-8", .Names = {"\xFF\xC3", "A\x80B", "\xC3"}},
+        {.Label = "no names", .Names = {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TNameIndex built = OneFolder(c.Names, {});
+        const TIndexLoad load = ReadIndexBytes(IndexFileBytes(built));
+        ASSERT_EQ(load.Status, TIndexLoadStatus::Loaded) << load.Error;
+        EXPECT_EQ(load.Index.FoldedNames().Bytes, built.FoldedNames().Bytes);
+        EXPECT_EQ(load.Index.FoldedNames().Starts, built.FoldedNames().Starts);
     }
 }
 

@@ -129,9 +129,9 @@ TEST_F(AddBookmarkTest, KeysHoldingHashReadBackWhole) {
     }
     EXPECT_GT(hashKeys, 20);
     // The lines of before read as they did.
-    const TBookmarkTree& tree = bookmarks.Tree();
-    EXPECT_EQ(tree.KeyPath(tree.Size() - 3), QStringLiteral("HKEY_USERS"));
-    EXPECT_EQ(tree.KeyPath(tree.Size() - 1), QStringLiteral("HKEY_CURRENT_USER\\Software"));
+    const TBookmarkTree& stored = bookmarks.Tree();
+    EXPECT_EQ(stored.KeyPath(stored.Size() - 3), QStringLiteral("HKEY_USERS"));
+    EXPECT_EQ(stored.KeyPath(stored.Size() - 1), QStringLiteral("HKEY_CURRENT_USER\\Software"));
 }
 
 TEST_F(AddBookmarkTest, AnAddStartsFromTheFileAsItIsNow) {

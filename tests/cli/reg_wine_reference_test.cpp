@@ -111,7 +111,9 @@ TExport ParseExport(const std::string& utf16) {
             for (int i = 0; i < 4; ++i) value.Bytes += static_cast<char>(n >> (8 * i) & 0xFF);
         } else {
             const std::size_t colon = data.find(':');
-            value.Type = data.starts_with("hex(") ? std::stoul(data.substr(4), nullptr, 16) : 3;
+            value.Type = data.starts_with("hex(")
+                             ? static_cast<std::uint32_t>(std::stoul(data.substr(4), nullptr, 16))
+                             : 3u;
             std::istringstream hex(data.substr(colon + 1));
             std::string byte;
             while (std::getline(hex, byte, ','))

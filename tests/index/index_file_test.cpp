@@ -230,10 +230,17 @@ TEST_F(IndexFileTest, NamesReadBackFoldAsNamesFoldedOneByOne) {
         std::vector<std::string> Names;
     } cases[] = {
         {.Label = "ASCII", .Names = {"a.TXT", "B", "Zz@[`{", "~"}},
-        {.Label = "letters of two bytes", .Names = {"\xC3\x9Cber.txt", "na\xC3\xAFve", "\xC3\x84"}},
+        {.Label = "letters of two bytes",
+         .Names = {"\xC3\x9C"
+                   "ber.txt",
+                   "na\xC3\xAFve", "\xC3\x84"}},
         // U+023A folds to U+2C65, a byte longer.
         {.Label = "a fold that grows", .Names = {"x", "\xC8\xBA.TXT", "Y"}},
-        {.Label = "bytes that are no UTF-8", .Names = {"\xFF\xC3", "A\x80B", "\xC3"}},
+        {.Label = "bytes that are no UTF-8",
+         .Names = {"\xFF\xC3",
+                   "A\x80"
+                   "B",
+                   "\xC3"}},
         {.Label = "no names", .Names = {}},
     };
     for (const auto& c : cases) {

@@ -137,8 +137,9 @@ TEST_F(RequestSectionsTest, TheDuplicatePageHoldsItsDirectoryBoxClear) {
             const std::uint32_t bit = AttributeProperties()[i].Bit;
             const bool never = bit == kAttrSystem || bit == kAttrCompressed;
             EXPECT_EQ(panels.Request().Attributes[i], never ? Qt::PartiallyChecked : Qt::Checked) << i;
-            if (never)
+            if (never) {
                 EXPECT_FALSE(Find<QCheckBox>(panels, p.Names->Attributes.Attributes[i])->isEnabled()) << i;
+            }
         }
     }
 }

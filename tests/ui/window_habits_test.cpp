@@ -135,7 +135,9 @@ TEST_F(WindowHabitsTest, AClosedSectionSaysWhatItFiltersAndSoDoesTheStatusLine) 
     Find<QDateEdit>(names::kFindFiles.Date.DatePickers[2])->setDate(QDate(2001, 12, 12));
     QTest::mouseClick(Find<QPushButton>(names::kFindFiles.FindButtons[1]), Qt::LeftButton);
     QSignalSpy finished(&Page().Run(), &TFindRun::searchFinished);
-    if (Page().Run().Busy()) ASSERT_TRUE(finished.wait(10000));
+    if (Page().Run().Busy()) {
+        ASSERT_TRUE(finished.wait(10000));
+    }
     // The search ends on "Name and Location": the Date header shows its filter behind a mark.
     EXPECT_TRUE(dateHeader->text().startsWith(QStringLiteral("\u25CF Date \u00B7 modified before")))
         << dateHeader->text().toStdString();

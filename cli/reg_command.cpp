@@ -26,8 +26,8 @@ void AppendRecord(std::string& record, const TRegHit& hit) {
 
 // One line per record: the CR LF inside a data record would break it up.
 void WriteOneLine(TOutputSink& out, std::string& record) {
-    if (!std::memchr(record.data(), '\r', record.size()) &&
-        !std::memchr(record.data(), '\n', record.size())) {
+    const std::string_view text(record);
+    if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos) {
         record += '\n';
         out.Write(record);
         return;

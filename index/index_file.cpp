@@ -391,7 +391,7 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
     // The sizes and times are read when first wanted (a name search never does): from the mapping when
     // there is one, else from a copy. The checksum vouched for them; what would not read still leaves
     // every entry its details, zero from there on.
-    std::shared_ptr<const void> owner = keep;
+    std::shared_ptr<const void> owner = std::move(keep);
     std::string_view detailView = detailBytes;
     if (!owner) {
         auto copy = std::make_shared<const std::string>(detailBytes);

@@ -187,7 +187,7 @@ QString TResultActions::ApplyRename(int row, const QString& newName) {
         ~ClearMenuFlag() { Flag = false; }
     } clearMenuFlag{RenameFromMenu};  // the menu's Rename covers one edit, however it ends
     const TResultRow& r = m_model.Row(row);
-    const QString oldName = r.Caption();
+    QString oldName = r.Caption();
     const QString location = r.Location();
     if (const QString problem = FileNameProblem(newName); !problem.isEmpty()) {
         m_dialogs.PlainMessage(problem);

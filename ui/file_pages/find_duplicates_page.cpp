@@ -469,7 +469,7 @@ void TFindDuplicatesPage::ShowSelection() {
             continue;
         }
         int last = row;
-        while (last + 1 < rows && chosen.Selected[static_cast<std::size_t>(last + 1)]) ++last;
+        while (last + 1 < rows && chosen.Selected[static_cast<std::size_t>(last) + 1]) ++last;
         selection.select(m_model->index(row, 0), m_model->index(last, m_model->columnCount() - 1));
         row = last + 1;
     }

@@ -43,7 +43,7 @@ class SilentDialogs : public corvid::Dialogs {
 
 class NoFiles : public corvid::TFileOperations {
   public:
-    bool Open(const QString&) override { return true; }
+    bool Open(const QString&, std::function<void()>) override { return true; }
     void ShowInFolder(const QString&) override {}
     bool MoveToTrash(const QString&, QString&) override { return false; }
     bool DeletePermanently(const QString&, QString&) override { return false; }

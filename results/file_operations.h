@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace corvid {
 
@@ -12,8 +13,9 @@ class TFileOperations {
   public:
     virtual ~TFileOperations() = default;
     // Opens a file or folder with the desktop's default application; false when nothing opened it
-    // (no application for its type, no desktop).
-    virtual bool Open(const QString& path) = 0;
+    // (no application for its type, no desktop). A desktop that tells only later that nothing opened
+    // it calls `refusedLater` then, from the event loop.
+    virtual bool Open(const QString& path, std::function<void()> refusedLater) = 0;
     virtual void ShowInFolder(const QString& path) = 0;
     // Moves a file or folder to the trash; false with a reason when it could not.
     virtual bool MoveToTrash(const QString& path, QString& reason) = 0;

@@ -62,9 +62,17 @@ void TResultActions::OpenPaths(const QStringList& paths) {
                        QStringLiteral("Open these %1 items?").arg(paths.size()), TMessageIcon::Question))
         return;
     QStringList refused;
-    for (const QString& path : paths)
-        if (!m_files.Open(path)) refused << QFileInfo(path).fileName();
-    if (refused.isEmpty()) return;
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        const auto refusedLater = [this, name, alive = std::weak_ptr<int>(m_alive)] {
+            if (!alive.expired()) ReportNotOpened({name});
+        };
+        if (!m_files.Open(path, refusedLater)) refused << name;
+    }
+    if (!refused.isEmpty()) ReportNotOpened(refused);
+}
+
+void TResultActions::ReportNotOpened(const QStringList& refused) {
     const QString first = QStringLiteral("\"%1\"").arg(refused.first());
     m_dialogs.Inform(refused.size() == 1
                          ? QStringLiteral("No application is set up to open %1.").arg(first)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "results/result_row.h"
@@ -77,10 +78,13 @@ class TResultActions {
   private:
     void RemoveMissingRows();
     void MarkMissingRowsInPlace();
+    void ReportNotOpened(const QStringList& names);
 
     TResultListModel& m_model;
     Dialogs& m_dialogs;
     TFileOperations& m_files;
+    // A refusal told after the list has gone is not reported: it is checked through this.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace corvid

@@ -65,6 +65,7 @@ QVariant TResultListModel::data(const QModelIndex& index, int role) const {
     const TResultRow& r = Row(index.row());
     switch (role) {
         case Qt::DisplayRole:
+            return index.column() == ColName ? r.Caption() : ShownCellText(r, index.column() - 1);
         case Qt::EditRole:
             return index.column() == ColName ? r.Caption() : CellText(r, index.column() - 1);
         case Qt::DecorationRole:

@@ -79,6 +79,14 @@ QString CellText(const TResultRow& row, int cell) {
     return text;
 }
 
+QString ShownCellText(const TResultRow& row, int cell) {
+    // Only a duplicate row has a byte count: a search's row, or a reopened one whose Bytes cell gave it.
+    const bool duplicate = row.IsReopened() ? row.Size != kNoSize : row.List == TRowList::Duplicate;
+    if (cell == kSizeCell && duplicate && !row.SizeDeleted && cell < CellCount(row))
+        return FileSizeText(row.Size);
+    return CellText(row, cell);
+}
+
 QStringList CellTexts(const TResultRow& row) {
     QStringList texts;
     for (int cell = 0; cell < CellCount(row); ++cell) texts << CellText(row, cell);

@@ -82,6 +82,10 @@ TResultRow MakeSavedRow(const QString& caption, const QStringList& cells, std::i
 int CellCount(const TResultRow& row);
 // The text of a cell as the list shows it and a saved list stores it; empty past the last cell.
 QString CellText(const TResultRow& row, int cell);
+// The text of a cell as the list shows it: as CellText, but the duplicate list's Size reads as the Find
+// Files list's ("16 Bytes", "19.1 MB") wherever the row knows its byte count. Saved lists keep their own
+// texts.
+QString ShownCellText(const TResultRow& row, int cell);
 // Every cell's text, Location first.
 QStringList CellTexts(const TResultRow& row);
 // The Modified text carries the missing mark.

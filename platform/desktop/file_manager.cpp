@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QUrl>
 
@@ -34,6 +35,28 @@ bool FileManagerAvailable(const QDBusConnection& bus) {
 
 bool OpenWithDefaultApplication(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool OpenWithDefaultApplication(const QString& path, const QString& opener,
+                                std::function<void(bool opened)> ended) {
+    // Without a parent: a process still running when the window closes is left to its application.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({path});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished,
+                     [process, ended = std::move(ended)](int code, QProcess::ExitStatus status) {
+                         // 3: no method found for the type; 4: the method found failed.
+                         const bool refused = status == QProcess::NormalExit && (code == 3 || code == 4);
+                         if (ended) ended(!refused);
+                         process->deleteLater();
+                     });
+    process->start();
+    if (process->waitForStarted()) return true;
+    delete process;
+    return false;
 }
 
 bool ShowInFileManager(const QString& path) {

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest/QTest>
+#include <optional>
 
 #include "tests/desktop/desktop_test_env.h"
 #include "tests/desktop/fake_file_manager.h"
@@ -74,6 +75,37 @@ TEST_F(FileManagerTest, OpenHandsTheFileUrlToTheDesktop) {
     EXPECT_TRUE(OpenWithDefaultApplication(path));
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened[0].toLocalFile(), path);
+}
+
+TEST_F(FileManagerTest, TheOpenersEndSaysWhetherAnApplicationTookTheFile) {
+    test::TempTree tree;
+    // A stand-in opener: records its arguments, then ends with the status it is given.
+    const std::string script =
+        tree.File("opener", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\nexit $STATUS\n");
+    QFile::setPermissions(QString::fromStdString(script), QFile::ReadOwner | QFile::ExeOwner);
+    const QString path = QString::fromUtf8("/data/a b/-n ü.txt");
+    const struct {
+        const char* Status;
+        bool Opened;
+    } cases[] = {{.Status = "0", .Opened = true},
+                 {.Status = "3", .Opened = false},  // no application for the type
+                 {.Status = "4", .Opened = false},  // the application failed
+                 {.Status = "2", .Opened = true}};  // other complaints are the opener's own
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Status);
+        qputenv("STATUS", c.Status);
+        std::optional<bool> opened;
+        ASSERT_TRUE(OpenWithDefaultApplication(path, QString::fromStdString(script),
+                                               [&opened](bool ok) { opened = ok; }));
+        QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), 30000);
+        EXPECT_EQ(*opened, c.Opened);
+        QFile args(QString::fromStdString(script + ".args"));
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(args.readAll()), path + "\n");  // one argument, as given
+    }
+    qunsetenv("STATUS");
+    EXPECT_FALSE(OpenWithDefaultApplication(path, QString::fromStdString(tree.Path("no-opener")), {}));
+    EXPECT_TRUE(recorder.opened.isEmpty());
 }
 
 TEST_F(FileManagerTest, WithoutASessionBusTheContainingFolderOpens) {

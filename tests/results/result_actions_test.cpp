@@ -79,6 +79,24 @@ TEST_F(ResultActionsTest, OpenSaysWhenNoApplicationOpenedTheFile) {
     EXPECT_EQ(dialogs.Messages().last(),
               QStringLiteral("No application is set up to open \"a.txt\" and %1 other item(s).")
                   .arg(many.size() - 1));
+
+    // A desktop whose opener tells only when it has ended: the message comes then.
+    dialogs.shown.clear();
+    files.refuseOpen = false;
+    files.refuseLater = true;
+    actions.OpenRow(0);
+    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_EQ(files.laterRefusals.size(), 1U);
+    files.laterRefusals.front()();
+    EXPECT_EQ(dialogs.Messages(), QStringList{"No application is set up to open \"a.txt\"."});
+    // Told after the list has gone, it is not reported.
+    dialogs.shown.clear();
+    {
+        TResultActions gone(model, dialogs, files);
+        gone.OpenPaths({P("a.txt")});
+    }
+    files.laterRefusals.back()();
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(ResultActionsTest, MenuPathsPutFoldersFirstAndDropMissing) {

@@ -4,9 +4,15 @@
 
 #include <QAbstractItemModelTester>
 
+#include <fstream>
+#include <iterator>
+
 #include "results/group_shades.h"
+#include "results/row_texts.h"
+#include "results/saved_list.h"
 #include "results/sort_keys.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/temp_tree.h"
 
 namespace corvid {
 namespace {
@@ -102,6 +108,56 @@ TEST(ResultRow, WhatAReopenedRowStandsForIsReadOnceFromItsTexts) {
         EXPECT_EQ(row.ZeroSize(), c.size == 0);
         EXPECT_EQ(CellTexts(row), c.cells);  // the texts stay as the file gave them
     }
+}
+
+TEST(ResultListModel, TheDuplicateListShowsSizesAsFindFilesDoesAndSavesItsOwnTexts) {
+    const auto searched = [](std::int64_t bytes) {
+        TResultRow row;
+        row.Folder = std::make_shared<const std::string>("/d/");
+        row.Name = "f" + std::to_string(bytes);
+        row.Size = bytes;
+        row.Crc = 7;
+        row.Modified = EncodeDate(2024, 1, 2);
+        row.List = TRowList::Duplicate;
+        return row;
+    };
+    const QString saved = QStringLiteral("/d/");
+    TResultListModel model(nullptr, {"Name", "Location", "Size", "Modified", "Crc", "Bytes"});
+    model.SetRows({searched(16), searched(98304), searched(20000000), searched(0),
+                   MakeSavedRow(QStringLiteral("r"), {saved, "19532KB", "2024-01-02", "7", "20000000"}, 0),
+                   MakeSavedRow(QStringLiteral("n"), {saved, "96KB", "2024-01-02", "7", "no number"}, 0)});
+    model.MarkSizeDeleted(3);
+    const struct {
+        int Row;
+        const char* Shown;
+        const char* Kept;
+    } cases[] = {
+        {.Row = 0, .Shown = "16 Bytes", .Kept = "1KB"},
+        {.Row = 1, .Shown = "96.0 KB", .Kept = "96KB"},
+        {.Row = 2, .Shown = "19.1 MB", .Kept = "19532KB"},
+        {.Row = 3, .Shown = "Deleted", .Kept = "Deleted"},
+        {.Row = 4, .Shown = "19.1 MB", .Kept = "19532KB"},
+        {.Row = 5, .Shown = "96KB", .Kept = "96KB"},  // no byte count to show it by
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Row);
+        EXPECT_EQ(model.index(c.Row, TResultListModel::ColSize).data().toString(),
+                  QString::fromUtf8(c.Shown));
+        EXPECT_EQ(CellText(model.Row(c.Row), kDupSize), QString::fromUtf8(c.Kept));
+    }
+
+    // The saved list holds the duplicate list's own texts, byte for byte.
+    test::TempTree tree;
+    const QString path = QString::fromStdString(tree.Path("list.cvqq"));
+    ASSERT_TRUE(SaveResultList({model.Row(0)}, path).Error.isEmpty());
+    const std::string modified = ModifiedText(EncodeDate(2024, 1, 2)).toStdString();
+    using namespace std::string_literals;
+    const std::string expected = "LVF\x01\x00"s + "\x05\x00"s + "\xFF\xFF\xFF\xFF"s + "\x03\x00"s + "f16" +
+                                 "\x03\x00"s + "/d/" + "\x03\x00"s + "1KB" +
+                                 static_cast<char>(modified.size()) + "\x00"s + modified + "\x01\x00"s + "7" +
+                                 "\x02\x00"s + "16";
+    std::ifstream in(tree.Path("list.cvqq"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), expected);
 }
 
 TEST(GroupShades, TheFirstGroupIsGreenAndEachChangeOfIdTurnsTheShade) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 #include "results/file_operations.h"
 
@@ -14,8 +16,9 @@ namespace corvid::test {
 // Carries out trash moves for real (by deleting, as far as the list can tell) and records the rest.
 class FakeFileOperations : public TFileOperations {
   public:
-    bool Open(const QString& path) override {
+    bool Open(const QString& path, std::function<void()> refusedLater) override {
         opened << path;
+        if (refuseLater) laterRefusals.push_back(std::move(refusedLater));
         return !refuseOpen;
     }
     void ShowInFolder(const QString& path) override { shown << path; }
@@ -38,6 +41,9 @@ class FakeFileOperations : public TFileOperations {
     QStringList opened, shown, trashed, deleted, clipboard;
     bool clipboardCut = false, refuseTrash = false;
     bool refuseOpen = false;  // as a desktop without an application for the type
+    // As a desktop's opener that says only once it has ended: the test calls these to end it.
+    bool refuseLater = false;
+    std::vector<std::function<void()>> laterRefusals;
 };
 
 }  // namespace corvid::test

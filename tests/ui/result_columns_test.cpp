@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 
 #include "results/result_list_model.h"
@@ -34,6 +37,50 @@ class ResultColumnsTest : public testing::Test {
              {.Column = TResultListModel::ColType, .MaxShare = 0.16}},
             TResultListModel::ColName, TResultListModel::ColLocation);
         return view;
+    }
+    // A list set up as the Find Files page's: sortable headings, icons, the same samples.
+    std::unique_ptr<QTreeView> MakeFindFilesView(int width) {
+        model.SetIconProvider(
+            [](const TResultRow&) { return QApplication::style()->standardIcon(QStyle::SP_FileIcon); });
+        auto view = std::make_unique<QTreeView>();
+        view->setModel(&model);
+        view->setRootIsDecorated(false);
+        view->header()->setSectionsClickable(true);
+        view->header()->setSortIndicatorShown(false);
+        view->resize(width, 300);
+        view->show();
+        columns = new TResultColumns(view.get(), QStringLiteral("TestList"),
+                                     {{.Column = TResultListModel::ColSize,
+                                       .Samples = {FileSizeText(1023), FileSizeText(std::int64_t{1023} << 30),
+                                                   QStringLiteral("Deleted")}},
+                                      {.Column = TResultListModel::ColModified,
+                                       .Samples = {WidestModifiedText()},
+                                       .ToTheMinute = true},
+                                      {.Column = TResultListModel::ColType,
+                                       .Samples = {QStringLiteral("Directory")},
+                                       .MaxShare = 0.16}},
+                                     TResultListModel::ColName, TResultListModel::ColLocation);
+        return view;
+    }
+    // Whether a cell's text is drawn whole (not elided), measured as the view's style lays the cell out.
+    static bool ShownWhole(const QTreeView& view, const QModelIndex& index) {
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = view.visualRect(index);
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.text = index.data().toString();
+        if (index.column() == TResultListModel::ColModified) option.text = TimeToTheMinute(option.text);
+        if (!index.data(Qt::DecorationRole).isNull()) {
+            option.features |= QStyleOptionViewItem::HasDecoration;
+            option.decorationSize = view.iconSize().isValid()
+                                        ? view.iconSize()
+                                        : QSize(view.style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                                view.style()->pixelMetric(QStyle::PM_SmallIconSize));
+            option.icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
+        }
+        const QRect text = view.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &view);
+        const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+        return view.fontMetrics().horizontalAdvance(option.text) <= text.width() - 2 * margin;
     }
     // The width a cell's text needs, as the view draws it (without the columns' own spare pixels).
     static int TextWidth(const QTreeView& view, const QString& text) {
@@ -112,6 +159,35 @@ TEST_F(ResultColumnsTest, ATypicalNameIsWholeBeforeTheLocationIsShortened) {
     EXPECT_LT(view->columnWidth(TResultListModel::ColLocation), TextWidth(*view, folder));
     EXPECT_GE(view->columnWidth(TResultListModel::ColLocation), TextWidth(*view, QStringLiteral("MMMMM")));
     EXPECT_EQ(SumOfWidths(*view), view->viewport()->width());
+}
+
+TEST_F(ResultColumnsTest, ATypicalNameIsWholeInTheSmallestWindows) {
+    const QString folder =
+        QStringLiteral("/home/user/Pictures/2026 summer holiday in the mountains/day three/");
+    model.SetRows({Row(QStringLiteral("holiday-photo-0042.jpg"), folder, QStringLiteral("149.8 KB"),
+                       QStringLiteral("JPEG image")),
+                   Row(QStringLiteral("holiday-photo-0043.jpg"), folder, QStringLiteral("16 Bytes"),
+                       QStringLiteral("JPEG image")),
+                   Row(QStringLiteral("holiday-photo-0044.jpg"), folder, QStringLiteral("3 Bytes"),
+                       QStringLiteral("JPEG image")),
+                   // One long name among them does not leave the typical ones cut.
+                   Row(QStringLiteral("2026 summer holiday in the mountains"), folder,
+                       QStringLiteral("0 Bytes"), QStringLiteral("Directory"))});
+    // The Find Files list's width in windows of 788x500 and 800x550, beside the request panel.
+    for (int width : {465, 477, 500}) {
+        SCOPED_TRACE(width);
+        auto view = MakeFindFilesView(width);
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            for (int column : {int{TResultListModel::ColName}, int{TResultListModel::ColSize},
+                               int{TResultListModel::ColModified}})
+                EXPECT_TRUE(ShownWhole(*view, model.index(row, column))) << column;
+        }
+        // Location keeps its elision mark and the last letters of the folder.
+        EXPECT_GE(view->columnWidth(TResultListModel::ColLocation),
+                  TextWidth(*view, QStringLiteral("\u2026ee/")));
+        EXPECT_EQ(SumOfWidths(*view), view->viewport()->width());
+    }
 }
 
 TEST_F(ResultColumnsTest, FirstRowsOfASearchWidenTheColumnsAndResizingRelaysThem) {

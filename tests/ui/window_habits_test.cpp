@@ -18,9 +18,12 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "duplicates/dup_run.h"
 #include "findpage/find_run.h"
+#include "registry/search_run.h"
 #include "results/result_list_model.h"
 #include "results/saved_list.h"
+#include "tests/registry/reg_fixture.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui/window_fixture.h"
@@ -29,6 +32,7 @@
 #include "ui/file_pages/find_duplicates_page.h"
 #include "ui/file_pages/find_files_page.h"
 #include "ui/file_pages/request_panels.h"
+#include "ui/registry_pages/search_registry_page.h"
 
 namespace corvid {
 namespace {
@@ -178,6 +182,42 @@ TEST_F(WindowHabitsTest, EscapeStopsTheRunningSearchFromAnyControl) {
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(window->StatusText().startsWith("Search cancelled - ")) << window->StatusText().toStdString();
     EXPECT_EQ(Find<QPushButton>(names::kFindFiles.FindButtons[0])->text(), "Find");
+}
+
+TEST_F(WindowHabitsTest, EscapeStopsTheDuplicateSearchAndTheRegistrySearch) {
+    // Enough files that the collection is still running when it is told to stop.
+    for (int i = 0; i < 1500; ++i)
+        tree.File("data-tree/p" + std::to_string(i % 50) + "/f" + std::to_string(i),
+                  std::string(4096, static_cast<char>('a' + i % 26)) + std::to_string(i % 750));
+    TFindDuplicatesPage& dups = window->DuplicatePage();
+    window->ShowPage(1);
+    dups.SetLocation(D(""));
+    QSignalSpy dupsFinished(&dups.Run(), &TDupRun::searchFinished);
+    QSignalSpy comparing(&dups.Run(), &TDupRun::comparingStarted);
+    dups.FindClicked();
+    ASSERT_TRUE(dups.Run().Busy());
+    QTest::keyClick(dups.ResultList(), Qt::Key_Escape);
+    ASSERT_TRUE(dupsFinished.wait(30000));
+    // The files collected so far are compared, as after the page's own Stop.
+    ASSERT_EQ(comparing.count(), 1);
+    EXPECT_TRUE(comparing.first()[0].toBool());  // the collection was cut short
+
+    // The registry page: Escape from its text box is its Cancel button.
+    TSearchRegistryPage& registry = window->RegistryPage();
+    registry.SetPrefix(QString::fromStdString(test::WritePrefix(tree)));
+    window->ShowPage(2);
+    auto* text = Find<QLineEdit>(names::kRegistryText);
+    text->setText(QStringLiteral("no such key"));
+    QSignalSpy registryFinished(&registry.Run(), &TRegSearchRun::finished);
+    QSignalSpy cancelled(Find<QPushButton>(names::kRegistryCancel), &QPushButton::clicked);
+    registry.SearchClicked();
+    ASSERT_TRUE(registry.Run().Busy());
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_EQ(cancelled.count(), 1);
+    ASSERT_TRUE(registryFinished.wait(30000));
+    // Nothing runs any more: Escape is the text box's again.
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_EQ(cancelled.count(), 1);
 }
 
 TEST_F(WindowHabitsTest, HelpFindAndQuitKeys) {

@@ -8,7 +8,7 @@ namespace corvid {
 // manager, the trash and the clipboard.
 class TDesktopFileOperations : public TFileOperations {
   public:
-    bool Open(const QString& path) override;
+    bool Open(const QString& path, std::function<void()> refusedLater) override;
     void ShowInFolder(const QString& path) override;
     bool MoveToTrash(const QString& path, QString& reason) override;
     bool DeletePermanently(const QString& path, QString& reason) override;

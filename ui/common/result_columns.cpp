@@ -121,6 +121,7 @@ int TResultColumns::HeaderWidth(int column, bool withSortArrow) const {
 
 void TResultColumns::Refit() {
     m_contentWidth.assign(static_cast<std::size_t>(ColumnCount()), 0);
+    m_nameWidths.clear();
     m_userWidth.resize(m_contentWidth.size(), 0);
     for (const TFitColumn& fit : m_fit) {
         if (fit.Column >= ColumnCount()) continue;
@@ -149,8 +150,18 @@ void TResultColumns::MeasureRows(int first, int last) {
             QString text = WithoutTrailingBlanks(model->index(row, column).data().toString());
             if (toTheMinute) text = TimeToTheMinute(text);
             width = std::max(width, CellWidth(text) + extra);
+            if (column == m_nameColumn) m_nameWidths.push_back(CellWidth(text) + extra);
         }
     }
+}
+
+int TResultColumns::TypicalNameWidth() const {
+    if (m_nameWidths.empty()) return 0;
+    // Nine names in ten are as wide as this or narrower.
+    std::vector<int> widths = m_nameWidths;
+    const auto nth = widths.begin() + static_cast<std::ptrdiff_t>((widths.size() - 1) * 9 / 10);
+    std::nth_element(widths.begin(), nth, widths.end());
+    return *nth;
 }
 
 void TResultColumns::Layout() {
@@ -174,20 +185,22 @@ void TResultColumns::Layout() {
     }
 
     // Name and Location: what the user gave them, else the room left, shared by what their texts
-    // want. Each keeps about five letters; below that the list scrolls sideways.
+    // want. Each keeps about five letters; below that the list scrolls sideways. Location goes further,
+    // down to its elision mark and the folder's last letters, only where that shows a name whole.
     const auto name = static_cast<std::size_t>(m_nameColumn);
     const auto location = static_cast<std::size_t>(m_locationColumn);
     const int least = CellWidth(QStringLiteral("MMMMM"));
     const int nameLeast = std::max(least, HeaderWidth(m_nameColumn, false));
     const int locationLeast = std::max(least, HeaderWidth(m_locationColumn, false));
+    const int locationLast = CellWidth(QStringLiteral("\u2026MM"));
     // Short of room for the name, the capped columns (the type) give way down to their headings first:
-    // the name is what tells the rows apart.
+    // the name is what tells the rows apart. The room for a sort arrow goes too while no arrow is shown.
     if (m_userWidth[name] <= 0) {
         int deficit = std::max(nameLeast, m_contentWidth[name]) + locationLeast - (available - used);
         for (const TFitColumn& fit : m_fit) {
             const auto i = static_cast<std::size_t>(fit.Column);
             if (deficit <= 0 || fit.MaxShare <= 0 || fit.Column >= count || m_userWidth[i] > 0) continue;
-            const int give = std::clamp(width[i] - HeaderWidth(fit.Column), 0, deficit);
+            const int give = std::clamp(width[i] - HeaderWidth(fit.Column, false), 0, deficit);
             width[i] -= give;
             used -= give;
             deficit -= give;
@@ -214,11 +227,15 @@ void TResultColumns::Layout() {
         } else {
             // Short of room: the name, which tells the rows apart, gets its width first, up to half the
             // list; Location is shortened before it (its middle goes, the last folder stays).
-            const int nameShare = std::max(spare * 11 / 20, std::min(available / 2, spare - locationLeast));
+            int nameShare = std::max(spare * 11 / 20, std::min(available / 2, spare - locationLeast));
+            // Where most names would be cut, Name takes Location's room down to its last letters: a name
+            // read whole tells more than five letters of a folder. One long name among short ones does not.
+            if (TypicalNameWidth() > nameShare)
+                nameShare = std::max(nameShare, std::min(available / 2, spare - locationLast));
             width[name] = std::min(wantName, nameShare);
         }
         width[name] = std::max(nameLeast, width[name]);
-        width[location] = std::max(locationLeast, spare - width[name]);
+        width[location] = std::max(locationLast, spare - width[name]);
     }
 
     QHeaderView* header = m_view->header();

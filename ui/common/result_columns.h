@@ -80,6 +80,8 @@ class TResultColumns : public QObject {
     void SaveUserWidths();
     int CellWidth(const QString& text) const;
     int HeaderWidth(int column, bool withSortArrow = true) const;
+    // The width most measured names need: one long name among them does not count.
+    int TypicalNameWidth() const;
     int ColumnCount() const;
 
     QTreeView* m_view;
@@ -90,6 +92,7 @@ class TResultColumns : public QObject {
     int m_locationColumn;
     std::vector<int> m_contentWidth;  // per column: the widest text measured
     std::vector<int> m_userWidth;     // per column: 0 = automatic
+    std::vector<int> m_nameWidths;    // per measured row: what its name needs
     QStringList m_keys;               // per column: its name in the settings
     bool m_applying = false;
     QTimer* m_saveTimer = nullptr;

@@ -49,7 +49,18 @@ TFindFilesPage::TFindFilesPage(Dialogs& dialogs, TFileOperations& files, TSearch
     connect(m_run.get(), &TFindRun::searchFinished, this, &TFindFilesPage::OnSearchFinished);
     QCheckBox* noIcons = MakeHeadingBox(QStringLiteral("Don't draw icons"), names::kNoIconsBox);
     connect(noIcons, &QCheckBox::toggled, this, [this](bool on) { SetDrawIcons(!on); });
+    m_heading = new QWidget(this);
+    auto* heading = new QHBoxLayout(m_heading);
+    heading->setContentsMargins(0, 0, 0, 0);
+    heading->addWidget(m_instant);
+    heading->addWidget(noIcons);
+    noIcons->show();
+    m_heading->hide();  // the window shows it with the page
     ResetToStartup();
+}
+
+QWidget* TFindFilesPage::HeadingOptions() const {
+    return m_heading;
 }
 
 TFindFilesPage::~TFindFilesPage() = default;
@@ -88,7 +99,6 @@ QWidget* TFindFilesPage::BuildResults(TLiveIndex* index) {
     connect(m_instant, &TInstantSwitch::findAnswered, this, [this](const QString& statusLine) {
         if (State() == TPageState::Searching) OnSearchFinished(statusLine);
     });
-    bottom->addWidget(m_instant);
     bottom->addStretch();
     bottom->addWidget(PreviousSearchesLink());
     v->addLayout(bottom);

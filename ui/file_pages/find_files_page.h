@@ -30,6 +30,9 @@ class TFindFilesPage : public TFileSearchPage {
     bool OpenSavedList(const QString& path, bool fromPreviousSearches) override;
     // "Don't draw icons", in the window's heading.
     void SetDrawIcons(bool draw);
+    // The Instant switch and "Don't draw icons": the list's bottom row has no room for the switch in a
+    // small window.
+    QWidget* HeadingOptions() const override;
 
   protected:
     void StartRun(const TFindRequest& request) override;
@@ -51,6 +54,7 @@ class TFindFilesPage : public TFileSearchPage {
     QString m_finishedLine;  // the last search's status line, and the rows it counted
     int m_finishedRows = 0;
     TInstantSwitch* m_instant = nullptr;
+    QWidget* m_heading = nullptr;
 };
 
 }  // namespace corvid

@@ -49,11 +49,10 @@ QString WithLongRootName(const QString& path);
 
 // The notices' own texts, for the window that shows them.
 inline const QString kKeyExistsText = QStringLiteral(
-    "Key exists.To add the key to bokmarks double click on the icon which contains requested key.  ");
+    "Key exists. To add the key to bookmarks double click on the icon which contains requested key.");
 inline const QString kKeyUnreadableText = QStringLiteral(
-    "Key exists,but your permisions on this key are insufficient.To add the key to bokmarks double click on "
-    "the "
-    "icon which contains requested key.  ");
+    "Key exists, but your permissions on this key are insufficient. To add the key to bookmarks double click "
+    "on the icon which contains requested key.");
 inline const QString kDoNotDisplayText = QStringLiteral("Do not display this dialog ");
 inline const QString kInTheFutureText = QStringLiteral("in the future");
 inline const QStringList kKeyNotFoundTexts = {

@@ -1,5 +1,5 @@
 #pragma once
-// The bookmark page's dialogs as Qt dialogs: "Key exists.", "Key exists,but your permisions ...",
+// The bookmark page's dialogs as Qt dialogs: "Key exists.", "Key exists, but your permissions ...",
 // "Key Not Found", each titled "Corvid Seek", and the "Add Bookmark" dialog, centred on the window.
 
 #include <QPointer>

@@ -21,14 +21,16 @@ struct TDirCloser {
 
 // The entry of `folder` named `name` in any letter case ("folder/Name"); the exact name first. Empty
 // when there is none.
-std::string ChildIgnoringCase(const std::string& folder, std::string_view name) {
-    std::string exact = folder + "/" + std::string(name);
+std::string ChildIgnoringCase(std::string_view folder, std::string_view name) {
+    if (folder.size() > 1 && folder.ends_with('/')) folder.remove_suffix(1);
+    const std::string base(folder);
+    std::string exact = base + "/" + std::string(name);
     struct stat st {};
     if (::stat(exact.c_str(), &st) == 0) return exact;
-    std::unique_ptr<DIR, TDirCloser> dir(::opendir(folder.c_str()));
+    std::unique_ptr<DIR, TDirCloser> dir(::opendir(base.c_str()));
     if (!dir) return {};
     while (const dirent* e = ::readdir(dir.get()))
-        if (EqualIgnoringAsciiCase(e->d_name, name)) return folder + "/" + e->d_name;
+        if (EqualIgnoringAsciiCase(e->d_name, name)) return base + "/" + e->d_name;
     return {};
 }
 

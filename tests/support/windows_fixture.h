@@ -14,7 +14,7 @@ namespace corvid::test {
 
 inline constexpr const char* kAliceSid = "S-1-5-21-1-2-3-1001";
 inline constexpr const char* kBobSid = "S-1-5-21-1-2-3-1002";
-// 2024-01-02 03:04:05 UTC, the time of SOFTWARE's Corvid\Machine key.
+// 2024-01-02 16:04:05 UTC, the time of SOFTWARE's Corvid\Machine key.
 inline constexpr std::uint64_t kMachineKeyTime = 133486850450000000ull;
 
 struct WindowsFixture {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <hivex.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,9 @@ struct TFree {
 };
 template <typename T>
 using TMalloced = std::unique_ptr<T, TFree>;
+
+// hivex stores a value type through a hive_type*: read it as the 32-bit number it is.
+static_assert(sizeof(hive_type) == sizeof(std::uint32_t));
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -88,8 +92,10 @@ struct THiveFile::TTextWalk {
     hive_h* Hive;
     const TTextOptions& Options;
     std::string& Text;
+    std::size_t Limit;  // the text may not grow past this size
     TTextResult Result;
     std::unordered_set<hive_node_h> Visited;
+    std::unordered_set<hive_value_h> VisitedValues;
     std::string Path;        // the key line's path, escaped, backslashes doubled
     std::string FoldedPath;  // the same below the written subtree, folded, single backslashes
 
@@ -112,7 +118,7 @@ struct THiveFile::TTextWalk {
             if (!Options.ValuesGivenElsewhere || !Options.ValuesGivenElsewhere->contains(FoldedPath))
                 Values(node);
         }
-        if (Text.size() > kMaxRegFileSize) {
+        if (Text.size() > Limit) {
             Result.TooLarge = true;
             return;
         }
@@ -154,9 +160,14 @@ struct THiveFile::TTextWalk {
             return;
         }
         for (const hive_value_h* v = values.get(); *v != 0; ++v) {
-            hive_type type{};
+            if (!VisitedValues.insert(*v).second || Text.size() > Limit) {
+                ++Result.Skipped;
+                continue;
+            }
+            // Read as a number: a hive may hold any type, outside hive_type's range.
+            std::uint32_t type = 0;
             std::size_t size = 0;
-            TMalloced<char> data(hivex_value_value(Hive, *v, &type, &size));
+            TMalloced<char> data(hivex_value_value(Hive, *v, reinterpret_cast<hive_type*>(&type), &size));
             TMalloced<char> name(hivex_value_key(Hive, *v));
             if (!data || !name) {
                 ++Result.Skipped;
@@ -167,7 +178,7 @@ struct THiveFile::TTextWalk {
             else
                 AppendValueName(Text, name.get());
             Text += '=';
-            AppendHexData(Text, static_cast<std::uint32_t>(type), std::string_view(data.get(), size));
+            AppendHexData(Text, type, std::string_view(data.get(), size));
         }
     }
 };
@@ -195,6 +206,7 @@ bool THiveFile::Open(const std::string& path, std::string& error) {
             error = "Cannot read " + path + ": " + std::strerror(file.Error);
         return false;
     }
+    m_size = static_cast<std::uint64_t>(file.Stat.st_size);
     const std::string byFd = "/proc/self/fd/" + std::to_string(file.Fd.Get());
     m_hive = hivex_open(byFd.c_str(), 0);
     if (!m_hive) {
@@ -220,10 +232,10 @@ std::size_t THiveFile::Find(std::string_view path) const {
 std::optional<std::uint32_t> THiveFile::DwordValue(std::size_t key, const char* name) const {
     if (!m_hive || key == 0) return std::nullopt;
     const hive_value_h value = hivex_node_get_value(m_hive, key, name);
-    hive_type type{};
+    std::uint32_t type = 0;
     std::size_t size = 0;
-    if (value == 0 || hivex_value_type(m_hive, value, &type, &size) != 0 || type != hive_t_REG_DWORD ||
-        size != 4)
+    if (value == 0 || hivex_value_type(m_hive, value, reinterpret_cast<hive_type*>(&type), &size) != 0 ||
+        type != hive_t_REG_DWORD || size != 4)
         return std::nullopt;
     return static_cast<std::uint32_t>(hivex_value_dword(m_hive, value));
 }
@@ -253,11 +265,15 @@ std::vector<std::string> THiveFile::SubkeyNames(std::size_t key) const {
 }
 
 THiveFile::TTextResult THiveFile::AppendRegText(const TTextOptions& options, std::string& text) const {
+    const std::uint64_t limit =
+        std::min<std::uint64_t>(kMaxRegFileSize, text.size() + kHiveTextSlack + kMaxHiveTextPerByte * m_size);
     TTextWalk walk{.Hive = m_hive,
                    .Options = options,
                    .Text = text,
+                   .Limit = static_cast<std::size_t>(limit),
                    .Result = {},
                    .Visited = {},
+                   .VisitedValues = {},
                    .Path = {},
                    .FoldedPath = {}};
     if (!m_hive) return walk.Result;

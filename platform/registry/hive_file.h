@@ -5,9 +5,11 @@
 // serve Wine prefixes and Windows installations alike.
 //
 // Untrusted input: a hive file may be truncated, zero-filled or made to harm. hivex checks the
-// blocks it reads; on top of that a key reached twice (a subkey list pointing back up, or two lists
-// sharing a key) is taken once, keys deeper than kMaxKeyDepth are left out, and a key or value hivex
-// cannot read is skipped and counted. A FIFO or device in a hive's place is never opened for reading.
+// blocks it reads; on top of that a key or value reached twice (a subkey list pointing back up, or two
+// lists sharing a key or value) is taken once, keys deeper than kMaxKeyDepth are left out, a key or
+// value hivex cannot read is skipped and counted, and the text made is held to a bound of the file's
+// size (kMaxHiveTextPerByte), since shared cells can make a small file describe gigabytes. A FIFO or device
+// in a hive's place is never opened for reading.
 //
 // Threading: a THiveFile belongs to one thread at a time.
 
@@ -22,6 +24,11 @@
 struct hive_h;  // hivex's handle
 
 namespace corvid {
+
+// The text made of a hive may be this many times the file's size, plus kHiveTextSlack: an ordinary hive
+// makes about three times its size (hex data, full key paths).
+inline constexpr std::uint64_t kMaxHiveTextPerByte = 32;
+inline constexpr std::uint64_t kHiveTextSlack = 64ull << 20;
 
 class THiveFile {
   public:
@@ -63,7 +70,7 @@ class THiveFile {
     struct TTextResult {
         std::size_t Keys = 0;
         std::size_t Skipped = 0;  // keys and values that could not be read, or named so no path holds them
-        bool TooLarge = false;    // the text would pass kMaxRegFileSize: it was cut there
+        bool TooLarge = false;    // the text would pass its bound (see above): it was cut there
     };
     // Appends the hive's keys and values as Wine registry file lines to `text`.
     TTextResult AppendRegText(const TTextOptions& options, std::string& text) const;
@@ -74,6 +81,7 @@ class THiveFile {
 
     ::hive_h* m_hive = nullptr;
     std::string m_path;
+    std::uint64_t m_size = 0;
 };
 
 // The header line a text of key lines needs before ParseRegFile reads it.

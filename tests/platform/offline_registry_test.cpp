@@ -247,5 +247,17 @@ TEST(HiveFile, BadFilesAreRefusedInTheProgramsWords) {
     EXPECT_EQ(LoadHiveFileRegistry(tree.Path("missing")).Error, tree.Path("missing") + " does not exist.");
 }
 
+TEST(HiveFile, SubkeyListPointingBackUpIsWalkedOnce) {
+    // A\B's subkey list is A's, which holds B itself: hivex would hand out A\B\B\B... for ever.
+    TOfflineLoad load = LoadHiveFileRegistry(CORVID_FIXTURES "/hive/cycle.hive");
+    ASSERT_TRUE(load.Registry) << load.Error;
+    const TRegistry& r = *load.Registry;
+    EXPECT_EQ(ValuesOf(r, "HKLM\\cycle.hive\\A\\B"), (std::vector<std::string>{"v=loop"}));
+    EXPECT_FALSE(r.OpenKey("HKLM\\cycle.hive\\A\\B\\B"));
+    EXPECT_EQ(r.StatusText(), std::string(CORVID_FIXTURES) +
+                                  "/hive/cycle.hive: 1 key(s) or value(s) could not be read "
+                                  "and were skipped.");
+}
+
 }  // namespace
 }  // namespace corvid

@@ -75,9 +75,11 @@ class THiveFile {
     // Appends the hive's keys and values as Wine registry file lines to `text`.
     TTextResult AppendRegText(const TTextOptions& options, std::string& text) const;
 
+    // Lets the file go (its mapping too); Open may be called again.
+    void Close();
+
   private:
     struct TTextWalk;
-    void Close();
 
     ::hive_h* m_hive = nullptr;
     std::string m_path;

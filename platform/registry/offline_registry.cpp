@@ -104,8 +104,9 @@ class THiveReading {
     std::vector<std::string> m_notes;
 };
 
-std::shared_ptr<const TRegFile> ParseText(const std::string& text) {
-    return std::make_shared<const TRegFile>(ParseRegFile(text));
+// Parses a text made of hives, taking it over: `text` is left empty.
+std::shared_ptr<const TRegFile> ParseText(std::string& text) {
+    return std::make_shared<const TRegFile>(ParseRegText(std::move(text)));
 }
 
 // A link key, as the Wine server writes one: its target in "SymbolicLinkValue" (REG_LINK, UTF-16).
@@ -217,13 +218,6 @@ TOfflineLoad LoadWindowsRegistry(const std::string& root, const std::string& use
     bool defaultRead = reading.Open(ChildIgnoringCase(config, "DEFAULT"), "DEFAULT", userDefault);
 
     std::string text(kRegTextHeader);
-    bool machineWhole = reading.Append(software, {.Mount = "SOFTWARE"}, text);
-    machineWhole = reading.Append(system, {.Mount = "SYSTEM"}, text) && machineWhole;
-    if (systemRead) AppendSystemLinks(system, text);
-    machineWhole = reading.Append(sam, {.Mount = "SAM"}, text) && machineWhole;
-    machineWhole = reading.Append(security, {.Mount = "SECURITY"}, text) && machineWhole;
-    hives.Machine = ParseText(text);
-
     if (defaultRead) {
         text.assign(kRegTextHeader);
         defaultRead = reading.Append(userDefault, {}, text);
@@ -239,6 +233,7 @@ TOfflineLoad LoadWindowsRegistry(const std::string& root, const std::string& use
         const bool read = reading.Open(p.UserHive, "NTUSER.DAT", hive) && reading.Append(hive, {}, text);
         usersRead = usersRead && read;
         if (read) hives.Users.emplace_back(p.Sid, ParseText(text));
+        hive.Close();
         if (isChosen && read) {
             currentUserRead = true;
             hives.CurrentUser = hives.Users.back().second;
@@ -255,19 +250,31 @@ TOfflineLoad LoadWindowsRegistry(const std::string& root, const std::string& use
             if (isChosen) userClassesRead = false;
             continue;
         }
-        hives.Users.emplace_back(p.Sid + "_Classes", ParseText(text));
+        classes.Close();
         if (isChosen) userClassesText = text.substr(kRegTextHeader.size());
+        hives.Users.emplace_back(p.Sid + "_Classes", ParseText(text));
     }
-    std::vector<std::string> notes = reading.TakeNotes();
-    if (!chosen) notes.push_back("No user profile in " + root + ": HKEY_CURRENT_USER is empty.");
-
     // The user's classes come last: where both hives have a key, its values are the user's, as
     // Windows shows them.
     text.assign(kRegTextHeader);
     if (softwareRead)
         software.AppendRegText({.From = "Classes", .ValuesGivenElsewhere = &userClassKeys}, text);
     text += userClassesText;
+    userClassesText.clear();
+    userClassesText.shrink_to_fit();
     hives.Classes = ParseText(text);
+
+    // The machine's text is parsed with its hive files closed: their mappings are no longer needed.
+    text.assign(kRegTextHeader);
+    bool machineWhole = reading.Append(software, {.Mount = "SOFTWARE"}, text);
+    machineWhole = reading.Append(system, {.Mount = "SYSTEM"}, text) && machineWhole;
+    if (systemRead) AppendSystemLinks(system, text);
+    machineWhole = reading.Append(sam, {.Mount = "SAM"}, text) && machineWhole;
+    machineWhole = reading.Append(security, {.Mount = "SECURITY"}, text) && machineWhole;
+    for (THiveFile* hive : {&software, &system, &sam, &security, &userDefault}) hive->Close();
+    hives.Machine = ParseText(text);
+    std::vector<std::string> notes = reading.TakeNotes();
+    if (!chosen) notes.push_back("No user profile in " + root + ": HKEY_CURRENT_USER is empty.");
 
     const bool machineRead = softwareRead && systemRead && samRead && securityRead && machineWhole;
     hives.HiveRead[static_cast<std::size_t>(THive::LocalMachine)] = machineRead;
@@ -297,6 +304,7 @@ TOfflineLoad LoadHiveFileRegistry(const std::string& file) {
     hives.HiveRead.fill(true);
     hives.HiveRead[static_cast<std::size_t>(THive::LocalMachine)] =
         reading.Append(hive, {.Mount = name}, text);
+    hive.Close();
     hives.Machine = ParseText(text);
     hives.Notes = reading.TakeNotes();
     load.Registry = std::make_shared<const TRegistry>(std::move(hives));

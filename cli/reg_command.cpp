@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/json_line.h"
+#include "platform/registry/offline_registry.h"
 #include "registry/reg_export.h"
 #include "registry/registry_walk.h"
 #include "registry/value_text.h"
@@ -79,6 +80,35 @@ std::string JsonRecord(const TRegHit& hit) {
     return json.Finish();
 }
 
+// The registry the command searches: a Wine prefix's, a Windows installation's or a hive file's.
+// Null with the exit status when there is none to search.
+std::shared_ptr<const TRegistry> LoadSearchedRegistry(const TRegCommand& command, std::ostream& err,
+                                                      int& status) {
+    if (!command.WindowsFolder.empty() || !command.HiveFile.empty()) {
+        const TOfflineLoad load = command.HiveFile.empty()
+                                      ? LoadWindowsRegistry(command.WindowsFolder, command.User)
+                                      : LoadHiveFileRegistry(command.HiveFile);
+        if (load.UserMissing) {
+            status = ReportUsageError(err, "reg", load.Error + " Choose one with --user.");
+            return nullptr;
+        }
+        if (!load.Registry) {
+            err << "corvid-seek reg: " << load.Error << "\n";
+            status = 1;
+        }
+        return load.Registry;
+    }
+    const std::string prefix = command.Prefix.empty() ? DefaultWinePrefix() : command.Prefix;
+    TRegistryLoader loader;
+    std::shared_ptr<const TRegistry> registry = loader.Load(prefix);
+    if (!registry->PrefixFound()) {
+        err << "corvid-seek reg: " << registry->StatusText() << "\n";
+        status = 1;
+        return nullptr;
+    }
+    return registry;
+}
+
 }  // namespace
 
 int RunRegCommand(const std::vector<std::string>& args, TOutputSink& out, std::ostream& err) {
@@ -91,15 +121,12 @@ int RunRegCommand(const std::vector<std::string>& args, TOutputSink& out, std::o
     }
 
     auto started = std::chrono::steady_clock::now();
-    const std::string prefix = command.Prefix.empty() ? DefaultWinePrefix() : command.Prefix;
-    TRegistryLoader loader;
-    std::shared_ptr<const TRegistry> registry = loader.Load(prefix);
-    if (!registry->PrefixFound()) {
-        err << "corvid-seek reg: " << registry->StatusText() << "\n";
-        return 1;
-    }
+    int loadStatus = 0;
+    const std::shared_ptr<const TRegistry> registry = LoadSearchedRegistry(command, err, loadStatus);
+    if (!registry) return loadStatus;
     for (const std::string& note : registry->Notes()) err << "corvid-seek reg: " << note << "\n";
-    if (WineServerRunning(prefix)) err << "corvid-seek reg: " << kWineServerRunningNote << "\n";
+    if (!registry->Offline() && WineServerRunning(registry->Prefix()))
+        err << "corvid-seek reg: " << kWineServerRunningNote << "\n";
     const double parseSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 

@@ -62,8 +62,31 @@ bool TakeText(TRegCommand& c, const std::string& text, std::string& error) {
     return true;
 }
 
+TRegOption WhereOption(std::string_view name, std::string_view value, std::string_view help,
+                       std::string TRegCommand::*field) {
+    return {{.Long = name, .Value = value, .Group = TOptionGroup::Where, .Help = help},
+            [field, value](TRegCommand& c, const std::string& v, std::string& error) {
+                if (v.empty()) {
+                    error = value == "FILE"   ? "wants a file name"
+                            : value == "NAME" ? "wants a name"
+                                              : "wants a folder";
+                    return false;
+                }
+                c.*field = v;
+                return true;
+            }};
+}
+
 // What the options cannot tell one at a time.
 bool CheckRequest(const TRegCommand& c, std::string& error) {
+    if (int(!c.Prefix.empty()) + int(!c.WindowsFolder.empty()) + int(!c.HiveFile.empty()) > 1) {
+        error = "--prefix, --windows and --hive-file exclude each other";
+        return false;
+    }
+    if (!c.User.empty() && c.WindowsFolder.empty()) {
+        error = "--user chooses a profile of --windows";
+        return false;
+    }
     if (!c.HiveGiven) {
         error = "--hive is missing (HKCR, HKCU, HKLM, HKU, HKCC or all)";
         return false;
@@ -88,18 +111,21 @@ bool CheckRequest(const TRegCommand& c, std::string& error) {
 const TOptionTable<TRegCommand>& RegOptionTable() {
     static const TOptionTable<TRegCommand> table(
         {
-            {{.Long = "prefix",
-              .Value = "DIR",
-              .Group = TOptionGroup::Where,
-              .Help = "the Wine prefix (default: $WINEPREFIX, else ~/.wine)"},
-             [](TRegCommand& c, const std::string& v, std::string& error) {
-                 if (v.empty()) {
-                     error = "wants a folder";
-                     return false;
-                 }
-                 c.Prefix = v;
-                 return true;
-             }},
+            WhereOption("prefix", "DIR", "the Wine prefix (default: $WINEPREFIX, else ~/.wine)",
+                        &TRegCommand::Prefix),
+            WhereOption("windows", "DIR",
+                        "a Windows installation instead (a mounted partition, a backup or a disk image): the "
+                        "folder holding Windows/System32/config, in any letter case; its hive files are only "
+                        "read",
+                        &TRegCommand::WindowsFolder),
+            WhereOption("user", "NAME",
+                        "with --windows: the profile (its folder's name, or its SID) whose hives are "
+                        "HKEY_CURRENT_USER and the user's part of HKEY_CLASSES_ROOT (default: the only one)",
+                        &TRegCommand::User),
+            WhereOption("hive-file", "FILE",
+                        "one Windows registry hive file instead (SOFTWARE, NTUSER.DAT...), searched as "
+                        "HKEY_LOCAL_MACHINE\\<its file name>",
+                        &TRegCommand::HiveFile),
             {{.Long = "hive",
               .Value = "NAME",
               .Group = TOptionGroup::Where,
@@ -181,7 +207,8 @@ TCommandSyntax RegSyntax() {
         .Usage = {"[OPTIONS] --hive NAME [TEXT]"},
         .About =
             R"(Searches one hive of a Wine prefix's registry, or all five (read from its system.reg, user.reg and
-userdef.reg), and prints each result record as it is found, in walk order:
+userdef.reg), or of a Windows installation's registry or a single hive file, and prints each result
+record as it is found, in walk order:
   <dd MMM yyyy HH:mm:ss>@@<key path>[####<value name or the key's data>]
 The time is the key's last-write time in local time; the key path begins with its hive's name.
 With --json each record is a JSON object instead. The summary line goes to standard error.
@@ -196,9 +223,10 @@ every letter, as the registry ignores it. A link key shows the values of the key
                       .Group = TOptionGroup::What},
                      {.Heading = "Output:", .Group = TOptionGroup::Output}},
         .Epilogue =
-            R"(Exit status: 0 when the search completed (also when nothing was found), 1 on failure (no prefix,
-a file a searched hive is read from that is missing or no Wine registry file or cannot be read, the
-export that could not be written), 2 on bad usage.
+            R"(Exit status: 0 when the search completed (also when nothing was found), 1 on failure (no prefix
+or Windows installation, a file a searched hive is read from that is missing or no Wine registry
+file or hive or cannot be read, the export that could not be written), 2 on bad usage (also
+--windows with several profiles and no --user naming one of them).
 )",
         .Options = RegOptionTable().Options(),
     };

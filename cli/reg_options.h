@@ -12,7 +12,10 @@
 namespace corvid {
 
 struct TRegCommand {
-    std::string Prefix;  // empty: $WINEPREFIX, else ~/.wine
+    std::string Prefix;         // empty: $WINEPREFIX, else ~/.wine
+    std::string WindowsFolder;  // --windows: a Windows installation's folder instead of a prefix
+    std::string User;           // --user: its profile that is HKEY_CURRENT_USER
+    std::string HiveFile;       // --hive-file: one hive file instead of a prefix
     THive Hive = THive::LocalMachine;
     bool AllHives = false;  // --hive all: the five hives in tab order
     bool HiveGiven = false;

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev                 # tests
   qt6-base-dev qt6-qpa-plugins              # the window (and the offscreen platform for its tests)
   libdeflate-dev libxxhash-dev              # duplicate detection: CRC-32 and a 128-bit confirmation hash
+  libhivex-dev                              # Windows registry hive files (offline registries)
   groff-base                                # the manual page's test renders it
   bash-completion zsh fish                  # the completion tests run the completions in each shell
   "$@"

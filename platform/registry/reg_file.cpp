@@ -793,9 +793,14 @@ std::string TRegFile::LinkTarget(TKeyId key) const {
 }
 
 TRegFile ParseRegFile(std::string_view bytes) {
+    if (bytes.size() > kMaxRegFileSize) return {};
+    return ParseRegText(std::string(bytes));
+}
+
+TRegFile ParseRegText(std::string&& bytes) {
     TRegFile file;
     if (bytes.size() > kMaxRegFileSize) return file;
-    file.m_text.assign(bytes);
+    file.m_text = std::move(bytes);
     file.m_serial = g_nextSerial.fetch_add(1);
     TLineSource source(file.m_text);
     TRegFileScanner(file).Scan(source, file.m_text.size());

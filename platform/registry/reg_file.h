@@ -117,7 +117,7 @@ class TRegFile {
   private:
     friend class TRegFileScanner;
     friend bool ReadRegFile(const std::string& path, TRegFile& file, std::string& error);
-    friend TRegFile ParseRegFile(std::string_view bytes);
+    friend TRegFile ParseRegText(std::string&& bytes);
     struct TPart {
         TKeyId Key;
         std::uint32_t Offset;
@@ -143,6 +143,8 @@ class TRegFile {
 // Parses the bytes of a registry file (kept with it). Never fails: what cannot be read is skipped
 // and counted.
 TRegFile ParseRegFile(std::string_view bytes);
+// The same, taking the bytes over instead of copying them (a text made in memory).
+TRegFile ParseRegText(std::string&& bytes);
 
 // Reads a file's keys and keeps it open for its values. False with `error` (in the program's words)
 // when it cannot be read, is no regular file or is larger than kMaxRegFileSize.

@@ -111,6 +111,27 @@ TRegistry::TRegistry(std::string prefix, bool prefixFound, std::shared_ptr<const
       m_fileProblems(std::move(fileProblems)) {
     if (m_user) m_sid = SidOf(m_user->RelativeTo());
     if (m_sid.empty()) m_sid = kWineUserSid;
+    // The server lists subkeys in name order: ".Default" comes before any SID.
+    if (m_userDefault) m_users.emplace_back(kDefaultUser, m_userDefault);
+    if (m_user) m_users.emplace_back(m_sid, m_user);
+}
+
+TRegistry::TRegistry(TOfflineHives hives)
+    : m_prefix(std::move(hives.Source)),
+      m_prefixFound(true),
+      m_offline(true),
+      m_system(std::move(hives.Machine)),
+      m_user(std::move(hives.CurrentUser)),
+      m_classes(std::move(hives.Classes)),
+      m_users(std::move(hives.Users)),
+      m_hiveRead(hives.HiveRead),
+      m_notes(std::move(hives.Notes)),
+      m_sid(std::move(hives.CurrentUserSid)) {}
+
+TKeyRef TRegistry::UserKey(std::string_view name) const {
+    for (const auto& [sid, file] : m_users)
+        if (file && RegNamesEqual(name, sid)) return {file.get(), file->Root()};
+    return {};
 }
 
 bool TRegistry::FileRead(TRegFileRole role) const {
@@ -121,6 +142,7 @@ bool TRegistry::FileRead(TRegFileRole role) const {
 }
 
 bool TRegistry::HiveRead(THive hive) const {
+    if (m_offline) return m_hiveRead[static_cast<std::size_t>(hive)];
     for (TRegFileRole role : HiveFiles(hive))
         if (!FileRead(role)) return false;
     return true;
@@ -164,10 +186,7 @@ TKeyRef TRegistry::ResolveTarget(std::string_view target, int& hops) const {
         return Descend({m_system.get(), m_system->Root()}, parts, 2, hops);
     }
     if (EqualIgnoringAsciiCase(parts[1], "User") && parts.size() >= 3) {
-        if (RegNamesEqual(parts[2], kDefaultUser) && m_userDefault)
-            return Descend({m_userDefault.get(), m_userDefault->Root()}, parts, 3, hops);
-        if (RegNamesEqual(parts[2], m_sid) && m_user)
-            return Descend({m_user.get(), m_user->Root()}, parts, 3, hops);
+        if (TKeyRef user = UserKey(parts[2])) return Descend(user, parts, 3, hops);
     }
     return {};
 }
@@ -184,6 +203,8 @@ TKeyRef TRegistry::HiveKey(THive hive, int& hops) const {
         case THive::CurrentUser:
             return m_user ? TKeyRef{m_user.get(), m_user->Root()} : TKeyRef{};
         case THive::ClassesRoot:
+            if (m_classes) return {m_classes.get(), m_classes->Root()};
+            [[fallthrough]];
         case THive::CurrentConfig: {
             if (!m_system) return {};
             std::vector<std::string_view> parts =
@@ -199,9 +220,8 @@ TKeyRef TRegistry::HiveKey(THive hive, int& hops) const {
 std::vector<THiveEntry> TRegistry::HiveSubkeys(THive hive) const {
     std::vector<THiveEntry> entries;
     if (hive == THive::Users) {
-        // The server lists subkeys in name order: ".Default" comes before any SID.
-        if (m_userDefault) entries.push_back({kDefaultUser, {m_userDefault.get(), m_userDefault->Root()}});
-        if (m_user) entries.push_back({m_sid, {m_user.get(), m_user->Root()}});
+        for (const auto& [sid, file] : m_users)
+            if (file) entries.push_back({sid, {file.get(), file->Root()}});
         return entries;
     }
     int hops = 0;
@@ -220,11 +240,7 @@ TKeyRef TRegistry::OpenKey(std::string_view path) const {
     int hops = 0;
     if (*hive == THive::Users) {
         if (parts.size() < 2) return {};
-        TKeyRef start;
-        if (RegNamesEqual(parts[1], kDefaultUser) && m_userDefault)
-            start = {m_userDefault.get(), m_userDefault->Root()};
-        else if (RegNamesEqual(parts[1], m_sid) && m_user)
-            start = {m_user.get(), m_user->Root()};
+        const TKeyRef start = UserKey(parts[1]);
         if (!start) return {};
         return Descend(start, parts, 2, hops);
     }

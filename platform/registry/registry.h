@@ -12,6 +12,10 @@
 // at most kMaxLinkHops of them, so a link loop ends. The files are only ever read: the Wine server
 // owns them and rewrites them (by rename) every 30 s while it runs.
 //
+// A registry read from a Windows installation or a hive file (offline_registry.h) has the same five
+// hives over key trees made from the hive files, with more users below HKEY_USERS and, when a user's
+// classes are known, a HKEY_CLASSES_ROOT of its own.
+//
 // Threading: a TRegistry is immutable once loaded; share it as std::shared_ptr<const TRegistry>
 // and read it from any thread. TRegistryLoader may be called from any thread.
 
@@ -61,14 +65,33 @@ struct THiveEntry {
     TKeyRef Key;
 };
 
+// The parts of a registry read from hive files.
+struct TOfflineHives {
+    std::string Source;  // the folder or file read, for messages
+    std::shared_ptr<const TRegFile> Machine;
+    // The merged classes; null: HKEY_LOCAL_MACHINE\Software\Classes.
+    std::shared_ptr<const TRegFile> Classes;
+    std::shared_ptr<const TRegFile> CurrentUser;
+    std::string CurrentUserSid;
+    // HKEY_USERS' subkeys in order: ".DEFAULT", the SIDs, "<SID>_Classes".
+    std::vector<std::pair<std::string, std::shared_ptr<const TRegFile>>> Users;
+    // Whether every hive file a hive is read from was read, by THive.
+    std::array<bool, kHiveCount> HiveRead{};
+    std::vector<std::string> Notes;
+};
+
 class TRegistry {
   public:
     TRegistry() = default;
+    explicit TRegistry(TOfflineHives hives);
     TRegistry(std::string prefix, bool prefixFound, std::shared_ptr<const TRegFile> system,
               std::shared_ptr<const TRegFile> user, std::shared_ptr<const TRegFile> userDefault,
               std::vector<std::string> notes, std::array<std::string, 3> fileProblems = {});
 
+    // The Wine prefix, or the Windows folder or hive file read.
     const std::string& Prefix() const { return m_prefix; }
+    // Read from hive files rather than a Wine prefix.
+    bool Offline() const { return m_offline; }
     bool PrefixFound() const { return m_prefixFound; }
     // What the status line should say about the prefix: a missing prefix or file, a file that
     // could not be read, lines that were skipped. Empty when all is well.
@@ -109,9 +132,14 @@ class TRegistry {
     TKeyRef ResolveTarget(std::string_view target, int& hops) const;
     TKeyRef HiveKey(THive hive, int& hops) const;
 
+    TKeyRef UserKey(std::string_view name) const;
+
     std::string m_prefix;
     bool m_prefixFound = false;
-    std::shared_ptr<const TRegFile> m_system, m_user, m_userDefault;
+    bool m_offline = false;
+    std::shared_ptr<const TRegFile> m_system, m_user, m_userDefault, m_classes;
+    std::vector<std::pair<std::string, std::shared_ptr<const TRegFile>>> m_users;
+    std::array<bool, kHiveCount> m_hiveRead{};
     std::vector<std::string> m_notes;
     std::array<std::string, 3> m_fileProblems;
     std::string m_sid;

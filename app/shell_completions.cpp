@@ -9,7 +9,7 @@ namespace {
 // How each shell completes a value or an argument of one kind.
 struct TCompletion {
     std::string_view Bash;          // the command that completes the word ("": nothing does)
-    std::string_view Zsh;           // the action of an _arguments specification
+    std::string_view Zsh;           // what zsh's _arguments completes the value with
     std::string_view FishValue;     // the flags of an option's `complete` line
     std::string_view FishArgument;  // the flags of the line for the other arguments ("": files)
 };
@@ -138,21 +138,22 @@ std::string ZshAction(std::string_view name) {
     return std::string(CompletionOf(name).Zsh);
 }
 
-// The _arguments specifications of a command's options and other arguments, one per line. Every
+// The _arguments words of a command's options and other arguments, one per line. Every
 // option may be given again (a later one wins or adds); --help stands alone.
-std::vector<std::string> ZshSpecs(const TCommandDescription& command) {
-    std::vector<std::string> specs;
+std::vector<std::string> ZshArgumentWords(const TCommandDescription& command) {
+    std::vector<std::string> words;
     for (const TOptionInfo& option : command.Syntax.Options) {
         for (const std::string& word : OptionWords(option)) {
-            std::string spec = option.Final ? "(- *)" : "*";
-            spec += word;
-            if (!option.Value.empty()) spec += word.starts_with("--") ? "=" : "+";
-            spec += "[" + ZshDescription(Summary(option.Help)) + "]";
-            if (!option.Value.empty()) spec += ":" + ZshMessage(option.Value) + ":" + ZshAction(option.Value);
-            specs.push_back(ShellQuoted(spec));
+            std::string argument = option.Final ? "(- *)" : "*";
+            argument += word;
+            if (!option.Value.empty()) argument += word.starts_with("--") ? "=" : "+";
+            argument += "[" + ZshDescription(Summary(option.Help)) + "]";
+            if (!option.Value.empty())
+                argument += ":" + ZshMessage(option.Value) + ":" + ZshAction(option.Value);
+            words.push_back(ShellQuoted(argument));
         }
     }
-    return specs;
+    return words;
 }
 
 // ---- fish
@@ -216,7 +217,8 @@ _corvid-seek() {
 
     _arguments -C -S \
 )";
-    for (const std::string& spec : ZshSpecs(line.Program)) script += "        " + spec + " \\\n";
+    for (const std::string& argument : ZshArgumentWords(line.Program))
+        script += "        " + argument + " \\\n";
     script += R"(        '1: :->command' \
         '*:: :->argument' && ret=0
 
@@ -240,8 +242,8 @@ _corvid-seek() {
     for (const TCommandDescription& command : line.Commands) {
         script +=
             "                " + std::string(command.Name) + ")\n                    _arguments -S \\\n";
-        for (const std::string& spec : ZshSpecs(command))
-            script += "                        " + spec + " \\\n";
+        for (const std::string& argument : ZshArgumentWords(command))
+            script += "                        " + argument + " \\\n";
         script += "                        " +
                   ShellQuoted("*:" + ZshMessage(command.Operand) + ":" + ZshAction(command.Operand)) +
                   " && ret=0\n                    ;;\n";

@@ -1,7 +1,7 @@
 # shellcheck shell=bash disable=SC2034,SC2154
 # Shared by the benchmark scripts (sourced, not run): messages, the machine's facts, and timing
 # commands with hyperfine (or a bash loop) into medians[NAME].
-# The script sets: RUNS, results (its result folder), src (the source tree), CORVID, TREE.
+# The script sets `here` (its folder), sources this file and calls bench_start first; it sets TREE.
 
 say() { printf '%s\n' "$*"; }
 die() {
@@ -25,6 +25,30 @@ install_peers() {
     else
         die "missing peers; install them with: sudo apt-get install ${missing[*]}"
     fi
+}
+
+# bench_start NAME RUNS: what every script begins with: the source tree, the build folder and the
+# program (CORVID_GIVEN says whether the caller named one), RUNS unless set, the timer, and the result
+# folder bench/results/NAME-DATE, where the report is written as well as shown.
+bench_start() {
+    src="$(cd "$here/.." && pwd)"
+    BUILD="${BUILD:-$here/../build}"
+    corvid_given="${CORVID+yes}"
+    CORVID="${CORVID:-$BUILD/corvid-seek}"
+    RUNS="${RUNS:-$2}"
+    use_hyperfine=0
+    hf_shell=()
+    if [ "${HYPERFINE:-1}" != 0 ] && command -v hyperfine >/dev/null 2>&1; then
+        use_hyperfine=1
+        timer="hyperfine $(hyperfine --version | cut -d' ' -f2), $RUNS runs after 1 warm-up, median"
+        # Without a shell in between, nothing but the command itself is timed.
+        if hyperfine --help | grep -- '--shell=none' >/dev/null; then hf_shell=(-N); fi
+    else
+        timer="bash loop with date +%s%N, $RUNS runs after 1 warm-up, median"
+    fi
+    results="$here/results/$1-$(date +%Y%m%d-%H%M%S)"
+    mkdir -p "$results"
+    exec > >(tee "$results/report.txt") 2>&1
 }
 
 # cpu, mem, commit and build_type, tree_bytes for the report's header.
@@ -59,16 +83,6 @@ quote_cmd() {
     printf '%s' "${out% }"
 }
 
-use_hyperfine=0
-hf_shell=()
-if [ "${HYPERFINE:-1}" != 0 ] && command -v hyperfine >/dev/null 2>&1; then
-    use_hyperfine=1
-    timer="hyperfine $(hyperfine --version | cut -d' ' -f2), $RUNS runs after 1 warm-up, median"
-    # Without a shell in between, nothing but the command itself is timed.
-    if hyperfine --help | grep -- '--shell=none' >/dev/null; then hf_shell=(-N); fi
-else
-    timer="bash loop with date +%s%N, $RUNS runs after 1 warm-up, median"
-fi
 
 # The first number under KEY in hyperfine's JSON (one command per file).
 json_number() { grep -o "\"$1\": *[0-9.eE+-]*" "$2" | sed -n 1p | awk '{ print $2 }'; }

@@ -9,19 +9,11 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-src="$(cd "$here/.." && pwd)"
-BUILD="${BUILD:-$here/../build}"
-corvid_given="${CORVID+yes}"
-CORVID="${CORVID:-$BUILD/corvid-seek}"
-RUNS="${RUNS:-5}"
-CRC_BYTES="${CRC_BYTES:-1073741824}"
-results="$here/results/dups-$(date +%Y%m%d-%H%M%S)"
-
-mkdir -p "$results"
-exec > >(tee "$results/report.txt") 2>&1
-
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+bench_start dups 5
+CRC_BYTES="${CRC_BYTES:-1073741824}"
+
 dup_tree_settings
 
 # --- peers -------------------------------------------------------------------------------------

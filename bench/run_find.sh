@@ -8,11 +8,9 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-src="$(cd "$here/.." && pwd)"
-BUILD="${BUILD:-$here/../build}"
-corvid_given="${CORVID+yes}"
-CORVID="${CORVID:-$BUILD/corvid-seek}"
-RUNS="${RUNS:-5}"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_start find 5
 DATA="${DATA:-$here/data}"
 FILES="${FILES:-100000}"
 FOLDERS="${FOLDERS:-10000}"
@@ -22,13 +20,6 @@ PHRASE="${PHRASE:-corvid phrase marker}"
 MASK="${MASK:-*.txt}"
 TREE="$DATA/tree"
 stamp="$DATA/tree.summary"  # written only after a complete generation
-results="$here/results/find-$(date +%Y%m%d-%H%M%S)"
-
-mkdir -p "$results"
-exec > >(tee "$results/report.txt") 2>&1
-
-# shellcheck source=bench/common.sh
-source "$here/common.sh"
 
 # --- peers -------------------------------------------------------------------------------------
 # command -> Debian package

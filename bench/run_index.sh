@@ -9,11 +9,9 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-src="$(cd "$here/.." && pwd)"
-BUILD="${BUILD:-$here/../build}"
-corvid_given="${CORVID+yes}"
-CORVID="${CORVID:-$BUILD/corvid-seek}"
-RUNS="${RUNS:-5}"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_start index 5
 DATA="${DATA:-$here/data}"
 FILES="${FILES:-1000000}"
 FOLDERS="${FOLDERS:-100000}"
@@ -24,12 +22,7 @@ RESCAN="${RESCAN:-10}"
 COLD="${COLD:-1}"
 TREE="$DATA/million"
 stamp="$DATA/million.summary"
-results="$here/results/index-$(date +%Y%m%d-%H%M%S)"
-mkdir -p "$results"
-exec > >(tee "$results/report.txt") 2>&1
 
-# shellcheck source=bench/common.sh
-source "$here/common.sh"
 # The masks are words of MASKS, never file names of the current folder.
 set -f
 

@@ -16,18 +16,10 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-src="$(cd "$here/.." && pwd)"
-BUILD="${BUILD:-$here/../build}"
-corvid_given="${CORVID+yes}"
-CORVID="${CORVID:-$BUILD/corvid-seek}"
-RUNS="${RUNS:-3}"
-results="$here/results/reclaim-$(date +%Y%m%d-%H%M%S)"
-
-mkdir -p "$results"
-exec > >(tee "$results/report.txt") 2>&1
-
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+bench_start reclaim 3
+
 dup_tree_settings
 EXT4_MOUNT="$DATA/reclaim-ext4" # the copies for the hard links
 XFS_MOUNT="$DATA/reclaim-xfs"   # the copies for the shared storage
@@ -65,7 +57,7 @@ loop_fs() {
     mount -o loop "$mount.img" "$mount" || { rm -f "$mount.img"; return 1; }
     mounted+=("$mount")
 }
-WORK="$EXT4_MOUNT/work"
+WORK="$EXT4_MOUNT/copies"
 if ! loop_fs ext4 "$EXT4_MOUNT"; then
     say "warning: no loop file system here (needs root): hard links beside the tree, where df sees other writers too"
     WORK="$DATA/reclaim"
@@ -88,7 +80,7 @@ say "tree:    $TREE, $tree_bytes bytes, seed $SEED; files: $(sed -n 's/^files: /
 say "         $(sed -n 's/^duplicate groups planted: /duplicate groups planted: /p' "$stamp")"
 say "work:    A and B, two copies of the tree, written again before every run (cp --reflink=never;"
 say "         the copies stay in the page cache): hard links in $WORK ($(stat -f -c %T "$(dirname "$WORK")")),"
-say "         shared storage in $XFS_MOUNT/work (xfs, reflink=1)$( ((reflink)) || echo ': skipped')"
+say "         shared storage in $XFS_MOUNT/copies (xfs, reflink=1)$( ((reflink)) || echo ': skipped')"
 say "peers:   $(jdupes --version | sed -n 1p); $(rdfind -v); $(duperemove --version 2>&1 | sed -n 1p)"
 if pgrep -x 'ninja|make|cc1plus|ld' >/dev/null 2>&1; then
     say "warning: a build is running on this machine; the figures will be noisy"
@@ -179,9 +171,9 @@ NAME_WIDTH=16
 hl_corvid=("$CORVID" dups --no-zero --hardlink --keep first-in "$WORK/A" "$WORK")
 hl_jdupes=(jdupes -q -r -L "$WORK/A" "$WORK/B")
 hl_rdfind=(rdfind -makehardlinks true -makeresultsfile false "$WORK/A" "$WORK/B")
-rl_corvid=("$CORVID" dups --no-zero --reflink --keep first-in "$XFS_MOUNT/work/A" "$XFS_MOUNT/work")
-rl_duperemove=(duperemove -q -dr "$XFS_MOUNT/work")
-rl_jdupes=(jdupes -q -r -B "$XFS_MOUNT/work/A" "$XFS_MOUNT/work/B")
+rl_corvid=("$CORVID" dups --no-zero --reflink --keep first-in "$XFS_MOUNT/copies/A" "$XFS_MOUNT/copies")
+rl_duperemove=(duperemove -q -dr "$XFS_MOUNT/copies")
+rl_jdupes=(jdupes -q -r -B "$XFS_MOUNT/copies/A" "$XFS_MOUNT/copies/B")
 
 say
 say "hard links: one run each on a fresh copy ($(du -sb "$TREE" | cut -f1) bytes twice):"
@@ -194,10 +186,10 @@ same_sets corvid-hardlink rdfind
 if ((reflink)); then
     say
     say "shared storage on XFS: one run each on a fresh copy:"
-    check corvid-reflink "$XFS_MOUNT/work" shared_sets "${rl_corvid[@]}"
+    check corvid-reflink "$XFS_MOUNT/copies" shared_sets "${rl_corvid[@]}"
     say "  corvid said: $(tail -n 1 "$results/corvid-reflink.err")"
-    check duperemove "$XFS_MOUNT/work" shared_sets "${rl_duperemove[@]}"
-    check jdupes-B "$XFS_MOUNT/work" shared_sets "${rl_jdupes[@]}"
+    check duperemove "$XFS_MOUNT/copies" shared_sets "${rl_duperemove[@]}"
+    check jdupes-B "$XFS_MOUNT/copies" shared_sets "${rl_jdupes[@]}"
     covered corvid-reflink duperemove "duperemove shares blocks of 128 KiB: a smaller file, or a file's tail, stays"
     same_sets corvid-reflink jdupes-B
 fi
@@ -211,9 +203,9 @@ time_fresh corvid-hardlink "$WORK" "${hl_corvid[@]}"
 time_fresh jdupes-L "$WORK" "${hl_jdupes[@]}"
 time_fresh rdfind "$WORK" "${hl_rdfind[@]}"
 if ((reflink)); then
-    time_fresh corvid-reflink "$XFS_MOUNT/work" "${rl_corvid[@]}"
-    time_fresh duperemove "$XFS_MOUNT/work" "${rl_duperemove[@]}"
-    time_fresh jdupes-B "$XFS_MOUNT/work" "${rl_jdupes[@]}"
+    time_fresh corvid-reflink "$XFS_MOUNT/copies" "${rl_corvid[@]}"
+    time_fresh duperemove "$XFS_MOUNT/copies" "${rl_duperemove[@]}"
+    time_fresh jdupes-B "$XFS_MOUNT/copies" "${rl_jdupes[@]}"
 fi
 rm -rf -- "$WORK"
 

@@ -12,24 +12,16 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-src="$(cd "$here/.." && pwd)"
-BUILD="${BUILD:-$here/../build}"
-corvid_given="${CORVID+yes}"
-CORVID="${CORVID:-$BUILD/corvid-seek}"
-RUNS="${RUNS:-5}"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_start reg 5
 DATA="${DATA:-$here/data}"
 KEYS="${KEYS:-1000000}"
 SEED="${SEED:-1}"
 PREFIX="$DATA/reg-prefix"
 stamp="$DATA/reg-prefix.summary"
-results="$here/results/reg-$(date +%Y%m%d-%H%M%S)"
-
-mkdir -p "$results"
-exec > >(tee "$results/report.txt") 2>&1
 
 TREE="$PREFIX"
-# shellcheck source=bench/common.sh
-source "$here/common.sh"
 
 # --- build -------------------------------------------------------------------------------------
 targets=(bench_gen_reg bench_reg)

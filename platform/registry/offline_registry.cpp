@@ -143,11 +143,16 @@ void AppendSystemLinks(const THiveFile& system, std::string& text) {
     if (setKey == 0) return;
     AppendLinkKey(text, "SYSTEM\\\\CurrentControlSet", system.Timestamp(setKey),
                   std::string("\\REGISTRY\\Machine\\SYSTEM\\") + set);
+    // The current hardware profile is the one IDConfigDB names (0001 on nearly every machine).
+    const std::optional<std::uint32_t> config =
+        system.DwordValue(system.Find(std::string(set) + "\\Control\\IDConfigDB"), "CurrentConfig");
+    char number[8];
+    std::snprintf(number, sizeof number, "%04u", config && *config > 0 && *config <= 9999 ? *config : 1u);
     const std::string profiles = std::string(set) + "\\Hardware Profiles";
-    const std::size_t profile = system.Find(profiles + "\\0001");
+    const std::size_t profile = system.Find(profiles + "\\" + number);
     if (profile != 0 && system.Find(profiles + "\\Current") == 0)
         AppendLinkKey(text, "SYSTEM\\\\" + std::string(set) + "\\\\Hardware Profiles\\\\Current",
-                      system.Timestamp(profile), "\\REGISTRY\\Machine\\SYSTEM\\" + profiles + "\\0001");
+                      system.Timestamp(profile), "\\REGISTRY\\Machine\\SYSTEM\\" + profiles + "\\" + number);
 }
 
 }  // namespace

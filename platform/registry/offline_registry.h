@@ -15,7 +15,9 @@
 //                                                           has shows the user's values only
 //   HKEY_CURRENT_CONFIG                                     CurrentControlSet\Hardware Profiles\Current (a
 //   link
-//                                                           to profile 0001 when the hive has no such key)
+//                                                           to the profile Control\IDConfigDB's
+//                                                           CurrentConfig names, else 0001, when the hive
+//                                                           has no such key)
 //
 // Names of files and folders are matched ignoring letter case, as an NTFS mount may give them in any.
 // The hive files are only read (hive_file.h).

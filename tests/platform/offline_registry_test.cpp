@@ -76,6 +76,18 @@ TEST(OfflineRegistry, CurrentControlSetIsTheSetSelectNames) {
     EXPECT_EQ(ValuesOf(*r, "HKCC\\Software\\Fonts"), (std::vector<std::string>{"LogPixels:4"}));
 }
 
+TEST(OfflineRegistry, CurrentConfigIsTheHardwareProfileIdConfigDbNames) {
+    WindowsFixture w;
+    test::HiveBuilder system;
+    system.Key("Select", {test::DwordValue("Current", 1)})
+        .Key("ControlSet001\\Control\\IDConfigDB", {test::DwordValue("CurrentConfig", 2)})
+        .Key("ControlSet001\\Hardware Profiles\\0001\\Software\\Fonts", {test::DwordValue("LogPixels", 96)})
+        .Key("ControlSet001\\Hardware Profiles\\0002\\Software\\Fonts", {test::DwordValue("Docked", 1)})
+        .Write(w.Root + "/windows/SYSTEM32/Config/SYSTEM");
+    auto r = LoadWindows(w);
+    EXPECT_EQ(ValuesOf(*r, "HKCC\\Software\\Fonts"), (std::vector<std::string>{"Docked:4"}));
+}
+
 TEST(OfflineRegistry, UsersHoldDefaultAndEveryProfileBySid) {
     WindowsFixture w;
     auto r = LoadWindows(w);

@@ -80,7 +80,9 @@ TEST_F(KeyViewTest, ValuesOfEveryTypeAreShownAsTheResultsShowThem) {
         SCOPED_TRACE(expected[i].Name);
         EXPECT_EQ(view.Values[i].Name, expected[i].Name);
         EXPECT_EQ(view.Values[i].Type, expected[i].Type);
-        if (i != 6) EXPECT_EQ(view.Values[i].Data, expected[i].Data);
+        if (i != 6) {
+            EXPECT_EQ(view.Values[i].Data, expected[i].Data);
+        }
     }
     // 5000 bytes would be 15000 characters: the view shows the start.
     const std::string& huge = view.Values[6].Data;

@@ -59,9 +59,12 @@ TKeyViewDialog::TKeyViewDialog(const TKeyView& view, QWidget* parent) : QDialog(
         new QTreeWidgetItem(values, {QStringLiteral("(no values)")});
     }
     values->header()->setStretchLastSection(true);
+    // Name and Type as wide as their texts with a gap, a long name no wider than a third of the view.
+    const int gap = values->fontMetrics().averageCharWidth() * 2;
     values->resizeColumnToContents(0);
     values->resizeColumnToContents(1);
-    values->setColumnWidth(0, std::min(values->columnWidth(0), 240));
+    values->setColumnWidth(0, std::min(values->columnWidth(0) + gap, 220));
+    values->setColumnWidth(1, values->columnWidth(1) + gap);
     if (values->topLevelItemCount() > 0) values->setCurrentItem(values->topLevelItem(0));
     layout->addWidget(values, 1);
 

@@ -41,6 +41,7 @@ class TSilentDialogs : public corvid::Dialogs {
     QString OpenFileName(const TFileDialogRequest&) override { return {}; }
     void Notice(const QString&, const QString&) override {}
     QString ChooseFolder(const TFileDialogRequest&) override { return {}; }
+    int ChooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
 };
 
 bool Write(const QString& path, const QByteArray& bytes) {

@@ -39,6 +39,7 @@ class SilentDialogs : public corvid::Dialogs {
     QString OpenFileName(const corvid::TFileDialogRequest&) override { return {}; }
     void Notice(const QString&, const QString&) override {}
     QString ChooseFolder(const corvid::TFileDialogRequest&) override { return {}; }
+    int ChooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
 };
 
 class NoFiles : public corvid::TFileOperations {

@@ -2,11 +2,12 @@
 
 namespace corvid {
 
-TRegSearchRun::TRegSearchRun(QObject* parent) : QObject(parent) {}
+TRegSearchRun::TRegSearchRun(std::shared_ptr<TRegSourceLoader> loader, QObject* parent)
+    : QObject(parent), m_loader(loader ? std::move(loader) : std::make_shared<TRegSourceLoader>()) {}
 
 TRegSearchRun::~TRegSearchRun() = default;
 
-bool TRegSearchRun::Start(const std::string& prefix, int tab, std::vector<THive> hives,
+bool TRegSearchRun::Start(const TRegSource& source, int tab, std::vector<THive> hives,
                           const TRegSearchRequest& request) {
     if (Busy()) return false;
     m_hive = tab;
@@ -18,14 +19,21 @@ bool TRegSearchRun::Start(const std::string& prefix, int tab, std::vector<THive>
     m_shownPath.clear();
     m_result = {};
     m_registry.reset();
+    m_loadError.clear();
 
     return m_job.Start(
-        [this, prefix, hives = std::move(hives), request](const TJobCancel&) {
-            std::shared_ptr<const TRegistry> registry = m_loader.Load(prefix);
+        [this, source, hives = std::move(hives), request](const TJobCancel&) {
+            TRegSourceLoad load = m_loader->Load(source);
+            if (!load.Registry) {
+                m_loadError = load.Error;
+                m_notes.Set(load.Error);
+                return;
+            }
+            std::shared_ptr<const TRegistry> registry = std::move(load.Registry);
             m_registry = registry;
             std::string notes = registry->StatusText();
-            // The files may be up to 30 seconds old, and the volatile keys are not in them.
-            if (registry->PrefixFound() && WineServerRunning(prefix))
+            // A Wine prefix's files may be up to 30 seconds old, and the volatile keys are not in them.
+            if (!registry->Offline() && registry->PrefixFound() && WineServerRunning(source.Path))
                 notes += (notes.empty() ? "" : " ") + std::string(kWineServerRunningNote);
             m_notes.Set(notes);
             TRegWalkHooks hooks;

@@ -1,8 +1,9 @@
 #pragma once
-// A registry search as the window sees it: the prefix's registry is loaded (parsed once, again only
-// when a file changed) and one hive, or all five, walked on a background job's thread, while the
-// window keeps working. The hits reach the window in walk order, in batches; the key being visited is sampled
-// for the status line; the end comes after the last batch.
+// A registry search as the window sees it: the chosen source's registry is loaded (read once, again
+// only when a file changed: registry_source.h) and one hive, or all five, walked on a background job's
+// thread, while the window keeps working; a large hive is read there too. The hits reach the window in walk
+// order, in batches; the key being visited is sampled for the status line; the end comes after the last
+// batch.
 
 #include <QObject>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/desktop/background_job.h"
 #include "platform/desktop/job_inbox.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_source.h"
 #include "registry/reg_hits.h"
 #include "registry/registry_walk.h"
 #include "registry/search_request.h"
@@ -20,20 +22,23 @@ namespace corvid {
 class TRegSearchRun : public QObject {
     Q_OBJECT
   public:
-    explicit TRegSearchRun(QObject* parent = nullptr);
+    // `loader` reads the registries (shared with the pages' other readers); nothing given: one of its own.
+    explicit TRegSearchRun(std::shared_ptr<TRegSourceLoader> loader = nullptr, QObject* parent = nullptr);
     // Cancels a walk in progress and waits for it.
     ~TRegSearchRun() override;
 
     bool Busy() const { return m_job.Busy(); }
     // The result tab the run fills.
     int Hive() const { return m_hive; }
-    // Starts a search of `hives` of the prefix's registry, for the result tab `tab`; false when one
+    // Starts a search of `hives` of the source's registry, for the result tab `tab`; false when one
     // runs already.
-    bool Start(const std::string& prefix, int tab, std::vector<THive> hives,
-               const TRegSearchRequest& request);
+    bool Start(const TRegSource& source, int tab, std::vector<THive> hives, const TRegSearchRequest& request);
     // The registry the last run read (its files are kept open, for a .reg export of its hits); null
-    // before a first run, and while a run goes on.
+    // before a first run, while a run goes on, and when the source could not be read.
     std::shared_ptr<const TRegistry> LastRegistry() const { return Busy() ? nullptr : m_registry; }
+    // Why the last run's source could not be read (no Windows installation, no hive file); empty when
+    // it was, and while a run goes on.
+    std::string LoadError() const { return Busy() ? std::string() : m_loadError; }
     // Cancel: the walk stops at the next key it examines; the hits so far stay.
     void Cancel() { m_job.Cancel(); }
     // The search box and the two boxes a running test reads.
@@ -57,7 +62,8 @@ class TRegSearchRun : public QObject {
     QString m_shownPath;
     // Used by the job's thread alone while it runs; the window only cancels and changes the live
     // options, which are safe from any thread.
-    TRegistryLoader m_loader;
+    std::shared_ptr<TRegSourceLoader> m_loader;
+    std::string m_loadError;
     TRegCancel m_cancel;
     TRegLiveOptions m_live;
     TRegWalkResult m_result;

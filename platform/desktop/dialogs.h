@@ -34,6 +34,10 @@ class Dialogs {
     virtual QString OpenFileName(const TFileDialogRequest& request) = 0;
     // A folder chooser: the request's Caption, Folder and ShowHidden count.
     virtual QString ChooseFolder(const TFileDialogRequest& request) = 0;
+    // A list to pick one line from, `current` picked when it opens: the line's index, or -1 when
+    // cancelled.
+    virtual int ChooseItem(const QString& title, const QString& label, const QStringList& items,
+                           int current) = 0;
     QString ExistingFolder(const QString& caption, const QString& folder) {
         return ChooseFolder({.Caption = caption, .Folder = folder});
     }

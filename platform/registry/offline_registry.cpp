@@ -77,6 +77,7 @@ class THiveReading {
     // Opens a hive; false (with a note) when it is missing or cannot be read.
     bool Open(const std::string& path, std::string_view shownName, THiveFile& hive) {
         std::string error;
+        if (!path.empty()) m_files.push_back(path);
         if (path.empty()) {
             m_notes.push_back("No " + std::string(shownName) + " in " + m_source + ".");
             return false;
@@ -98,10 +99,12 @@ class THiveReading {
 
     explicit THiveReading(std::string source) : m_source(std::move(source)) {}
     std::vector<std::string> TakeNotes() { return std::move(m_notes); }
+    std::vector<std::string> TakeFiles() { return std::move(m_files); }
 
   private:
     std::string m_source;
     std::vector<std::string> m_notes;
+    std::vector<std::string> m_files;
 };
 
 // Parses a text made of hives, taking it over: `text` is left empty.
@@ -289,12 +292,14 @@ TOfflineLoad LoadWindowsRegistry(const std::string& root, const std::string& use
     hives.HiveRead[static_cast<std::size_t>(THive::CurrentUser)] = currentUserRead;
     hives.HiveRead[static_cast<std::size_t>(THive::Users)] = usersRead;
     hives.Notes = std::move(notes);
+    load.Files = reading.TakeFiles();
     load.Registry = std::make_shared<const TRegistry>(std::move(hives));
     return load;
 }
 
 TOfflineLoad LoadHiveFileRegistry(const std::string& file) {
     TOfflineLoad load;
+    load.Files = {file};
     THiveFile hive;
     if (!hive.Open(file, load.Error)) {
         load.Error += '.';

@@ -51,6 +51,8 @@ struct TOfflineLoad {
     std::shared_ptr<const TRegistry> Registry;  // null on failure
     std::string Error;                          // why, in the program's words
     bool UserMissing = false;  // the profile to use was not named and could not be chosen, or was unknown
+    // The hive files opened (or tried), so a keeper of the registry can tell when one changed.
+    std::vector<std::string> Files;
 };
 
 // Reads a Windows installation's registry, with HKEY_CURRENT_USER the profile named `user` (the

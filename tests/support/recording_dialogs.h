@@ -13,11 +13,13 @@ namespace corvid::test {
 class RecordingDialogs : public Dialogs {
   public:
     struct Shown {
-        QString Kind;  // "message", "notice", "ask", "save", "open", "folder"
+        QString Kind;  // "message", "notice", "ask", "save", "open", "folder", "choose"
         QString Title;
         QString Text;
         TMessageIcon Icon = TMessageIcon::Information;
         TFileDialogRequest Dialog;
+        QStringList Items;  // a "choose": the lines offered
+        int Current = -1;   // and the one picked when it opened
     };
 
     void Message(const QString& title, const QString& text, TMessageIcon icon) override {
@@ -36,6 +38,14 @@ class RecordingDialogs : public Dialogs {
         shown.push_back({"notice", title, text, TMessageIcon::Information, {}});
     }
     QString ChooseFolder(const TFileDialogRequest& request) override { return Next("folder", request); }
+    int ChooseItem(const QString& title, const QString& label, const QStringList& items,
+                   int current) override {
+        shown.push_back({"choose", title, label, TMessageIcon::Question, {}, items, current});
+        if (choices.empty()) return -1;
+        const int c = choices.front();
+        choices.pop_front();
+        return c;
+    }
 
     // Texts of the message boxes shown, in order.
     QStringList Messages() const {
@@ -48,6 +58,7 @@ class RecordingDialogs : public Dialogs {
     std::vector<Shown> shown;
     std::deque<bool> answers;   // for Ask
     std::deque<QString> paths;  // for the file and folder dialogs; empty string = cancel
+    std::deque<int> choices;    // for ChooseItem; -1 = cancel
 
   private:
     QString Next(const QString& kind, const TFileDialogRequest& request) {

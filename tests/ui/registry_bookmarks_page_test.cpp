@@ -20,15 +20,16 @@
 #include "bookmarks/bookmark_forms.h"
 #include "bookmarks/bookmark_tree_editor.h"
 #include "bookmarks/default_store.h"
-#include "bookmarks/wine_key_lookup.h"
+#include "bookmarks/registry_key_lookup.h"
 #include "platform/desktop/owner_queue_qt.h"
-#include "registry/wine_prefix.h"
 #include "tests/registry/fake_launcher.h"
 #include "tests/registry/reg_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
+#include "tests/support/windows_fixture.h"
+#include "tests/ui/recording_key_viewer.h"
 #include "ui/common/object_names.h"
 #include "ui/registry_pages/bookmark_forms.h"
 #include "ui/registry_pages/registry_editor_opener.h"
@@ -66,12 +67,15 @@ class RegistryBookmarksPageTest : public testing::Test {
   protected:
     RegistryBookmarksPageTest() {
         test::UseSettingsFolder(tree.Dir("config"));
-        prefix = test::WritePrefix(tree);
-        SetWinePrefix(QString::fromStdString(prefix));
+        source.Path = test::WritePrefix(tree);
         dataFolder = QString::fromStdString(tree.Dir("data")) + QLatin1Char('/');
         EXPECT_TRUE(WriteDefaultStore(dataFolder, dialogs));
         launcher = std::make_shared<test::FakeLauncher>();
-        opener = std::make_unique<TRegistryEditorOpener>(dialogs, queue, launcher);
+        opener = std::make_unique<TRegistryEditorOpener>(
+            dialogs, queue,
+            TKeyOpenerParts{.Launcher = launcher, .Loader = loader, .Viewer = viewer, .Source = [this] {
+                                return source;
+                            }});
         page =
             std::make_unique<TRegistryBookmarksPage>(dialogs, forms, lookup, *opener, dataFolder, "marker");
         page->show();
@@ -100,8 +104,10 @@ class RegistryBookmarksPageTest : public testing::Test {
     test::TempTree tree;
     test::RecordingDialogs dialogs;
     RecordingForms forms;
-    std::string prefix;
-    TWineKeyLookup lookup{[this] { return prefix; }};
+    TRegSource source;  // a Wine prefix until a test chooses another
+    std::shared_ptr<TRegSourceLoader> loader = std::make_shared<TRegSourceLoader>();
+    std::shared_ptr<test::RecordingKeyViewer> viewer = std::make_shared<test::RecordingKeyViewer>();
+    TRegistryKeyLookup lookup{[this] { return source; }, loader};
     TQtOwnerQueue queue;
     QString dataFolder;
     std::shared_ptr<test::FakeLauncher> launcher;
@@ -163,6 +169,59 @@ TEST_F(RegistryBookmarksPageTest, TheKeyCheckReadsTheWinePrefix) {
     Check(QStringLiteral("Software\\Wine"));
     EXPECT_TRUE(forms.shown.isEmpty());
     EXPECT_EQ(dialogs.Messages().size(), 1);
+}
+
+// The check and the opening of a key follow the registry chosen: a Windows installation's hives, or
+// one hive file; the opening then shows our read-only view, since Wine's editor cannot open them.
+TEST_F(RegistryBookmarksPageTest, TheKeyCheckAndTheOpeningFollowAnOfflineSource) {
+    const test::WindowsFixture w;
+    source = {.Kind = TRegSourceKind::WindowsFolder, .Path = w.Root, .User = "alice"};
+    const struct {
+        const char* Typed;
+        const char* Shown;  // notice, or "not found"
+    } cases[] = {
+        {"HKLM\\SOFTWARE\\Corvid\\Machine", "exists"},
+        {"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Corvid", "exists"},  // through Select
+        {"HKEY_CURRENT_USER\\Software\\CorvidU", "exists"},                             // alice's
+        {"HKEY_CLASSES_ROOT\\.corvid", "exists"},  // alice's classes merged in
+        {"HKEY_CURRENT_CONFIG\\Software\\Fonts", "exists"},
+        {"HKEY_USERS\\S-1-5-21-1-2-3-1002\\Software\\CorvidU", "exists"},  // Bob's, under his SID
+        {"HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+         "not found"},  // the prefix's
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\No Such Key", "not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        forms.shown.clear();
+        Check(QString::fromLatin1(c.Typed));
+        EXPECT_EQ(forms.shown, QStringList{QLatin1String(c.Shown)});
+    }
+    EXPECT_EQ(loader->OfflineReads(), 1);
+
+    // A double-click on the typed key: our view, no Wine.
+    auto* typed = page->findChild<QLineEdit*>(QLatin1String(names::kTypedKey));
+    typed->setText(QStringLiteral("HKCU\\Software\\CorvidU"));
+    QTest::mouseDClick(typed, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->shown.empty(); }, 5000));
+    EXPECT_EQ(viewer->shown[0].Path, "HKEY_CURRENT_USER\\Software\\CorvidU");
+    ASSERT_EQ(viewer->shown[0].Values.size(), 1u);
+    EXPECT_EQ(viewer->shown[0].Values[0].Data, "alice");
+    std::lock_guard lock(launcher->Mutex);
+    EXPECT_TRUE(launcher->Calls.empty());
+}
+
+TEST_F(RegistryBookmarksPageTest, AHiveFileIsCheckedUnderItsName) {
+    const std::string hive = tree.Path("NTUSER.DAT");
+    test::HiveBuilder().Key("Software\\CorvidU").Write(hive);
+    source = {.Kind = TRegSourceKind::HiveFile, .Path = hive};
+    Check(QStringLiteral("HKLM\\NTUSER.DAT\\software\\corvidu"));
+    EXPECT_EQ(forms.shown, QStringList{"exists"});
+    EXPECT_EQ(Roots()[2], "HKEY_LOCAL_MACHINE\\NTUSER.DAT\\software\\corvidu");
+    // A hive file that went away has no keys: not found, not a crash.
+    ASSERT_EQ(std::remove(hive.c_str()), 0);
+    forms.shown.clear();
+    Check(QStringLiteral("HKLM\\NTUSER.DAT\\software\\corvidu"));
+    EXPECT_EQ(forms.shown, QStringList{"not found"});
 }
 
 TEST_F(RegistryBookmarksPageTest, EscapeInTheNameEditorDropsTheRename) {

@@ -37,6 +37,7 @@
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
+#include "tests/ui/recording_key_viewer.h"
 #include "ui/common/object_names.h"
 #include "ui/registry_pages/registry_editor_opener.h"
 
@@ -58,8 +59,9 @@ class SearchRegistryPageTest : public testing::Test {
     SearchRegistryPageTest() {
         test::UseSettingsFolder(tree.Dir("config"));
         launcher = std::make_shared<test::FakeLauncher>();
-        opener = std::make_unique<TRegistryEditorOpener>(dialogs, queue, launcher);
-        page = std::make_unique<TSearchRegistryPage>(dialogs, *opener);
+        opener = std::make_unique<TRegistryEditorOpener>(
+            dialogs, queue, TKeyOpenerParts{.Launcher = launcher, .Loader = loader, .Viewer = viewer});
+        page = std::make_unique<TSearchRegistryPage>(dialogs, *opener, loader);
         page->SetPrefix(QString::fromStdString(test::WritePrefix(tree)));
         page->show();
     }
@@ -98,6 +100,8 @@ class SearchRegistryPageTest : public testing::Test {
     test::RecordingDialogs dialogs;
     TQtOwnerQueue queue;
     std::shared_ptr<test::FakeLauncher> launcher;
+    std::shared_ptr<TRegSourceLoader> loader = std::make_shared<TRegSourceLoader>();
+    std::shared_ptr<test::RecordingKeyViewer> viewer = std::make_shared<test::RecordingKeyViewer>();
     std::unique_ptr<TRegistryEditorOpener> opener;
     std::unique_ptr<TSearchRegistryPage> page;
 };
@@ -287,7 +291,7 @@ TEST_F(SearchRegistryPageTest, SavingAsARegFileExportsTheKeysFound) {
 // While Wine runs in the prefix the files may be up to 30 seconds old and lack the volatile keys: the
 // status line says so, as the command line does.
 TEST_F(SearchRegistryPageTest, AWineServerOfThePrefixIsSaidOnTheStatusLine) {
-    const std::string prefix = page->Prefix().toStdString();
+    const std::string prefix = page->Source().Path;
     struct stat st {};
     ASSERT_EQ(::stat(prefix.c_str(), &st), 0);
     char server[64];
@@ -447,7 +451,7 @@ TEST_F(SearchRegistryPageTest, AMissingPrefixOrRegFileIsAnErrorBoxNamingTheFolde
 
 // "Change..." browses dot-folders too, and takes only a folder holding system.reg and user.reg.
 TEST_F(SearchRegistryPageTest, ChangeRefusesAFolderThatIsNotAWinePrefix) {
-    const QString before = page->Prefix();
+    const TRegSource before = page->Source();
     const std::string empty = tree.Dir("home/.hidden-but-empty");
     tree.File("half/system.reg", test::MachineReg());
     tree.File("home/.wine/system.reg", test::MachineReg());
@@ -477,10 +481,10 @@ TEST_F(SearchRegistryPageTest, ChangeRefusesAFolderThatIsNotAWinePrefix) {
             EXPECT_TRUE(dialogs.shown[1].Text.contains(QString::fromStdString(c.Folder)));
             EXPECT_TRUE(dialogs.shown[1].Text.contains(QLatin1String(c.Missing)))
                 << dialogs.shown[1].Text.toStdString();
-            EXPECT_EQ(page->Prefix(), before);
+            EXPECT_EQ(page->Source(), before);
         } else {
             EXPECT_EQ(dialogs.shown.size(), 1u);
-            EXPECT_EQ(page->Prefix(), QString::fromStdString(wine));
+            EXPECT_EQ(page->Source().Path, wine);
         }
     }
 }

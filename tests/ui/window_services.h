@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "bookmarks/bookmark_forms.h"
-#include "bookmarks/wine_key_lookup.h"
+#include "bookmarks/registry_key_lookup.h"
 #include "platform/data_folder.h"
 #include "platform/desktop/owner_queue_qt.h"
-#include "registry/wine_prefix.h"
+#include "registry/registry_choice.h"
 #include "shell/search_history.h"
 #include "shell/user_data_setup.h"
 #include "tests/registry/fake_launcher.h"
@@ -45,7 +45,8 @@ class WindowServices {
                                                            .KeyLookup = keyLookup,
                                                            .BookmarkForms = forms,
                                                            .DataFolder = dataFolder,
-                                                           .Notices = notices});
+                                                           .Notices = notices,
+                                                           .Registries = registries});
     }
 
     RecordingDialogs dialogs;
@@ -53,8 +54,9 @@ class WindowServices {
     TQtOwnerQueue queue;
     TSearchHistory history;
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
-    TRegistryEditorOpener opener{dialogs, queue, launcher};
-    TWineKeyLookup keyLookup{[] { return WinePrefix().toStdString(); }};
+    std::shared_ptr<TRegSourceLoader> registries = std::make_shared<TRegSourceLoader>();
+    TRegistryEditorOpener opener{dialogs, queue, {.Launcher = launcher, .Loader = registries}};
+    TRegistryKeyLookup keyLookup{ChosenRegistrySource, registries};
     NoForms forms;
 };
 

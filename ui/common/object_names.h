@@ -187,8 +187,11 @@ inline constexpr const char* kPeriodFromDate = "dtPocetnidatum";
 inline constexpr const char* kPeriodFromTime = "dtPocetnovreme";
 inline constexpr const char* kPeriodToDate = "dtkrajnidatum";
 inline constexpr const char* kPeriodToTime = "dtKrajnjevreme";
-inline constexpr const char* kWinePrefix = "WinePrefix";
+// The "Registry:" line: the source searched and the three ways to choose one.
+inline constexpr const char* kRegistrySource = "RegistrySource";
 inline constexpr const char* kChooseWinePrefix = "ChooseWinePrefix";
+inline constexpr const char* kChooseWindowsFolder = "ChooseWindowsFolder";
+inline constexpr const char* kChooseHiveFile = "ChooseHiveFile";
 inline constexpr const char* kHiveTabs = "suiPageControl2";
 // By hive: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG,
 // then the tab of all five.
@@ -199,6 +202,11 @@ inline constexpr const char* kSaveAllHives = "Label19";
 inline constexpr const char* kRegistryBusy = "RegistryBusy";
 inline constexpr const char* kRegistryRowMenu = "RegistryRowMenu";
 inline constexpr const char* kAddToBookmarks = "AddToBookmarks";
+// The read-only view of a key of a Windows installation or hive file.
+inline constexpr const char* kKeyView = "KeyView";
+inline constexpr const char* kKeyViewPath = "KeyViewPath";
+inline constexpr const char* kKeyViewTime = "KeyViewTime";
+inline constexpr const char* kKeyViewValues = "KeyViewValues";
 
 // The Registry Bookmarks page; its menu's items name the commands they give.
 inline constexpr const char* kBookmarksPanel = "suiPanel22";

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace corvid {
@@ -67,6 +68,13 @@ QString TQtDialogs::ChooseFolder(const TFileDialogRequest& request) {
     if (request.ShowHidden) dialog.setFilter(dialog.filter() | QDir::Hidden);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
+}
+
+int TQtDialogs::ChooseItem(const QString& title, const QString& label, const QStringList& items,
+                           int current) {
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(m_parent, title, label, items, current, false, &ok);
+    return ok ? static_cast<int>(items.indexOf(chosen)) : -1;
 }
 
 }  // namespace corvid

@@ -19,6 +19,8 @@ class TQtDialogs : public Dialogs {
     QString OpenFileName(const TFileDialogRequest& request) override;
     void Notice(const QString& title, const QString& text) override;
     QString ChooseFolder(const TFileDialogRequest& request) override;
+    int ChooseItem(const QString& title, const QString& label, const QStringList& items,
+                   int current) override;
 
   private:
     QPointer<QWidget> m_parent;

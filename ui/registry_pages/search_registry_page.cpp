@@ -1,5 +1,6 @@
 #include "ui/registry_pages/search_registry_page.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -23,14 +24,16 @@
 #include <algorithm>
 
 #include "platform/desktop/dialogs.h"
+#include "platform/registry/offline_registry.h"
 #include "platform/registry/registry.h"
-#include "registry/prefix_check.h"
 #include "registry/reg_export.h"
+#include "registry/registry_choice.h"
 #include "registry/registry_editor.h"
 #include "registry/results_model.h"
 #include "registry/save_file.h"
 #include "registry/search_run.h"
-#include "registry/wine_prefix.h"
+#include "registry/source_check.h"
+#include "ui/common/elided_label.h"
 #include "ui/common/link_label.h"
 #include "ui/common/object_names.h"
 #include "ui/registry_pages/registry_editor_opener.h"
@@ -74,12 +77,22 @@ TMonthNames LocaleMonthNames() {
     return names;
 }
 
+// The folder or file a chooser opens at: the one of that kind chosen last, else the dialog's choice.
+QString LastPath(const TRegSource& current, TRegSourceKind kind) {
+    return current.Kind == kind ? QString::fromStdString(current.Path) : QString();
+}
+
 }  // namespace
 
-TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TRegistryEditorOpener& opener, QWidget* parent)
-    : TWindowPage(parent), m_dialogs(dialogs), m_opener(opener) {
+TSearchRegistryPage::TSearchRegistryPage(Dialogs& dialogs, TRegistryEditorOpener& opener,
+                                         std::shared_ptr<TRegSourceLoader> loader, QWidget* parent)
+    : TWindowPage(parent),
+      m_dialogs(dialogs),
+      m_opener(opener),
+      m_loader(loader ? std::move(loader) : std::make_shared<TRegSourceLoader>()),
+      m_source(ChosenRegistrySource()) {
     setObjectName(QLatin1String(names::kSearchRegistryPage));
-    m_run = std::make_unique<TRegSearchRun>();
+    m_run = std::make_unique<TRegSearchRun>(m_loader);
     const TMonthNames months = LocaleMonthNames();
     for (std::size_t i = 0; i < m_models.size(); ++i) {
         m_models[i] = std::make_unique<TRegResultsModel>();
@@ -198,18 +211,30 @@ QWidget* TSearchRegistryPage::BuildSearchBox() {
     period->addStretch();
     grid->addWidget(m_periodGroup, 4, 0, 1, 2);
 
-    auto* prefixRow = new QHBoxLayout;
-    prefixRow->addWidget(new QLabel(QStringLiteral("Wine prefix:")));
-    m_prefixLabel = new QLabel;
-    m_prefixLabel->setObjectName(QLatin1String(names::kWinePrefix));
-    m_prefixLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    prefixRow->addWidget(m_prefixLabel, 1);
-    auto* choose = new QPushButton(QStringLiteral("Change..."));
-    choose->setObjectName(QLatin1String(names::kChooseWinePrefix));
-    connect(choose, &QPushButton::clicked, this, &TSearchRegistryPage::ChoosePrefix);
-    prefixRow->addWidget(choose);
-    grid->addLayout(prefixRow, 5, 0, 1, 2);
-    m_prefixLabel->setText(Prefix());
+    auto* sourceRow = new QHBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("Registry:"));
+    sourceRow->addWidget(caption);
+    m_sourceLabel = new TElidedLabel;
+    m_sourceLabel->setObjectName(QLatin1String(names::kRegistrySource));
+    m_sourceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sourceRow->addWidget(m_sourceLabel, 1);
+    const struct {
+        const char* Caption;
+        const char* Name;
+        void (TSearchRegistryPage::*Choose)();
+    } choosers[] = {
+        {"Wine prefix...", names::kChooseWinePrefix, &TSearchRegistryPage::ChoosePrefix},
+        {"Windows folder...", names::kChooseWindowsFolder, &TSearchRegistryPage::ChooseWindowsFolder},
+        {"Hive file...", names::kChooseHiveFile, &TSearchRegistryPage::ChooseHiveFile},
+    };
+    for (const auto& c : choosers) {
+        auto* button = new QPushButton(QLatin1String(c.Caption));
+        button->setObjectName(QLatin1String(c.Name));
+        connect(button, &QPushButton::clicked, this, c.Choose);
+        sourceRow->addWidget(button);
+    }
+    grid->addLayout(sourceRow, 5, 0, 1, 2);
+    m_sourceLabel->SetFullText(QString::fromStdString(RegSourceText(m_source)));
     return box;
 }
 
@@ -294,26 +319,71 @@ QWidget* TSearchRegistryPage::BuildResults(const TMonthNames& months) {
     return results;
 }
 
-QString TSearchRegistryPage::Prefix() const {
-    return WinePrefix();
+void TSearchRegistryPage::SetSource(const TRegSource& source) {
+    SetChosenRegistrySource(source);
+    m_source = ChosenRegistrySource();
+    m_sourceLabel->SetFullText(QString::fromStdString(RegSourceText(m_source)));
 }
 
-void TSearchRegistryPage::SetPrefix(const QString& prefix) {
-    SetWinePrefix(prefix);
-    m_prefixLabel->setText(Prefix());
+void TSearchRegistryPage::RefuseSource(const std::string& problem) {
+    m_dialogs.Message(QLatin1String(kFinishedTitle), QString::fromStdString(problem), TMessageIcon::Error);
 }
 
 void TSearchRegistryPage::ChoosePrefix() {
     // A prefix is a dot-folder as often as not (~/.wine), so the chooser shows them.
-    const QString folder = m_dialogs.ChooseFolder(
-        {.Caption = QStringLiteral("Wine prefix to search"), .Folder = Prefix(), .ShowHidden = true});
+    const QString folder = m_dialogs.ChooseFolder({.Caption = QStringLiteral("Wine prefix to search"),
+                                                   .Folder = LastPath(m_source, TRegSourceKind::WinePrefix),
+                                                   .ShowHidden = true});
     if (folder.isEmpty()) return;
-    if (const std::string problem = PrefixFolderProblem(folder.toStdString()); !problem.empty()) {
-        m_dialogs.Message(QLatin1String(kFinishedTitle), QString::fromStdString(problem),
-                          TMessageIcon::Error);
-        return;
-    }
+    if (const std::string problem = PrefixFolderProblem(folder.toStdString()); !problem.empty())
+        return RefuseSource(problem);
     SetPrefix(folder);
+}
+
+void TSearchRegistryPage::ChooseWindowsFolder() {
+    const QString folder = m_dialogs.ChooseFolder(
+        {.Caption = QStringLiteral("Windows installation to search (the folder that holds Windows)"),
+         .Folder = LastPath(m_source, TRegSourceKind::WindowsFolder)});
+    if (folder.isEmpty()) return;
+    const std::string root = folder.toStdString();
+    if (const std::string problem = WindowsFolderProblem(root); !problem.empty())
+        return RefuseSource(problem);
+    QApplication::setOverrideCursor(Qt::WaitCursor);  // SOFTWARE is read for the profiles
+    const std::vector<TWindowsProfile> profiles = WindowsProfiles(root, FindWindowsConfigFolder(root), true);
+    QApplication::restoreOverrideCursor();
+    TRegSource chosen{.Kind = TRegSourceKind::WindowsFolder, .Path = root};
+    if (profiles.size() == 1) chosen.User = profiles.front().Name;
+    if (profiles.size() > 1) {
+        QStringList users;
+        int current = 0;
+        for (const TWindowsProfile& p : profiles) {
+            if (m_source.Kind == TRegSourceKind::WindowsFolder && m_source.Path == root &&
+                m_source.User == p.Name)
+                current = static_cast<int>(users.size());
+            users << QString::fromStdString(p.Name);
+        }
+        const int user = m_dialogs.ChooseItem(
+            QStringLiteral("User profile"),
+            QStringLiteral("This Windows has several users. Whose registry is HKEY_CURRENT_USER?\n"
+                           "(HKEY_USERS holds every user's.)"),
+            users, current);
+        if (user < 0 || user >= static_cast<int>(profiles.size())) return;
+        chosen.User = profiles[static_cast<std::size_t>(user)].Name;
+    }
+    SetSource(chosen);
+}
+
+void TSearchRegistryPage::ChooseHiveFile() {
+    QString folder = LastPath(m_source, TRegSourceKind::HiveFile);
+    folder = folder.left(folder.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString file = m_dialogs.OpenFileName({.Caption = QStringLiteral("Hive file to search"),
+                                                 .Filter = QStringLiteral("All files (*)"),
+                                                 .Folder = folder,
+                                                 .ShowHidden = true});
+    if (file.isEmpty()) return;
+    if (const std::string problem = HiveFileProblem(file.toStdString()); !problem.empty())
+        return RefuseSource(problem);
+    SetSource({.Kind = TRegSourceKind::HiveFile, .Path = file.toStdString()});
 }
 
 bool TSearchRegistryPage::eventFilter(QObject* watched, QEvent* event) {
@@ -441,7 +511,7 @@ void TSearchRegistryPage::SearchClicked() {
     emit searchRunning(true);
     m_searched = hive == kAllHivesTab ? AllHives() : std::vector<THive>{static_cast<THive>(hive)};
     m_started = m_now();
-    m_run->Start(Prefix().toStdString(), hive, m_searched, request);
+    m_run->Start(m_source, hive, m_searched, request);
 }
 
 void TSearchRegistryPage::OnHits(int hive, const TRegHits& batch) {
@@ -460,6 +530,13 @@ void TSearchRegistryPage::OnFinished(int hive, bool, const QString& error, const
     QString status = QStringLiteral("%1 %2 found").arg(keys).arg(keys == 1 ? "key" : "keys");
     if (!m_lastNotes.isEmpty()) status += QStringLiteral(" - ") + m_lastNotes;
     if (!error.isEmpty()) status = QStringLiteral("The search ended early: %1 - %2").arg(error, status);
+    // A source that could not be read at all (the installation or the hive file is gone) says so.
+    if (const std::string unreadable = m_run->LoadError(); !unreadable.empty()) {
+        emit statusText(QString::fromStdString(unreadable));
+        m_dialogs.Message(QLatin1String(kFinishedTitle), QString::fromStdString(unreadable),
+                          TMessageIcon::Error);
+        return;
+    }
     emit statusText(status);
     // Files the hives are read from that were missing or unreadable leave the answer incomplete:
     // that is worth a box, naming the folder and the files.
@@ -498,8 +575,12 @@ void TSearchRegistryPage::SaveResults(std::initializer_list<const TRegResultsMod
                         std::make_move_iterator(more.end()));
         }
         std::shared_ptr<const TRegistry> registry = m_run->LastRegistry();
-        if (!registry) registry = TRegistryLoader().Load(Prefix().toStdString());
-        saved = WriteRegExport(path.toStdString(), *registry, keys, error);
+        if (!registry) {
+            const TRegSourceLoad load = m_loader->Load(m_source);
+            registry = load.Registry;
+            error = load.Error;
+        }
+        saved = registry && WriteRegExport(path.toStdString(), *registry, keys, error);
     } else {
         saved = WriteSaveFile(path.toStdString(), SaveLinesOfViews(views), error);
     }

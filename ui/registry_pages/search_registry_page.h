@@ -1,7 +1,8 @@
 #pragma once
-// The Search Registry page: the search box and its options above, the result lists below, one tab for
-// each hive and one for all five, with their Save buttons, Save All, Search and Cancel. The logic lives in
-// registry/; this class binds it to the controls, which keep their form names as object names.
+// The Search Registry page: the search box and its options above, the registry searched (a Wine
+// prefix, a Windows folder or a hive file) and the buttons that choose it, the result lists below, one
+// tab for each hive and one for all five, with their Save buttons, Save All, Search and Cancel. The logic
+// lives in registry/; this class binds it to the controls, which keep their form names as object names.
 
 #include <array>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_source.h"
 #include "registry/hit_sort.h"
 #include "registry/key_time.h"
 #include "registry/page_state.h"
@@ -36,13 +38,16 @@ namespace corvid {
 class Dialogs;
 class TRegistryEditorOpener;
 class TRegResultsModel;
+class TElidedLabel;
 class TRegSearchRun;
 
 class TSearchRegistryPage : public TWindowPage {
     Q_OBJECT
   public:
-    // `opener` opens a result's key in the Registry Editor.
-    TSearchRegistryPage(Dialogs& dialogs, TRegistryEditorOpener& opener, QWidget* parent = nullptr);
+    // `opener` opens a result's key in the Registry Editor; `loader` reads the registries searched (null:
+    // the page reads its own).
+    TSearchRegistryPage(Dialogs& dialogs, TRegistryEditorOpener& opener,
+                        std::shared_ptr<TRegSourceLoader> loader = nullptr, QWidget* parent = nullptr);
     ~TSearchRegistryPage() override;
 
     TRegSearchRun& Run() { return *m_run; }
@@ -52,9 +57,12 @@ class TSearchRegistryPage : public TWindowPage {
     QPushButton* SearchButton() const override { return m_search; }
     void SetSearchEnabled(bool enabled) override;
     void StopSearch() override;
-    // The Wine prefix searched: the one chosen on the page, else $WINEPREFIX, else ~/.wine.
-    QString Prefix() const;
-    void SetPrefix(const QString& prefix);
+    // The registry searched: the one chosen on the page (kept in the settings), else the Wine prefix
+    // $WINEPREFIX, else ~/.wine.
+    const TRegSource& Source() const { return m_source; }
+    void SetSource(const TRegSource& source);
+    // Searches the Wine prefix (empty: the default one).
+    void SetPrefix(const QString& prefix) { SetSource({.Path = prefix.toStdString()}); }
     // The key path the add-bookmark dialog stores: the selected row's Key Name.
     QString BookmarkKey() const { return m_bookmarkKey; }
     // What the page times its searches by (tests set a clock of their own).
@@ -95,10 +103,16 @@ class TSearchRegistryPage : public TWindowPage {
     // registry file.
     void SaveResults(std::initializer_list<const TRegResultsModel*> views);
     void ChoosePrefix();
+    void ChooseWindowsFolder();
+    void ChooseHiveFile();
+    // The error box of a source refused.
+    void RefuseSource(const std::string& problem);
     int ActiveHive() const;
 
     Dialogs& m_dialogs;
     TRegistryEditorOpener& m_opener;
+    std::shared_ptr<TRegSourceLoader> m_loader;
+    TRegSource m_source;
     std::unique_ptr<TRegSearchRun> m_run;
     std::array<std::unique_ptr<TRegResultsModel>, kResultTabCount> m_models;
     std::array<QTreeView*, kResultTabCount> m_views{};
@@ -124,7 +138,7 @@ class TSearchRegistryPage : public TWindowPage {
     QTimeEdit* m_fromTime = nullptr;
     QDateEdit* m_toDate = nullptr;
     QTimeEdit* m_toTime = nullptr;
-    QLabel* m_prefixLabel = nullptr;
+    TElidedLabel* m_sourceLabel = nullptr;
     QPushButton* m_search = nullptr;
     QPushButton* m_cancel = nullptr;
     QLabel* m_saveAll = nullptr;

@@ -48,7 +48,7 @@ TMainForm::TMainForm(const TWindowServices& services, QWidget* parent)
 
     m_findPage = new TFindFilesPage(services.UserDialogs, services.Files, services.History, services.Index);
     m_dupPage = new TFindDuplicatesPage(services.UserDialogs, services.Files, services.History);
-    m_regPage = new TSearchRegistryPage(services.UserDialogs, services.Opener);
+    m_regPage = new TSearchRegistryPage(services.UserDialogs, services.Opener, services.Registries);
     m_bookmarksPage =
         new TRegistryBookmarksPage(services.UserDialogs, services.BookmarkForms, services.KeyLookup,
                                    services.Opener, m_dataFolder, EmbeddedHelpPage(7));

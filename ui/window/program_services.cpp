@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "index/index_file.h"
-#include "registry/wine_prefix.h"
+#include "registry/registry_choice.h"
 #include "shell/user_data_setup.h"
 
 namespace corvid {
@@ -12,8 +12,9 @@ TProgramServices::TProgramServices(Dialogs& dialogs, TFileOperations& files, con
     : m_dialogs(dialogs),
       m_files(files),
       m_dataFolder(dataFolder),
-      m_opener(dialogs, m_queue),
-      m_keyLookup([] { return WinePrefix().toStdString(); }) {
+      m_registries(std::make_shared<TRegSourceLoader>()),
+      m_opener(dialogs, m_queue, {.Loader = m_registries}),
+      m_keyLookup(ChosenRegistrySource, m_registries) {
     PrepareUserData(m_dataFolder, m_dialogs, m_history);
 }
 
@@ -26,7 +27,8 @@ TWindowServices TProgramServices::Window(TNotificationArea* notices) {
             .BookmarkForms = m_bookmarkForms,
             .DataFolder = m_dataFolder,
             .Notices = notices,
-            .Index = &m_index};
+            .Index = &m_index,
+            .Registries = m_registries};
 }
 
 void TProgramServices::StartIndex() {

@@ -1,12 +1,13 @@
 #pragma once
 // The window's services that are the program's own wherever a window is built (the program, its
 // screenshot tool, the window's benchmark): the search history, the owner queue, the Registry
-// Editor opener, the key lookup and the bookmark dialogs. The maker gives the dialogs, the file
-// operations and the data folder, and keeps this object alive longer than the window.
+// Editor opener, the key lookup, the registry they and the search read, and the bookmark dialogs. The maker
+// gives the dialogs, the file operations and the data folder, and keeps this object alive longer than the
+// window.
 
 #include <QString>
 
-#include "bookmarks/wine_key_lookup.h"
+#include "bookmarks/registry_key_lookup.h"
 #include "index/live_index.h"
 #include "platform/desktop/owner_queue_qt.h"
 #include "shell/search_history.h"
@@ -34,8 +35,9 @@ class TProgramServices {
     QString m_dataFolder;
     TSearchHistory m_history;
     TQtOwnerQueue m_queue;
+    std::shared_ptr<TRegSourceLoader> m_registries;
     TRegistryEditorOpener m_opener;
-    TWineKeyLookup m_keyLookup;
+    TRegistryKeyLookup m_keyLookup;
     TQtBookmarkForms m_bookmarkForms;
     TLiveIndex m_index;
 };

@@ -3,6 +3,7 @@
 // own; they are made before the window and outlive it, and the window and its pages own none of them.
 
 #include <QString>
+#include <memory>
 
 namespace corvid {
 
@@ -13,6 +14,7 @@ class TKeyLookup;
 class TLiveIndex;
 class TNotificationArea;
 class TRegistryEditorOpener;
+class TRegSourceLoader;
 class TSearchHistory;
 
 struct TWindowServices {
@@ -29,6 +31,9 @@ struct TWindowServices {
     TNotificationArea* Notices = nullptr;
     // The kept index of names the Find Files page answers typing from; nullptr when none is kept.
     TLiveIndex* Index = nullptr;
+    // Reads the registry the registry pages search, shared with the key lookup and the opener so a large
+    // hive is held once; null: the Search Registry page reads its own.
+    std::shared_ptr<TRegSourceLoader> Registries;
 };
 
 }  // namespace corvid

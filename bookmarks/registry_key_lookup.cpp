@@ -1,4 +1,4 @@
-#include "bookmarks/wine_key_lookup.h"
+#include "bookmarks/registry_key_lookup.h"
 
 namespace corvid {
 namespace {
@@ -9,13 +9,16 @@ std::string KeyPath(const QString& root, const QString& subkey) {
 
 }  // namespace
 
-TWineKeyLookup::TWineKeyLookup(std::function<std::string()> prefix) : m_prefix(std::move(prefix)) {}
+TRegistryKeyLookup::TRegistryKeyLookup(std::function<TRegSource()> source,
+                                       std::shared_ptr<TRegSourceLoader> loader)
+    : m_source(std::move(source)), m_loader(std::move(loader)) {}
 
-std::shared_ptr<const TRegistry> TWineKeyLookup::Registry() {
-    return m_loader.Load(m_prefix());
+std::shared_ptr<const TRegistry> TRegistryKeyLookup::Registry() {
+    std::shared_ptr<const TRegistry> registry = m_loader->Load(m_source()).Registry;
+    return registry ? registry : std::make_shared<const TRegistry>();
 }
 
-bool TWineKeyLookup::OpenForReading(const QString& root, const QString& subkey) {
+bool TRegistryKeyLookup::OpenForReading(const QString& root, const QString& subkey) {
     const std::shared_ptr<const TRegistry> registry = Registry();
     if (subkey.isEmpty()) {
         // A root exists when its hive has anything at all (HKEY_USERS has no key of its own).
@@ -25,7 +28,7 @@ bool TWineKeyLookup::OpenForReading(const QString& root, const QString& subkey) 
     return static_cast<bool>(registry->OpenKey(KeyPath(root, subkey)));
 }
 
-QStringList TWineKeyLookup::SubkeyNames(const QString& root, const QString& parent) {
+QStringList TRegistryKeyLookup::SubkeyNames(const QString& root, const QString& parent) {
     const std::shared_ptr<const TRegistry> registry = Registry();
     QStringList names;
     if (parent.isEmpty()) {

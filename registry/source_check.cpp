@@ -1,9 +1,12 @@
-#include "registry/prefix_check.h"
+#include "registry/source_check.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "platform/registry/hive_file.h"
+#include "platform/registry/offline_registry.h"
 
 namespace corvid {
 namespace {
@@ -30,7 +33,28 @@ std::string PrefixFolderProblem(const std::string& folder) {
     return text + ". Choose the folder that holds system.reg and user.reg (~/.wine by default).";
 }
 
+std::string WindowsFolderProblem(const std::string& folder) {
+    if (!FindWindowsConfigFolder(folder).empty()) return {};
+    return "\"" + folder +
+           "\" holds no Windows installation: it has no Windows/System32/config folder. Choose the folder "
+           "that holds the Windows folder (the top of the Windows partition, backup or disk image).";
+}
+
+std::string HiveFileProblem(const std::string& file) {
+    THiveFile hive;
+    std::string error;
+    if (hive.Open(file, error)) return {};
+    return error + ". Choose a hive file such as SOFTWARE, SYSTEM, NTUSER.DAT or UsrClass.dat.";
+}
+
 std::string UnsearchedHivesText(const TRegistry& registry, std::span<const THive> hives) {
+    if (registry.Offline()) {
+        // The hives' notes name each hive file that was missing or could not be read whole.
+        if (std::all_of(hives.begin(), hives.end(), [&](THive h) { return registry.HiveRead(h); })) return {};
+        std::string text = "The registry of " + registry.Prefix() + " could not be searched in full:";
+        for (const std::string& note : registry.Notes()) text += "\n" + note;
+        return text;
+    }
     const std::string head =
         "The registry of the Wine prefix " + registry.Prefix() + " could not be searched";
     if (!registry.PrefixFound()) return head + ": the folder does not exist or cannot be read.";

@@ -1,9 +1,12 @@
 #include "index/index_file_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <span>
+#include <thread>
 
 #include "index/index_file_parts.h"
 #include "index/index_query.h"
@@ -64,24 +67,25 @@ class TFileSearcher {
             if (top == kNoFolder || m_folders[top].Unlisted) m_result.Uncovered.push_back(target.Folder);
         }
         if (!m_result.Uncovered.empty()) return true;
-        m_visited.assign(m_folders.size(), false);
-        for (const TTargetPath& target : m_criteria.Files.GetTargetPaths())
-            if (!SearchTarget(target)) return false;
-        return true;
+        std::vector<bool> visited(m_folders.size(), false);
+        for (const TTargetPath& target : m_criteria.Files.GetTargetPaths()) CollectFolders(target, visited);
+        return SearchChunks();
     }
 
     // The hits, in order.
     void Report(const TFileHit& hit) {
         std::string path;
         std::uint32_t pathOf = kNoFolder;
-        for (const THit& h : m_hits) {
-            if (h.Folder != pathOf) {
-                path = FolderPath(h.Folder);
-                pathOf = h.Folder;
+        for (const TChunk& chunk : m_chunks) {
+            for (const THit& h : chunk.Hits) {
+                if (h.Folder != pathOf) {
+                    path = FolderPath(h.Folder);
+                    pathOf = h.Folder;
+                }
+                hit(path, std::string_view(chunk.HitNames).substr(h.NameAt, h.NameLength));
+                ++m_result.Hits;
             }
-            hit(path, std::string_view(m_hitNames).substr(h.NameAt, h.NameLength));
         }
-        m_result.Hits = m_hits.size();
     }
 
   private:
@@ -89,6 +93,22 @@ class TFileSearcher {
         std::uint32_t Folder;
         std::uint32_t NameAt;
         std::uint32_t NameLength;
+    };
+    struct TEntry {
+        std::uint32_t NameAt;
+        std::uint32_t NameLength;
+        std::uint16_t Attr;
+    };
+    struct TVisit {
+        std::uint32_t Folder;
+        std::uint32_t Masks;  // the target's, in m_masks
+    };
+    // A run of visits and the hits found there.
+    struct TChunk {
+        std::size_t Begin;
+        std::size_t End;
+        std::vector<THit> Hits;
+        std::string HitNames;
     };
 
     bool Damaged(const char* what) {
@@ -251,9 +271,10 @@ class TFileSearcher {
     }
 
     // The folders of one target in walk order, as CollectFolders over a loaded index picks them.
-    bool SearchTarget(const TTargetPath& target) {
-        m_masks.clear();
-        for (const std::string& mask : target.Masks) m_masks.emplace_back(mask);
+    void CollectFolders(const TTargetPath& target, std::vector<bool>& visited) {
+        const auto masks = static_cast<std::uint32_t>(m_masks.size());
+        m_masks.emplace_back();
+        for (const std::string& mask : target.Masks) m_masks.back().emplace_back(mask);
         const std::uint32_t excluded = ExcludedFolderBits(m_criteria);
         const std::uint32_t top = FindFolder(target.Folder);
         const int topDepth = m_folders[top].Depth;
@@ -264,37 +285,91 @@ class TFileSearcher {
             const bool entered =
                 f == top || (target.Subfolders && (target.MaxLevel == 0 || level <= target.MaxLevel) &&
                              (excluded == 0 || !(folder.Attr & excluded)));
-            if (!entered || m_visited[f]) {
+            if (!entered || visited[f]) {
                 f += folder.Subtree;
                 continue;
             }
-            m_visited[f] = true;
+            visited[f] = true;
             ++m_result.FoldersSearched;
-            if (level >= target.MinLevel && !SearchFolder(f)) return false;
+            if (level >= target.MinLevel) m_visits.push_back({f, masks});
             ++f;
         }
-        return true;
+    }
+
+    // What one thread keeps while it searches folders.
+    struct TWorker {
+        TDecompressor Decompressor;
+        std::string Unpacked;  // the block at hand
+        std::size_t Open = ~std::size_t{0};
+        std::vector<std::string_view> BlockNames;
+        std::vector<TEntry> Entries;  // of the folder at hand
+        std::string Names;
+        std::string Path;
+    };
+
+    // The folders to visit cut into runs of about the same number of entries, searched on every core:
+    // most of the time goes into unpacking blocks and matching their names.
+    bool SearchChunks() {
+        constexpr std::size_t kEntriesPerChunk = 16384;
+        std::size_t begin = 0;
+        std::size_t entries = 0;
+        for (std::size_t k = 0; k < m_visits.size(); ++k) {
+            entries += Files(m_visits[k].Folder) + 1;
+            if (entries >= kEntriesPerChunk || k + 1 == m_visits.size()) {
+                m_chunks.push_back({begin, k + 1, {}, {}});
+                begin = k + 1;
+                entries = 0;
+            }
+        }
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> damaged{false};
+        std::vector<std::exception_ptr> failures(
+            std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), m_chunks.size()));
+        const auto work = [&](std::size_t t) {
+            try {
+                TWorker worker;
+                for (std::size_t c;
+                     !damaged && (c = next.fetch_add(1, std::memory_order_relaxed)) < m_chunks.size();) {
+                    TChunk& chunk = m_chunks[c];
+                    for (std::size_t k = chunk.Begin; k < chunk.End; ++k)
+                        if (!SearchFolder(worker, m_visits[k], chunk)) damaged = true;
+                }
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> pool;
+            for (std::size_t t = 1; t < failures.size(); ++t) pool.emplace_back(work, t);
+            if (!failures.empty()) work(0);
+        }
+        for (const std::exception_ptr& failure : failures)
+            if (failure) std::rethrow_exception(failure);
+        return damaged ? Damaged("a block of names") : true;
+    }
+
+    std::uint32_t Files(std::uint32_t f) const {
+        const std::uint32_t end =
+            f + 1 < m_folders.size() ? m_folders[f + 1].FileRank : m_blockFileRank.back();
+        return end - m_folders[f].FileRank;
     }
 
     // The names of a block, unpacked and cut, when it is not the one at hand already.
-    bool OpenBlock(std::size_t b) {
-        if (m_open == b) return true;
-        m_open = m_blocks.size();
+    bool OpenBlock(TWorker& worker, std::size_t b) const {
+        if (worker.Open == b) return true;
+        worker.Open = m_blocks.size();
         // One buffer for every block: a search may read thousands.
-        if (!UnpackBlock(m_decompressor.Unpacker, m_parts, m_blocks[b], m_unpacked))
-            return Damaged("a block of names");
-        m_blockNames.clear();
-        const std::string_view names = m_unpacked;
+        if (!UnpackBlock(worker.Decompressor.Unpacker, m_parts, m_blocks[b], worker.Unpacked)) return false;
+        worker.BlockNames.clear();
+        const std::string_view names = worker.Unpacked;
         for (std::size_t at = 0; at < names.size();) {
             const std::size_t end = names.find('\0', at);
-            if (end == std::string_view::npos || !ValidName(names.substr(at, end - at)))
-                return Damaged("a block of names");
-            m_blockNames.push_back(names.substr(at, end - at));
+            if (end == std::string_view::npos || !ValidName(names.substr(at, end - at))) return false;
+            worker.BlockNames.push_back(names.substr(at, end - at));
             at = end + 1;
         }
-        if (m_blockNames.size() != m_blockFileRank[b + 1] - m_blockFileRank[b])
-            return Damaged("a block of names");
-        m_open = b;
+        if (worker.BlockNames.size() != m_blockFileRank[b + 1] - m_blockFileRank[b]) return false;
+        worker.Open = b;
         return true;
     }
 
@@ -306,36 +381,36 @@ class TFileSearcher {
 
     // The name of the file of this rank, in block `b` or a later one (`b` follows it): empty where its
     // block was left packed (no mask takes it).
-    bool FileName(std::uint32_t rank, std::size_t& b, std::string_view& name) {
+    bool FileName(TWorker& worker, std::uint32_t rank, std::size_t& b, std::string_view& name) const {
         while (rank >= m_blockFileRank[b + 1]) ++b;
         name = {};
         if (!m_blocks[b].Wanted) return true;
-        if (!OpenBlock(b)) return false;
-        name = m_blockNames[rank - m_blockFileRank[b]];
+        if (!OpenBlock(worker, b)) return false;
+        name = worker.BlockNames[rank - m_blockFileRank[b]];
         return true;
     }
 
     // Whether a file of the folder lies in a block the filters let through.
     bool AnyFileWanted(std::uint32_t f) const {
         const std::uint32_t first = m_folders[f].FileRank;
-        const std::uint32_t end =
-            f + 1 < m_folders.size() ? m_folders[f + 1].FileRank : m_blockFileRank.back();
+        const std::uint32_t end = first + Files(f);
         if (first == end) return false;
         for (std::size_t b = BlockOf(first); b < m_blocks.size() && m_blockFileRank[b] < end; ++b)
             if (m_blocks[b].Wanted) return true;
         return false;
     }
 
-    bool SearchFolder(std::uint32_t f) {
+    bool SearchFolder(TWorker& worker, const TVisit& visit, TChunk& chunk) const {
+        const std::uint32_t f = visit.Folder;
         const TFolder& folder = m_folders[f];
-        m_entries.clear();
-        m_names.clear();
+        worker.Entries.clear();
+        worker.Names.clear();
         const auto add = [&](std::string_view name, std::uint16_t attr) {
             // Copied: the folder's names may come from several blocks, unpacked one after another into
             // one buffer.
-            m_entries.push_back(
-                {static_cast<std::uint32_t>(m_names.size()), static_cast<std::uint32_t>(name.size()), attr});
-            m_names.append(name);
+            worker.Entries.push_back({static_cast<std::uint32_t>(worker.Names.size()),
+                                      static_cast<std::uint32_t>(name.size()), attr});
+            worker.Names.append(name);
         };
         std::uint32_t child = f + 1;
         if (!AnyFileWanted(f)) {
@@ -357,60 +432,47 @@ class TFileSearcher {
                 if (attr & 1) {
                     name = FolderName(child);
                     child += m_folders[child].Subtree;
-                } else if (!FileName(rank++, block, name)) {
+                } else if (!FileName(worker, rank++, block, name)) {
                     return false;
                 }
                 add(name, static_cast<std::uint16_t>(attr >> 1));
             }
         }
-        std::string path;
         static const std::string kNoPath;
         const bool filtered = !m_criteria.Files.Filters().empty();
-        if (filtered) path = FolderPath(f);
+        if (filtered) worker.Path = FolderPath(f);
         // One pass per mask, as the walk makes: an entry two masks take is reported twice.
-        for (const TNameMask& mask : m_masks) {
-            for (const TEntry& entry : m_entries) {
+        for (const TNameMask& mask : m_masks[visit.Masks]) {
+            for (const TEntry& entry : worker.Entries) {
                 const std::string_view name =
-                    std::string_view(m_names).substr(entry.NameAt, entry.NameLength);
+                    std::string_view(worker.Names).substr(entry.NameAt, entry.NameLength);
                 if (name.empty() || !mask.Matches(name)) continue;
                 TFindData data;
                 data.Name = name;
                 data.Attr = entry.Attr;
                 data.HasStat = true;
-                if (!m_criteria.MatchesBeforeContent(filtered ? path : kNoPath, data)) continue;
-                m_hits.push_back({f, static_cast<std::uint32_t>(m_hitNames.size()),
-                                  static_cast<std::uint32_t>(name.size())});
-                m_hitNames.append(name);
+                if (!m_criteria.MatchesBeforeContent(filtered ? worker.Path : kNoPath, data)) continue;
+                chunk.Hits.push_back({f, static_cast<std::uint32_t>(chunk.HitNames.size()),
+                                      static_cast<std::uint32_t>(name.size())});
+                chunk.HitNames.append(name);
             }
         }
         return true;
     }
 
-    struct TEntry {
-        std::uint32_t NameAt;  // in m_names
-        std::uint32_t NameLength;
-        std::uint16_t Attr;
-    };
-
     const TFileParts& m_parts;
     const TSearchCriteria& m_criteria;
     TFileSearch& m_result;
-    TDecompressor m_decompressor;
+    TDecompressor m_decompressor;  // for the subfolders' names
     std::vector<std::string> m_roots;
     std::vector<std::uint32_t> m_rootFolders;
     std::string m_folderNames;
     std::vector<TBlock> m_blocks;
     std::vector<std::uint32_t> m_blockFileRank;  // per block its first file's rank; one more for the end
     std::vector<TFolder> m_folders;
-    std::vector<bool> m_visited;
-    std::vector<TNameMask> m_masks;
-    std::vector<TEntry> m_entries;  // of the folder at hand
-    std::string m_names;
-    std::size_t m_open = ~std::size_t{0};
-    std::string m_unpacked;
-    std::vector<std::string_view> m_blockNames;
-    std::vector<THit> m_hits;
-    std::string m_hitNames;
+    std::vector<std::vector<TNameMask>> m_masks;  // per target
+    std::vector<TVisit> m_visits;
+    std::vector<TChunk> m_chunks;
 };
 
 }  // namespace

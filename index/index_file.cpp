@@ -62,18 +62,24 @@ std::string ReadStructure(std::string_view bytes, const THeader& header, std::ve
             waiting.pop_back();
             entries[folder.Entry].Folder = f;
         }
-        std::uint64_t count = 0, flags = 0, modified = 0;
-        if (!in.Varint(count) || !in.Varint(flags) || !in.Varint(modified)) return "a folder cut short";
+        std::uint64_t count = 0, subfolders = 0, entryBytes = 0, ownAttr = 0, flags = 0, modified = 0;
+        if (!in.Varint(count) || !in.Varint(subfolders) || !in.Varint(entryBytes) || !in.Varint(ownAttr) ||
+            !in.Varint(flags) || !in.Varint(modified))
+            return "a folder cut short";
         if (flags & ~std::uint64_t{kFolderUnlisted}) return "a folder's flags";
         if ((flags & kFolderUnlisted) && count != 0) return "entries of an unlisted folder";
         if (count > header.EntryCount - entries.size()) return "a folder's block";
+        // What a search of the file reads in place of the entries must be what they say.
+        if (ownAttr != (folder.Parent == kNoFolder ? 0 : entries[folder.Entry].Attr))
+            return "a folder's record";
         listed += Unzigzag(modified);
         folder.ListedModified = static_cast<std::int64_t>(listed);
         folder.Flags = static_cast<std::uint32_t>(flags);
         folder.First = static_cast<std::uint32_t>(entries.size());
         folder.Count = static_cast<std::uint32_t>(count);
         folders.push_back(folder);
-        const std::size_t subfolders = waiting.size();
+        const std::size_t subfoldersBefore = waiting.size();
+        const std::size_t entriesAt = in.Offset();
         for (std::uint64_t k = 0; k < count; ++k) {
             std::uint64_t attr = 0;
             if (!in.Varint(attr)) return "an entry cut short";
@@ -86,8 +92,10 @@ std::string ReadStructure(std::string_view bytes, const THeader& header, std::ve
             }
             entries.push_back(entry);
         }
+        if (in.Offset() - entriesAt != entryBytes || waiting.size() - subfoldersBefore != subfolders)
+            return "a folder's record";
         // Walked in the order of the block: the first subfolder comes next.
-        std::reverse(waiting.begin() + static_cast<std::ptrdiff_t>(subfolders), waiting.end());
+        std::reverse(waiting.begin() + static_cast<std::ptrdiff_t>(subfoldersBefore), waiting.end());
     }
     if (!waiting.empty()) return "a subfolder without its folder";
     if (roots != header.RootCount) return "a root without its folder";

@@ -4,8 +4,10 @@
 // Little-endian, as every machine the program runs on. After the header, each section right after the
 // one before:
 // - the roots, each ending in a NUL;
-// - the structure: per folder in walk order its entry count, flags and listed time (a difference from
-//   the folder before), then per entry its attributes with one bit more for a subfolder of the index;
+// - the structure: per folder in walk order its entry count, how many of them are subfolders of the
+//   index, the bytes its entries take here, its own attributes (0 for a root), its flags and listed time
+//   (a difference from the folder before), then per entry its attributes with one bit more for a
+//   subfolder of the index (a search of the file passes over the entries of folders it does not need);
 // - the names of the subfolders, each ending in a NUL, in the order of the entries, deflated;
 // - the block table: the other names are cut into blocks of about kBlockNames, each deflated on its own
 //   (a search unpacks only the blocks it needs) and described by a TBlockRecord;
@@ -95,7 +97,9 @@ inline std::size_t VarintSize(std::uint64_t v) {
 class TReader {
   public:
     explicit TReader(std::string_view bytes)
-        : m_at(reinterpret_cast<const unsigned char*>(bytes.data())), m_end(m_at + bytes.size()) {}
+        : m_begin(reinterpret_cast<const unsigned char*>(bytes.data())),
+          m_at(m_begin),
+          m_end(m_begin + bytes.size()) {}
 
     bool Varint(std::uint64_t& v) {
         v = 0;
@@ -107,8 +111,10 @@ class TReader {
         return false;
     }
     bool AtEnd() const { return m_at == m_end; }
+    std::size_t Offset() const { return static_cast<std::size_t>(m_at - m_begin); }
 
   private:
+    const unsigned char* m_begin;
     const unsigned char* m_at;
     const unsigned char* m_end;
 };

@@ -24,7 +24,7 @@ using namespace index_file;
 // tens of megabytes to set up for a search that reads a few hundred names).
 struct TFolder {
     std::uint32_t Parent = kNoFolder;
-    std::uint32_t StructureAt = 0;  // its count in the structure
+    std::uint32_t StructureAt = 0;  // its record in the structure
     std::uint32_t FileRank = 0;     // the files of the folders before it
     std::uint32_t NameAt = 0;       // its name among the subfolders' names; for a root, the root's number
     std::uint32_t Subtree = 1;      // the folders of its subtree, itself included: the next folders in order
@@ -47,6 +47,7 @@ class TCursor {
         return false;
     }
     std::size_t At() const { return m_at; }
+    void Skip(std::size_t bytes) { m_at += bytes; }
 
   private:
     std::string_view m_bytes;
@@ -148,6 +149,15 @@ class TFileSearcher {
         return true;
     }
 
+    // A folder's numbers in the structure, before its entries.
+    struct TRecord {
+        std::uint64_t Count = 0, Subfolders = 0, EntryBytes = 0, Attr = 0, Flags = 0, Modified = 0;
+    };
+    static bool ReadRecord(TCursor& in, TRecord& r) {
+        return in.Varint(r.Count) && in.Varint(r.Subfolders) && in.Varint(r.EntryBytes) &&
+               in.Varint(r.Attr) && in.Varint(r.Flags) && in.Varint(r.Modified);
+    }
+
     // The folders from the structure, in their order (a walk's): each one's parent and own entry follow
     // from the folders before it, as a whole load makes them (index_file.cpp), and the subfolders' names
     // are read alongside.
@@ -159,7 +169,6 @@ class TFileSearcher {
         struct TWaiting {
             std::uint32_t Parent;
             std::uint32_t NameAt;
-            std::uint16_t Attr;
         };
         std::vector<TWaiting> waiting;
         std::uint32_t roots = 0;
@@ -174,47 +183,55 @@ class TFileSearcher {
                 folder.NameAt = roots;
                 m_rootFolders.push_back(f);
                 ++roots;
-                folder.Attr = 0x10;
             } else {
                 folder.Parent = waiting.back().Parent;
                 folder.NameAt = waiting.back().NameAt;
-                folder.Attr = waiting.back().Attr;
                 folder.Depth =
                     static_cast<std::uint16_t>(std::min(65535, m_folders[folder.Parent].Depth + 1));
                 waiting.pop_back();
             }
             folder.StructureAt = static_cast<std::uint32_t>(in.At());
             folder.FileRank = files;
-            std::uint64_t count = 0, flags = 0, modified = 0;
-            if (!in.Varint(count) || !in.Varint(flags) || !in.Varint(modified))
-                return Damaged("a folder cut short");
-            if (flags & ~std::uint64_t{kFolderUnlisted}) return Damaged("a folder's flags");
-            if ((flags & kFolderUnlisted) && count != 0) return Damaged("entries of an unlisted folder");
-            if (count > header.EntryCount - entries) return Damaged("a folder's block");
-            folder.Unlisted = (flags & kFolderUnlisted) ? 1 : 0;
+            TRecord record;
+            if (!ReadRecord(in, record)) return Damaged("a folder cut short");
+            if (record.Flags & ~std::uint64_t{kFolderUnlisted}) return Damaged("a folder's flags");
+            if ((record.Flags & kFolderUnlisted) && record.Count != 0)
+                return Damaged("entries of an unlisted folder");
+            if (record.Count > header.EntryCount - entries || record.Subfolders > record.Count ||
+                record.EntryBytes < record.Count || record.EntryBytes > structure.size() - in.At())
+                return Damaged("a folder's block");
+            if (folder.Parent == kNoFolder ? record.Attr != 0 : (record.Attr >> 16 || !(record.Attr & 0x10)))
+                return Damaged("a folder's record");
+            folder.Attr = static_cast<std::uint16_t>(record.Attr);
+            folder.Unlisted = (record.Flags & kFolderUnlisted) ? 1 : 0;
             m_folders.push_back(folder);
-            const std::size_t subfolders = waiting.size();
-            for (std::uint64_t k = 0; k < count; ++k, ++entries) {
-                while (nextBlock < m_blocks.size() && m_blocks[nextBlock].Record.FirstEntry == entries)
-                    m_blockFileRank[nextBlock++] = files;
-                std::uint64_t attr = 0;
-                if (!in.Varint(attr)) return Damaged("an entry cut short");
-                if (attr >> 17) return Damaged("an entry's attributes");
-                if (!(attr & 1)) {
-                    ++files;
-                    continue;
+            // The entries are passed over, but where a block begins among them: its first file's rank.
+            const std::uint64_t end = entries + record.Count;
+            if (nextBlock < m_blocks.size() && m_blocks[nextBlock].Record.FirstEntry < end) {
+                TCursor entry(structure, in.At());
+                std::uint32_t rank = files;
+                for (std::uint64_t e = entries; e < end; ++e) {
+                    while (nextBlock < m_blocks.size() && m_blocks[nextBlock].Record.FirstEntry == e)
+                        m_blockFileRank[nextBlock++] = rank;
+                    std::uint64_t attr = 0;
+                    if (!entry.Varint(attr)) return Damaged("an entry cut short");
+                    rank += (attr & 1) ? 0 : 1;
                 }
-                if (!(attr & 0x20)) return Damaged("a subfolder that is no folder");
-                const std::size_t end = m_folderNames.find('\0', nameAt);
-                if (end == std::string::npos) return Damaged("the names of the subfolders");
-                if (!ValidName(std::string_view(m_folderNames).substr(nameAt, end - nameAt)))
+            }
+            in.Skip(record.EntryBytes);
+            entries = end;
+            files += static_cast<std::uint32_t>(record.Count - record.Subfolders);
+            const std::size_t before = waiting.size();
+            for (std::uint64_t k = 0; k < record.Subfolders; ++k) {
+                const std::size_t stop = m_folderNames.find('\0', nameAt);
+                if (stop == std::string::npos) return Damaged("the names of the subfolders");
+                if (!ValidName(std::string_view(m_folderNames).substr(nameAt, stop - nameAt)))
                     return Damaged("a name");
-                waiting.push_back(
-                    {f, static_cast<std::uint32_t>(nameAt), static_cast<std::uint16_t>(attr >> 1)});
-                nameAt = end + 1;
+                waiting.push_back({f, static_cast<std::uint32_t>(nameAt)});
+                nameAt = stop + 1;
             }
             // Walked in the order of the block: the first subfolder comes next.
-            std::reverse(waiting.begin() + static_cast<std::ptrdiff_t>(subfolders), waiting.end());
+            std::reverse(waiting.begin() + static_cast<std::ptrdiff_t>(before), waiting.end());
         }
         if (!waiting.empty()) return Damaged("a subfolder without its folder");
         if (roots != header.RootCount) return Damaged("a root without its folder");
@@ -419,17 +436,19 @@ class TFileSearcher {
                 add(FolderName(child), m_folders[child].Attr);
         } else {
             TCursor in(m_parts.Structure(), folder.StructureAt);
-            std::uint64_t count = 0, skipped = 0;
-            (void)in.Varint(count);
-            (void)in.Varint(skipped);
-            (void)in.Varint(skipped);
+            TRecord record;
+            (void)ReadRecord(in, record);  // ReadFolders read it whole
+            const std::size_t entriesAt = in.At();
             std::uint32_t rank = folder.FileRank;
             std::size_t block = BlockOf(rank);
-            for (std::uint64_t k = 0; k < count; ++k) {
+            std::uint64_t subfolders = 0;
+            for (std::uint64_t k = 0; k < record.Count; ++k) {
                 std::uint64_t attr = 0;
-                (void)in.Varint(attr);  // ReadFolders read these bytes whole
+                if (!in.Varint(attr) || attr >> 17) return false;
                 std::string_view name;
                 if (attr & 1) {
+                    // The subfolder's own record must say what its entry says.
+                    if (++subfolders > record.Subfolders || m_folders[child].Attr != attr >> 1) return false;
                     name = FolderName(child);
                     child += m_folders[child].Subtree;
                 } else if (!FileName(worker, rank++, block, name)) {
@@ -437,6 +456,7 @@ class TFileSearcher {
                 }
                 add(name, static_cast<std::uint16_t>(attr >> 1));
             }
+            if (subfolders != record.Subfolders || in.At() - entriesAt != record.EntryBytes) return false;
         }
         static const std::string kNoPath;
         const bool filtered = !m_criteria.Files.Filters().empty();

@@ -27,15 +27,24 @@ std::string Structure(const TNameIndex& index) {
     std::string out;
     out.reserve(index.Folders().size() * 8 + index.Entries().size() * 2);
     std::int64_t previous = 0;
+    std::string entries;
     for (std::uint32_t f = 0; f < index.Folders().size(); ++f) {
         const TIndexFolder& folder = index.Folders()[f];
+        entries.clear();
+        std::uint32_t subfolders = 0;
+        for (const TIndexEntry& entry : index.Block(f)) {
+            PutVarint(entries, std::uint64_t{entry.Attr} << 1 | (entry.Folder != kNoFolder ? 1 : 0));
+            subfolders += entry.Folder != kNoFolder ? 1 : 0;
+        }
         PutVarint(out, folder.Count);
+        PutVarint(out, subfolders);
+        PutVarint(out, entries.size());
+        PutVarint(out, folder.Parent == kNoFolder ? 0 : index.Entries()[folder.Entry].Attr);
         PutVarint(out, folder.Flags & kFolderUnlisted);
         PutVarint(out, Zigzag(static_cast<std::uint64_t>(folder.ListedModified) -
                               static_cast<std::uint64_t>(previous)));
         previous = folder.ListedModified;
-        for (const TIndexEntry& entry : index.Block(f))
-            PutVarint(out, std::uint64_t{entry.Attr} << 1 | (entry.Folder != kNoFolder ? 1 : 0));
+        out.append(entries);
     }
     return out;
 }

@@ -196,6 +196,14 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
                  b[structureAt] = 0x7f;
                  Reseal(b);
              }},
+        {.Label = "a root's record with attributes, sealed",
+         .Spoil =
+             [&](std::string& b) {
+                 // The root's entry count, subfolders and entry bytes take a byte each here; then its
+                 // own attributes, which a root has none of.
+                 b[structureAt + 3] = 0x10;
+                 Reseal(b);
+             }},
         {.Label = "more subfolder names than told, sealed", .Spoil = grown(kFolderNameBytesAt, 1)},
         {.Label = "a name with a slash", .Spoil = replaced(OneFolder({"a", "b/c"}, {}))},
         {.Label = "a name of two dots", .Spoil = replaced(OneFolder({"a", ".."}, {}))},

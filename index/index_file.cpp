@@ -282,13 +282,15 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
         owner = std::move(copy);
     }
     load.Index.SetDetailsReader([owner = std::move(owner), detailView, checked = checkDetails,
-                                 crc = header.DetailsChecksum,
+                                 crc = header.DetailsChecksum, size = header.DetailsBytes,
                                  count = header.EntryCount](std::vector<TIndexDetails>& details) {
-        if (!checked && Crc32(detailView) != crc) {
+        std::string unpacked;
+        if ((!checked && Crc32(detailView) != crc) ||
+            !Unpack(TDecompressor().Unpacker, detailView, unpacked, size)) {
             details.assign(count, TIndexDetails{});
             return;
         }
-        (void)ReadDetails(detailView, count, details);
+        (void)ReadDetails(unpacked, count, details);
     });
     return load;
 }

@@ -13,7 +13,7 @@
 //   (a search unpacks only the blocks it needs) and described by a TBlockRecord;
 // - the filters: per block, FilterBytes of bits of the three-byte runs of its names (name_filter.h);
 // - the details: per entry its size and three times (differences from the entry before, or from its
-//   own other times, which lie close);
+//   own other times, which lie close), deflated;
 // - the blocks: each the names of the files among its entries, each ending in a NUL, deflated.
 // Numbers are LEB128 varints; differences zigzag-coded and taken modulo 2^64, so any time fits.
 // The header's checksum covers the roots up to the filters; the details and each block have their own,
@@ -35,6 +35,8 @@ inline constexpr std::size_t kFilterBytes = 256;
 // Fast enough that writing the index costs little beside listing the folders; the names shrink to
 // about half.
 inline constexpr int kNameCompression = 6;
+// The details pack to about nine tenths whatever the level: the fastest does.
+inline constexpr int kDetailsCompression = 1;
 
 struct THeader {
     char Magic[8];
@@ -50,11 +52,11 @@ struct THeader {
     std::uint32_t PackedFolderNameBytes;
     std::uint32_t BlockCount;
     std::uint32_t FilterBytes;  // per block
-    std::uint32_t DetailsBytes;
+    std::uint32_t PackedDetailsBytes;
     std::uint32_t PackedNameBytes;  // all blocks
     std::uint32_t Checksum;         // CRC-32 of the roots up to the filters
     std::uint32_t DetailsChecksum;
-    std::uint32_t Reserved;
+    std::uint32_t DetailsBytes;  // unpacked
     std::int64_t Updated;
 };
 static_assert(sizeof(THeader) == kHeaderSize);

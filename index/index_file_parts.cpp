@@ -28,7 +28,7 @@ TLayout LayoutOf(const THeader& h) {
     at.Table = at.FolderNames + h.PackedFolderNameBytes;
     at.Filters = at.Table + std::uint64_t{h.BlockCount} * sizeof(TBlockRecord);
     at.Details = at.Filters + std::uint64_t{h.BlockCount} * h.FilterBytes;
-    at.Blocks = at.Details + h.DetailsBytes;
+    at.Blocks = at.Details + h.PackedDetailsBytes;
     at.End = at.Blocks + h.PackedNameBytes;
     return at;
 }
@@ -52,9 +52,12 @@ TIndexLoadStatus CheckParts(std::string_view bytes, TFileParts& parts, std::stri
     parts.Bytes = bytes;
     if (parts.At.End != bytes.size()) return damaged("its layout");
     // What is made from the file stays in proportion to it: an entry takes at least one byte of the
-    // structure and four of the details, a folder three of the structure; a name at most 256 bytes.
+    // structure and four to fifty of the details, a folder three of the structure; a name at most 256
+    // bytes.
     if (header.EntryCount >= kWalkInto || header.EntryCount > header.StructureBytes ||
-        header.EntryCount > header.DetailsBytes / 4 || header.FolderCount > header.StructureBytes / 3 ||
+        header.EntryCount > header.DetailsBytes / 4 ||
+        header.DetailsBytes > std::uint64_t{header.EntryCount} * 50 ||
+        header.FolderCount > header.StructureBytes / 3 ||
         header.FolderNameBytes > std::uint64_t{header.EntryCount} * 256)
         return damaged("its counts");
     if (Crc32(parts.Section(parts.At.Roots, parts.At.Details)) != header.Checksum) return damaged("checksum");

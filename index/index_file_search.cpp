@@ -362,7 +362,7 @@ class TFileSearcher {
         }
         for (const std::exception_ptr& failure : failures)
             if (failure) std::rethrow_exception(failure);
-        return damaged ? Damaged("a block of names") : true;
+        return damaged ? Damaged("a folder's entries or their names") : true;
     }
 
     std::uint32_t Files(std::uint32_t f) const {

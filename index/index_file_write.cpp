@@ -92,7 +92,7 @@ std::string Packed(libdeflate_compressor* packer, std::string_view bytes) {
 }
 
 struct TCompressor {
-    TCompressor() : Packer(libdeflate_alloc_compressor(kNameCompression)) {
+    explicit TCompressor(int level = kNameCompression) : Packer(libdeflate_alloc_compressor(level)) {
         if (!Packer) throw std::bad_alloc();
     }
     ~TCompressor() { libdeflate_free_compressor(Packer); }
@@ -160,6 +160,7 @@ std::string IndexFileBytes(const TNameIndex& source) {
     for (const std::string& root : index.Roots()) roots.append(root).push_back('\0');
     const std::string structure = Structure(index);
     const std::string details = Details(index);
+    const std::string packedDetails = Packed(TCompressor(kDetailsCompression).Packer, details);
     std::string folderNames;
     std::vector<TBlock> blocks;
     SplitNames(index, folderNames, blocks);
@@ -180,6 +181,7 @@ std::string IndexFileBytes(const TNameIndex& source) {
     header.BlockCount = static_cast<std::uint32_t>(blocks.size());
     header.FilterBytes = kFilterBytes;
     header.DetailsBytes = static_cast<std::uint32_t>(details.size());
+    header.PackedDetailsBytes = static_cast<std::uint32_t>(packedDetails.size());
     header.Updated = index.Updated();
 
     std::string bytes(kHeaderSize, '\0');
@@ -195,8 +197,8 @@ std::string IndexFileBytes(const TNameIndex& source) {
     }
     for (const TBlock& block : blocks) Append(bytes, block.Filter.data(), block.Filter.size());
     header.Checksum = Crc32(std::string_view(bytes).substr(kHeaderSize));
-    bytes.append(details);
-    header.DetailsChecksum = Crc32(details);
+    bytes.append(packedDetails);
+    header.DetailsChecksum = Crc32(packedDetails);
     for (const TBlock& block : blocks) bytes.append(block.Packed);
     header.PackedNameBytes = static_cast<std::uint32_t>(packedNames);
     header.FileSize = bytes.size();

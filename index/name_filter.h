@@ -31,7 +31,6 @@ class TNameFilterQuery {
     // filter cannot tell), or when there are no masks.
     TNameFilterQuery(const std::vector<std::string>& masks, std::size_t filterBytes);
 
-    bool WantsEverything() const { return m_everything; }
     // Whether a block with these filter bits may hold a name one of the masks takes.
     bool MayMatch(std::span<const std::uint8_t> bits) const;
 

@@ -164,11 +164,14 @@ TEST(NameFilterTest, AMaskThatTakesANamePassesItsFilter) {
         std::vector<std::uint8_t> bits(64, 0);
         AddFoldedName(bits, FoldedName(c.Name));
         const TNameFilterQuery query({c.Mask}, bits.size());
-        EXPECT_FALSE(query.WantsEverything());
         EXPECT_TRUE(query.MayMatch(bits));
     }
+    // A filter without the runs turns the mask away; one it cannot use takes every block.
     std::vector<std::uint8_t> empty(64, 0);
     EXPECT_FALSE(TNameFilterQuery({"*abc*"}, empty.size()).MayMatch(empty));
+    EXPECT_TRUE(TNameFilterQuery({"*ab*"}, empty.size()).MayMatch(empty));
+    EXPECT_TRUE(TNameFilterQuery({"a?c*"}, empty.size()).MayMatch(empty));
+    EXPECT_TRUE(TNameFilterQuery({"*abc*", "*"}, empty.size()).MayMatch(empty));
 }
 
 }  // namespace

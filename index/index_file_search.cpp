@@ -292,6 +292,7 @@ class TFileSearcher {
         const auto masks = static_cast<std::uint32_t>(m_masks.size());
         m_masks.emplace_back();
         for (const std::string& mask : target.Masks) m_masks.back().emplace_back(mask);
+        m_needles.push_back(Needle(m_masks.back()));
         const std::uint32_t excluded = ExcludedFolderBits(m_criteria);
         const std::uint32_t top = FindFolder(target.Folder);
         const int topDepth = m_folders[top].Depth;
@@ -322,6 +323,8 @@ class TFileSearcher {
         std::vector<TEntry> Entries;  // of the folder at hand
         std::string Names;
         std::string Path;
+        std::string Folded;  // the names folded, for a mask's text
+        std::vector<std::uint32_t> FoldedAt;
     };
 
     // The folders to visit cut into runs of about the same number of entries, searched on every core:
@@ -417,6 +420,38 @@ class TFileSearcher {
         return false;
     }
 
+    // The longest text between the stars of a lone mask (ASCII, no "?"), folded: every name the mask
+    // takes holds it in its folded bytes. Empty when the masks give none.
+    static std::string Needle(const std::vector<TNameMask>& masks) {
+        std::string needle;
+        if (masks.size() == 1 && !masks[0].MatchesAll())
+            for (const std::string& piece : masks[0].Pieces())
+                if (piece.size() > needle.size()) needle = piece;
+        return needle;
+    }
+
+    // The folder's names folded as a name search folds them, each after a 0 byte, and where each begins.
+    static void FoldNames(TWorker& worker) {
+        worker.Folded.clear();
+        worker.FoldedAt.clear();
+        for (const TEntry& entry : worker.Entries) {
+            worker.FoldedAt.push_back(static_cast<std::uint32_t>(worker.Folded.size()));
+            worker.Folded.push_back('\0');
+            const std::string_view name =
+                std::string_view(worker.Names).substr(entry.NameAt, entry.NameLength);
+            bool ascii = true;
+            for (const char c : name) {
+                const auto b = static_cast<unsigned char>(c);
+                ascii = ascii && b < 0x80;
+                worker.Folded.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
+            }
+            if (!ascii) {
+                worker.Folded.resize(worker.FoldedAt.back() + 1);
+                worker.Folded.append(FoldedName(name));
+            }
+        }
+    }
+
     bool SearchFolder(TWorker& worker, const TVisit& visit, TChunk& chunk) const {
         const std::uint32_t f = visit.Folder;
         const TFolder& folder = m_folders[f];
@@ -429,6 +464,7 @@ class TFileSearcher {
                                       static_cast<std::uint32_t>(name.size()), attr});
             worker.Names.append(name);
         };
+        const std::string& needle = m_needles[visit.Masks];
         std::uint32_t child = f + 1;
         if (!AnyFileWanted(f)) {
             // No mask takes any of its files: its subfolders are all there is to look at, in their order.
@@ -461,22 +497,41 @@ class TFileSearcher {
         static const std::string kNoPath;
         const bool filtered = !m_criteria.Files.Filters().empty();
         if (filtered) worker.Path = FolderPath(f);
-        // One pass per mask, as the walk makes: an entry two masks take is reported twice.
-        for (const TNameMask& mask : m_masks[visit.Masks]) {
-            for (const TEntry& entry : worker.Entries) {
-                const std::string_view name =
-                    std::string_view(worker.Names).substr(entry.NameAt, entry.NameLength);
-                if (name.empty() || !mask.Matches(name)) continue;
-                TFindData data;
-                data.Name = name;
-                data.Attr = entry.Attr;
-                data.HasStat = true;
-                if (!m_criteria.MatchesBeforeContent(filtered ? worker.Path : kNoPath, data)) continue;
-                chunk.Hits.push_back({f, static_cast<std::uint32_t>(chunk.HitNames.size()),
-                                      static_cast<std::uint32_t>(name.size())});
-                chunk.HitNames.append(name);
+        const auto test = [&](const TNameMask& mask, const TEntry& entry) {
+            const std::string_view name =
+                std::string_view(worker.Names).substr(entry.NameAt, entry.NameLength);
+            if (name.empty() || !mask.Matches(name)) return;
+            TFindData data;
+            data.Name = name;
+            data.Attr = entry.Attr;
+            data.HasStat = true;
+            if (!m_criteria.MatchesBeforeContent(filtered ? worker.Path : kNoPath, data)) return;
+            chunk.Hits.push_back({f, static_cast<std::uint32_t>(chunk.HitNames.size()),
+                                  static_cast<std::uint32_t>(name.size())});
+            chunk.HitNames.append(name);
+        };
+        if (!needle.empty()) {
+            // One mask with a text every name it takes holds: the folder's names folded and scanned for
+            // the text at once; only the names it turns up are matched in full.
+            FoldNames(worker);
+            const char* folded = worker.Folded.data();
+            const std::size_t size = worker.Folded.size();
+            for (std::size_t from = 0, e = 0; from < size;) {
+                const void* at = ::memmem(folded + from, size - from, needle.data(), needle.size());
+                if (!at) break;
+                const auto pos = static_cast<std::uint32_t>(static_cast<const char*>(at) - folded);
+                e = static_cast<std::size_t>(
+                    std::upper_bound(worker.FoldedAt.begin() + static_cast<std::ptrdiff_t>(e),
+                                     worker.FoldedAt.end(), pos) -
+                    worker.FoldedAt.begin() - 1);
+                test(m_masks[visit.Masks].front(), worker.Entries[e]);
+                from = ++e < worker.FoldedAt.size() ? worker.FoldedAt[e] : size;
             }
+            return true;
         }
+        // One pass per mask, as the walk makes: an entry two masks take is reported twice.
+        for (const TNameMask& mask : m_masks[visit.Masks])
+            for (const TEntry& entry : worker.Entries) test(mask, entry);
         return true;
     }
 
@@ -491,6 +546,7 @@ class TFileSearcher {
     std::vector<std::uint32_t> m_blockFileRank;  // per block its first file's rank; one more for the end
     std::vector<TFolder> m_folders;
     std::vector<std::vector<TNameMask>> m_masks;  // per target
+    std::vector<std::string> m_needles;           // per target
     std::vector<TVisit> m_visits;
     std::vector<TChunk> m_chunks;
 };

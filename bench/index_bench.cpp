@@ -77,6 +77,24 @@ int Query(const std::string& file, const std::string& root, int runs, const std:
                     times[times.size() / 2], times.front(), hits);
     }
     std::printf("resident: %ld KiB before the load, %ld KiB after the searches\n", before, ResidentKb());
+    // What a one-shot command reads: only the blocks of names the mask may take.
+    for (const std::string& mask : masks) {
+        const TSearchCriteria criteria = NameSearch(root, mask);
+        std::vector<double> times;
+        TIndexLoad load;
+        std::size_t hits = 0;
+        for (int r = 0; r < runs; ++r) {
+            const auto t = Clock::now();
+            load = LoadIndexFile(file, SearchLoadScope(criteria));
+            hits = SearchIndex(load.Index, criteria).Hits.size();
+            times.push_back(Ms(Clock::now() - t));
+        }
+        std::sort(times.begin(), times.end());
+        std::printf(
+            "load for one search and search %-12s median %.2f ms, fastest %.2f ms, %zu hits, %zu of %zu "
+            "blocks of names unpacked\n",
+            mask.c_str(), times[times.size() / 2], times.front(), hits, load.NameBlocksRead, load.NameBlocks);
+    }
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
 #include "index/index_file.h"
+#include "index/index_file_search.h"
 #include "index/index_query.h"
 #include "platform/file_attributes.h"
 #include "platform/file_time.h"
@@ -56,40 +57,68 @@ void PrintSummary(std::ostream& err, bool cancelled, std::size_t folders, std::s
     err << (cancelled ? "Search cancelled - " : "") << summary << "\n";
 }
 
+// Prints one path the index holds, when the disk still has it: the index may be behind the disk, and a
+// file gone since is no match any more.
+bool PrintIfThere(TOutputSink& out, std::string& path, char terminator) {
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    out.Write(path);
+    out.Write(std::string_view(&terminator, 1));
+    out.EndRecord();
+    return true;
+}
+
 // Answers from the kept index; nothing when it cannot (no usable index, a location it does not hold),
-// said on `err`, and the disk is walked instead.
+// said on `err`, and the disk is walked instead. A search of names, places and attributes reads the file
+// itself (only the blocks of names its masks may take); one of sizes, dates or a phrase loads the index.
 std::optional<int> FindInIndex(const TFindCommand& command, TOutputSink& out, std::ostream& err,
                                bool badLocations) {
     const auto started = std::chrono::steady_clock::now();
     const std::string file = command.IndexFile.empty() ? DefaultIndexFile() : command.IndexFile;
-    const TIndexLoad load = LoadIndexFile(file);
-    if (load.Status != TIndexLoadStatus::Loaded) {
-        err << "corvid-seek find: " << load.Error << ": walking the disk\n";
-        return std::nullopt;
-    }
-    const std::vector<std::string> uncovered = UncoveredTargets(load.Index, command.Criteria);
-    if (!uncovered.empty()) {
-        err << "corvid-seek find: the index does not hold " << uncovered.front() << ": walking the disk\n";
-        return std::nullopt;
-    }
-    const TIndexSearch search =
-        SearchIndex(load.Index, command.Criteria, {.ReaderThreads = command.ReaderThreads});
     const char terminator = command.NulSeparated ? '\0' : '\n';
     std::size_t files = 0;
+    std::size_t folders = 0;
     std::string path;
-    for (const TIndexHit& hit : search.Hits) {
-        path = load.Index.FolderPath(hit.Folder);
-        path.append(load.Index.Name(load.Index.Entries()[hit.Entry]));
-        // The index may be behind the disk: a file gone since is no match any more.
-        struct stat st {};
-        if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        ++files;
-        out.Write(path);
-        out.Write(std::string_view(&terminator, 1));
-        out.EndRecord();
+    if (FileSearchAnswers(command.Criteria)) {
+        const TFileSearch search =
+            SearchIndexFile(file, command.Criteria, [&](const std::string& folder, std::string_view name) {
+                path.assign(folder).append(name);
+                if (PrintIfThere(out, path, terminator)) ++files;
+            });
+        if (search.Status != TIndexLoadStatus::Loaded) {
+            err << "corvid-seek find: " << search.Error << ": walking the disk\n";
+            return std::nullopt;
+        }
+        if (!search.Uncovered.empty()) {
+            err << "corvid-seek find: the index does not hold " << search.Uncovered.front()
+                << ": walking the disk\n";
+            return std::nullopt;
+        }
+        folders = search.FoldersSearched;
+    } else {
+        // Only what this search needs is read: the blocks of names its masks may take.
+        const TIndexLoad load = LoadIndexFile(file, SearchLoadScope(command.Criteria));
+        if (load.Status != TIndexLoadStatus::Loaded) {
+            err << "corvid-seek find: " << load.Error << ": walking the disk\n";
+            return std::nullopt;
+        }
+        const std::vector<std::string> uncovered = UncoveredTargets(load.Index, command.Criteria);
+        if (!uncovered.empty()) {
+            err << "corvid-seek find: the index does not hold " << uncovered.front()
+                << ": walking the disk\n";
+            return std::nullopt;
+        }
+        const TIndexSearch search =
+            SearchIndex(load.Index, command.Criteria, {.ReaderThreads = command.ReaderThreads});
+        for (const TIndexHit& hit : search.Hits) {
+            path = load.Index.FolderPath(hit.Folder);
+            path.append(load.Index.Name(load.Index.Entries()[hit.Entry]));
+            if (PrintIfThere(out, path, terminator)) ++files;
+        }
+        folders = search.FoldersSearched;
     }
     out.Flush();
-    PrintSummary(err, false, search.FoldersSearched, files,
+    PrintSummary(err, false, folders, files,
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     return badLocations ? 1 : 0;
 }

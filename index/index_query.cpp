@@ -288,10 +288,23 @@ std::vector<std::string> UncoveredTargets(const TNameIndex& index, const TSearch
     return uncovered;
 }
 
+std::uint32_t ExcludedFolderBits(const TSearchCriteria& criteria) {
+    return criteria.Attributes.UnsetMask & kFolderExclusionBits;
+}
+
+TIndexLoadScope SearchLoadScope(const TSearchCriteria& criteria) {
+    TIndexLoadScope scope;
+    scope.OneSearch = true;
+    scope.Details = criteria.NeedsStat();
+    for (const TTargetPath& target : criteria.Files.GetTargetPaths())
+        scope.Masks.insert(scope.Masks.end(), target.Masks.begin(), target.Masks.end());
+    return scope;
+}
+
 TIndexSearch SearchIndex(const TNameIndex& index, const TSearchCriteria& criteria,
                          const TIndexSearchOptions& options) {
     TIndexSearch result;
-    const std::uint32_t excluded = criteria.Attributes.UnsetMask & kFolderExclusionBits;
+    const std::uint32_t excluded = ExcludedFolderBits(criteria);
     unsigned threads = options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency();
     // A phrase makes the search wait on the disk: as many threads as reading files wants.
     if (!criteria.Content.Phrase().empty())

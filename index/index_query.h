@@ -17,6 +17,7 @@
 
 #include "engine/find_file.h"
 #include "engine/search_criteria.h"
+#include "index/index_file.h"
 #include "index/name_index.h"
 
 namespace corvid {
@@ -41,6 +42,14 @@ struct TIndexSearchOptions {
 // The target folders of the criteria that the index does not hold, in their order; empty when it
 // answers for all of them.
 std::vector<std::string> UncoveredTargets(const TNameIndex& index, const TSearchCriteria& criteria);
+
+// The attribute bits that keep a folder (and all below it) out of the search: those of hidden, system,
+// device and other such folders the criteria want clear, as the walk decides.
+std::uint32_t ExcludedFolderBits(const TSearchCriteria& criteria);
+
+// What loading the index for this one search needs: the names its masks may take, the sizes and times
+// when it tests them.
+TIndexLoadScope SearchLoadScope(const TSearchCriteria& criteria);
 
 // Runs the search. Targets the index does not hold are left out (ask UncoveredTargets first). The
 // criteria are only read; the index must not change while it runs. It works out the index's walk order

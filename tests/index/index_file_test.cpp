@@ -1,7 +1,6 @@
 // The index file: written whole with the user's permissions only, mapped back to give the same answers,
 // and never trusted: a damaged, cut or other-version file is refused with a reason, never used.
 
-#include <libdeflate.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -29,18 +28,44 @@ void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-constexpr std::size_t kHeaderSize = 72;
+constexpr std::size_t kHeaderSize = 88;
+// Where the header keeps the sizes these tests change.
+constexpr std::size_t kFolderCountAt = 28;
+constexpr std::size_t kRootBytesAt = 36;
+constexpr std::size_t kStructureBytesAt = 40;
+constexpr std::size_t kFolderNameBytesAt = 44;
+constexpr std::size_t kPackedFolderNamesAt = 48;
+constexpr std::size_t kBlockCountAt = 52;
+constexpr std::size_t kFilterBytesAt = 56;
+constexpr std::size_t kDetailsBytesAt = 60;
+constexpr std::size_t kPackedNamesAt = 64;
 
-// The checksum made right again after a change, so the checks behind it are reached.
+// The checksums made right again after a change, so the checks behind them are reached.
 void Reseal(std::string& bytes) {
-    const std::uint32_t crc = libdeflate_crc32(0, bytes.data() + kHeaderSize, bytes.size() - kHeaderSize);
-    std::memcpy(bytes.data() + 56, &crc, 4);
+    bytes = ResealIndexBytes(std::move(bytes));
 }
 
 std::uint32_t HeaderField(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
     std::memcpy(&value, bytes.data() + at, 4);
     return value;
+}
+
+void SetHeaderField(std::string& bytes, std::size_t at, std::uint32_t value) {
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+// Where the block table, the filters and the details begin.
+std::size_t TableAt(const std::string& bytes) {
+    return kHeaderSize + HeaderField(bytes, kRootBytesAt) + HeaderField(bytes, kStructureBytesAt) +
+           HeaderField(bytes, kPackedFolderNamesAt);
+}
+std::size_t FiltersAt(const std::string& bytes) {
+    return TableAt(bytes) + 16 * std::size_t{HeaderField(bytes, kBlockCountAt)};
+}
+std::size_t DetailsAt(const std::string& bytes) {
+    return FiltersAt(bytes) +
+           std::size_t{HeaderField(bytes, kBlockCountAt)} * HeaderField(bytes, kFilterBytesAt);
 }
 
 // One root, "/r/", holding these entries: files unless `folder` names an entry that is a subfolder of
@@ -113,8 +138,7 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
     // A size of the header made larger, the checksum made right.
     const auto grown = [](std::size_t at, std::uint32_t by) {
         return [=](std::string& b) {
-            const std::uint32_t value = HeaderField(b, at) + by;
-            std::memcpy(b.data() + at, &value, 4);
+            SetHeaderField(b, at, HeaderField(b, at) + by);
             Reseal(b);
         };
     };
@@ -122,7 +146,7 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
     const auto replaced = [](const TNameIndex& other) {
         return [bytes = IndexFileBytes(other)](std::string& b) { b = bytes; };
     };
-    const std::size_t structureAt = kHeaderSize + HeaderField(good, 36);
+    const std::size_t structureAt = kHeaderSize + HeaderField(good, kRootBytesAt);
     const Case cases[] = {
         {.Label = "empty", .Spoil = [](std::string& b) { b.clear(); }},
         {.Label = "cut in the header", .Spoil = [](std::string& b) { b.resize(30); }},
@@ -133,8 +157,7 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
                  b.pop_back();
                  const std::uint64_t size = b.size();
                  std::memcpy(b.data() + 16, &size, 8);
-                 const std::uint32_t packed = HeaderField(b, 52) - 1;
-                 std::memcpy(b.data() + 52, &packed, 4);
+                 SetHeaderField(b, kPackedNamesAt, HeaderField(b, kPackedNamesAt) - 1);
                  Reseal(b);
              }},
         {.Label = "a byte more", .Spoil = [](std::string& b) { b.push_back('x'); }},
@@ -147,10 +170,25 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
         {.Label = "huge counts, sealed",
          .Spoil =
              [](std::string& b) {
-                 std::memset(b.data() + 28, 0xff, 8);
+                 std::memset(b.data() + kFolderCountAt, 0xff, 8);
                  Reseal(b);
              }},
-        {.Label = "a section past the end, sealed", .Spoil = grown(44, 1000)},
+        {.Label = "a section past the end, sealed", .Spoil = grown(kStructureBytesAt, 1000)},
+        {.Label = "filters of no power of two, sealed", .Spoil = grown(kFilterBytesAt, 1)},
+        {.Label = "a detail byte flipped", .Spoil = [](std::string& b) { b[DetailsAt(b)] ^= 1; }},
+        {.Label = "blocks out of order, sealed",
+         .Spoil =
+             [](std::string& b) {
+                 // The first block's first entry, which must be the first of all.
+                 SetHeaderField(b, TableAt(b), 1);
+                 Reseal(b);
+             }},
+        {.Label = "a block larger than its entries allow, sealed",
+         .Spoil =
+             [](std::string& b) {
+                 SetHeaderField(b, TableAt(b) + 8, 1 << 30);
+                 Reseal(b);
+             }},
         {.Label = "a block past the entries, sealed",
          .Spoil =
              [&](std::string& b) {
@@ -158,7 +196,15 @@ TEST_F(IndexFileTest, RefusesWhatItCannotTrust) {
                  b[structureAt] = 0x7f;
                  Reseal(b);
              }},
-        {.Label = "more names than entries, sealed", .Spoil = grown(40, 1)},
+        {.Label = "a root's record with attributes, sealed",
+         .Spoil =
+             [&](std::string& b) {
+                 // The root's entry count, subfolders and entry bytes take a byte each here; then its
+                 // own attributes, which a root has none of.
+                 b[structureAt + 3] = 0x10;
+                 Reseal(b);
+             }},
+        {.Label = "more subfolder names than told, sealed", .Spoil = grown(kFolderNameBytesAt, 1)},
         {.Label = "a name with a slash", .Spoil = replaced(OneFolder({"a", "b/c"}, {}))},
         {.Label = "a name of two dots", .Spoil = replaced(OneFolder({"a", ".."}, {}))},
         {.Label = "a name with a NUL", .Spoil = replaced(OneFolder({"a", std::string("b\0c", 3)}, {}))},
@@ -213,8 +259,7 @@ TEST_F(IndexFileTest, SizesAndTimesComeBackExactly) {
 // do not read (a file forged with its checksum made right) still leave every entry its details, zero.
 TEST_F(IndexFileTest, DetailsThatDoNotReadAreZeroNeverOutOfBounds) {
     std::string bytes = IndexFileBytes(OneFolder({"a", "b"}, {{.Size = 5, .Modified = 7}, {.Size = 6}}));
-    const std::size_t detailsAt = kHeaderSize + HeaderField(bytes, 36) + HeaderField(bytes, 44);
-    std::memset(bytes.data() + detailsAt, 0xff, HeaderField(bytes, 48));
+    std::memset(bytes.data() + DetailsAt(bytes), 0xff, HeaderField(bytes, kDetailsBytesAt));
     Reseal(bytes);
     const TIndexLoad load = ReadIndexBytes(bytes);
     ASSERT_EQ(load.Status, TIndexLoadStatus::Loaded) << load.Error;

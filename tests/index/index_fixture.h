@@ -8,6 +8,7 @@
 #include "engine/find_file.h"
 #include "engine/folder_visits.h"
 #include "engine/search_criteria.h"
+#include "index/index_file_search.h"
 #include "index/index_query.h"
 #include "index/name_index.h"
 #include "tests/support/temp_tree.h"
@@ -57,6 +58,18 @@ inline std::vector<std::string> IndexPaths(const TNameIndex& index, const TSearc
         const TFileDetails d = HitDetails(index, hit);
         paths.push_back(d.Folder + d.Name);
     }
+    return paths;
+}
+
+// The paths a search of the index file's bytes reports, in its order.
+inline std::vector<std::string> FilePaths(std::string_view bytes, const TSearchCriteria& criteria) {
+    std::vector<std::string> paths;
+    const TFileSearch search =
+        SearchIndexBytes(bytes, criteria, [&](const std::string& folder, std::string_view name) {
+            paths.push_back(folder + std::string(name));
+        });
+    EXPECT_EQ(search.Status, TIndexLoadStatus::Loaded) << search.Error;
+    EXPECT_TRUE(search.Uncovered.empty());
     return paths;
 }
 

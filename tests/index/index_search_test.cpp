@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "index/index_builder.h"
+#include "index/index_file.h"
 #include "index/index_query.h"
 #include "index/index_status.h"
 #include "index/index_updater.h"
@@ -85,6 +86,7 @@ TEST_F(IndexSearchTest, AnswersAsTheWalkDoesInItsOrder) {
          .All = true,
          .Phrase = "corvid phrase"},
     };
+    const std::string file = IndexFileBytes(index);
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.Label);
         const TSearchCriteria criteria = Criteria(c);
@@ -93,6 +95,8 @@ TEST_F(IndexSearchTest, AnswersAsTheWalkDoesInItsOrder) {
         EXPECT_FALSE(walked.empty());
         EXPECT_EQ(test::IndexPaths(index, criteria, 1), walked);
         EXPECT_EQ(test::IndexPaths(index, criteria, 4), walked);
+        // The search of the file itself, for what it takes.
+        if (FileSearchAnswers(criteria)) EXPECT_EQ(test::FilePaths(file, criteria), walked);
     }
 }
 
@@ -121,6 +125,7 @@ TEST_F(IndexSearchTest, ScannedMasksAnswerAsTheWalkDoes) {
             const std::vector<std::string> walked = test::WalkPaths(criteria);
             EXPECT_EQ(test::IndexPaths(index, criteria, 1), walked);
             EXPECT_EQ(test::IndexPaths(index, criteria, 4), walked);
+            EXPECT_EQ(test::FilePaths(IndexFileBytes(index), criteria), walked);
         }
     }
 }

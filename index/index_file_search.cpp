@@ -1,0 +1,595 @@
+#include "index/index_file_search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <span>
+#include <thread>
+
+#include "index/index_file_parts.h"
+#include "index/index_query.h"
+#include "index/index_records.h"
+#include "index/name_filter.h"
+#include "platform/mapped_file.h"
+#include "platform/name_mask.h"
+
+namespace corvid {
+namespace {
+
+using namespace index_file;
+
+// What the search keeps of a folder: a few numbers instead of its entries (a million entries would be
+// tens of megabytes to set up for a search that reads a few hundred names).
+struct TFolder {
+    std::uint32_t Parent = kNoFolder;
+    std::uint32_t StructureAt = 0;  // its record in the structure
+    std::uint32_t FileRank = 0;     // the files of the folders before it
+    std::uint32_t NameAt = 0;       // its name among the subfolders' names; for a root, the root's number
+    std::uint32_t Subtree = 1;      // the folders of its subtree, itself included: the next folders in order
+    std::uint16_t Attr = 0;         // its entry's
+    std::uint16_t Depth = 0;        // below its root
+    std::uint8_t Unlisted = 0;
+};
+
+// Reads what the file says, never past its end, and tells where it is.
+class TCursor {
+  public:
+    TCursor(std::string_view bytes, std::size_t at) : m_bytes(bytes), m_at(at) {}
+    bool Varint(std::uint64_t& v) {
+        v = 0;
+        for (unsigned shift = 0; shift < 64 && m_at < m_bytes.size(); shift += 7) {
+            const auto b = static_cast<unsigned char>(m_bytes[m_at++]);
+            v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    }
+    std::size_t At() const { return m_at; }
+    void Skip(std::size_t bytes) { m_at += bytes; }
+
+  private:
+    std::string_view m_bytes;
+    std::size_t m_at;
+};
+
+class TFileSearcher {
+  public:
+    TFileSearcher(const TFileParts& parts, const TSearchCriteria& criteria, TFileSearch& result)
+        : m_parts(parts), m_criteria(criteria), m_result(result) {}
+
+    // The whole search; hits are kept until it ends without fault. False when the file is damaged
+    // (said in the result).
+    bool Run() {
+        if (!ReadRoots() || !ReadFolderNames() || !ReadTable() || !ReadFolders()) return false;
+        for (const TTargetPath& target : m_criteria.Files.GetTargetPaths()) {
+            const std::uint32_t top = FindFolder(target.Folder);
+            if (top == kNoFolder || m_folders[top].Unlisted) m_result.Uncovered.push_back(target.Folder);
+        }
+        if (!m_result.Uncovered.empty()) return true;
+        std::vector<bool> visited(m_folders.size(), false);
+        for (const TTargetPath& target : m_criteria.Files.GetTargetPaths()) CollectFolders(target, visited);
+        return SearchChunks();
+    }
+
+    // The hits, in order.
+    void Report(const TFileHit& hit) {
+        std::string path;
+        std::uint32_t pathOf = kNoFolder;
+        for (const TChunk& chunk : m_chunks) {
+            for (const THit& h : chunk.Hits) {
+                if (h.Folder != pathOf) {
+                    path = FolderPath(h.Folder);
+                    pathOf = h.Folder;
+                }
+                hit(path, std::string_view(chunk.HitNames).substr(h.NameAt, h.NameLength));
+                ++m_result.Hits;
+            }
+        }
+    }
+
+  private:
+    struct THit {
+        std::uint32_t Folder;
+        std::uint32_t NameAt;
+        std::uint32_t NameLength;
+    };
+    struct TEntry {
+        std::uint32_t NameAt;
+        std::uint32_t NameLength;
+        std::uint16_t Attr;
+    };
+    struct TVisit {
+        std::uint32_t Folder;
+        std::uint32_t Masks;  // the target's, in m_masks
+    };
+    // A run of visits and the hits found there.
+    struct TChunk {
+        std::size_t Begin;
+        std::size_t End;
+        std::vector<THit> Hits;
+        std::string HitNames;
+    };
+
+    bool Damaged(const char* what) {
+        m_result.Status = TIndexLoadStatus::Damaged;
+        m_result.Error = std::string("the index file is damaged (") + what + ")";
+        return false;
+    }
+
+    bool ReadRoots() {
+        if (const std::string problem = index_file::ReadRoots(m_parts, m_roots); !problem.empty())
+            return Damaged(problem.c_str());
+        return true;
+    }
+
+    bool ReadFolderNames() {
+        if (!Unpack(m_decompressor.Unpacker, m_parts.PackedFolderNames(), m_folderNames,
+                    m_parts.Header.FolderNameBytes))
+            return Damaged("the names of the subfolders");
+        return true;
+    }
+
+    bool ReadTable() {
+        if (const std::string problem = ReadBlockTable(m_parts, m_blocks); !problem.empty())
+            return Damaged(problem.c_str());
+        std::vector<std::string> masks;
+        for (const TTargetPath& target : m_criteria.Files.GetTargetPaths())
+            masks.insert(masks.end(), target.Masks.begin(), target.Masks.end());
+        const TNameFilterQuery query(masks, m_parts.Header.FilterBytes);
+        const auto* filters = reinterpret_cast<const std::uint8_t*>(m_parts.Filters().data());
+        for (std::size_t b = 0; b < m_blocks.size(); ++b) {
+            m_blocks[b].Wanted = query.MayMatch(
+                std::span(filters + b * m_parts.Header.FilterBytes, m_parts.Header.FilterBytes));
+            m_result.NameBlocksRead += m_blocks[b].Wanted ? 1 : 0;
+        }
+        m_result.NameBlocks = m_blocks.size();
+        m_blockFileRank.assign(m_blocks.size() + 1, 0);
+        return true;
+    }
+
+    // A folder's numbers in the structure, before its entries.
+    struct TRecord {
+        std::uint64_t Count = 0, Subfolders = 0, EntryBytes = 0, Attr = 0, Flags = 0, Modified = 0;
+    };
+    static bool ReadRecord(TCursor& in, TRecord& r) {
+        return in.Varint(r.Count) && in.Varint(r.Subfolders) && in.Varint(r.EntryBytes) &&
+               in.Varint(r.Attr) && in.Varint(r.Flags) && in.Varint(r.Modified);
+    }
+
+    // The folders from the structure, in their order (a walk's): each one's parent and own entry follow
+    // from the folders before it, as a whole load makes them (index_file.cpp), and the subfolders' names
+    // are read alongside.
+    bool ReadFolders() {
+        const THeader& header = m_parts.Header;
+        const std::string_view structure = m_parts.Structure();
+        TCursor in(structure, 0);
+        m_folders.reserve(header.FolderCount);
+        struct TWaiting {
+            std::uint32_t Parent;
+            std::uint32_t NameAt;
+        };
+        std::vector<TWaiting> waiting;
+        std::uint32_t roots = 0;
+        std::uint64_t entries = 0;
+        std::uint32_t files = 0;
+        std::size_t nameAt = 0;
+        std::size_t nextBlock = 0;
+        for (std::uint32_t f = 0; f < header.FolderCount; ++f) {
+            TFolder folder;
+            if (waiting.empty()) {
+                if (roots == header.RootCount) return Damaged("more folders than the roots hold");
+                folder.NameAt = roots;
+                m_rootFolders.push_back(f);
+                ++roots;
+            } else {
+                folder.Parent = waiting.back().Parent;
+                folder.NameAt = waiting.back().NameAt;
+                folder.Depth =
+                    static_cast<std::uint16_t>(std::min(65535, m_folders[folder.Parent].Depth + 1));
+                waiting.pop_back();
+            }
+            folder.StructureAt = static_cast<std::uint32_t>(in.At());
+            folder.FileRank = files;
+            TRecord record;
+            if (!ReadRecord(in, record)) return Damaged("a folder cut short");
+            if (record.Flags & ~std::uint64_t{kFolderUnlisted}) return Damaged("a folder's flags");
+            if ((record.Flags & kFolderUnlisted) && record.Count != 0)
+                return Damaged("entries of an unlisted folder");
+            if (record.Count > header.EntryCount - entries || record.Subfolders > record.Count ||
+                record.EntryBytes < record.Count || record.EntryBytes > structure.size() - in.At())
+                return Damaged("a folder's block");
+            if (folder.Parent == kNoFolder ? record.Attr != 0 : (record.Attr >> 16 || !(record.Attr & 0x10)))
+                return Damaged("a folder's record");
+            folder.Attr = static_cast<std::uint16_t>(record.Attr);
+            folder.Unlisted = (record.Flags & kFolderUnlisted) ? 1 : 0;
+            m_folders.push_back(folder);
+            // The entries are passed over, but where a block begins among them: its first file's rank.
+            const std::uint64_t end = entries + record.Count;
+            if (nextBlock < m_blocks.size() && m_blocks[nextBlock].Record.FirstEntry < end) {
+                TCursor entry(structure, in.At());
+                std::uint32_t rank = files;
+                for (std::uint64_t e = entries; e < end; ++e) {
+                    while (nextBlock < m_blocks.size() && m_blocks[nextBlock].Record.FirstEntry == e)
+                        m_blockFileRank[nextBlock++] = rank;
+                    std::uint64_t attr = 0;
+                    if (!entry.Varint(attr)) return Damaged("an entry cut short");
+                    rank += (attr & 1) ? 0 : 1;
+                }
+            }
+            in.Skip(record.EntryBytes);
+            entries = end;
+            files += static_cast<std::uint32_t>(record.Count - record.Subfolders);
+            const std::size_t before = waiting.size();
+            for (std::uint64_t k = 0; k < record.Subfolders; ++k) {
+                const std::size_t stop = m_folderNames.find('\0', nameAt);
+                if (stop == std::string::npos) return Damaged("the names of the subfolders");
+                if (!ValidName(std::string_view(m_folderNames).substr(nameAt, stop - nameAt)))
+                    return Damaged("a name");
+                waiting.push_back({f, static_cast<std::uint32_t>(nameAt)});
+                nameAt = stop + 1;
+            }
+            // Walked in the order of the block: the first subfolder comes next.
+            std::reverse(waiting.begin() + static_cast<std::ptrdiff_t>(before), waiting.end());
+        }
+        if (!waiting.empty()) return Damaged("a subfolder without its folder");
+        if (roots != header.RootCount) return Damaged("a root without its folder");
+        if (entries != header.EntryCount) return Damaged("entries outside every block");
+        if (in.At() != structure.size()) return Damaged("bytes after the folders");
+        if (nameAt != m_folderNames.size()) return Damaged("the names of the subfolders");
+        if (nextBlock != m_blocks.size()) return Damaged("a block's entries");
+        m_blockFileRank[m_blocks.size()] = files;
+        // A folder comes after its parent: added up from the end, each subtree is whole when passed on.
+        for (std::size_t f = m_folders.size(); f-- > 0;)
+            if (m_folders[f].Parent != kNoFolder)
+                m_folders[m_folders[f].Parent].Subtree += m_folders[f].Subtree;
+        return true;
+    }
+
+    std::string_view FolderName(std::uint32_t folder) const {
+        const std::size_t at = m_folders[folder].NameAt;
+        return std::string_view(m_folderNames).substr(at, m_folderNames.find('\0', at) - at);
+    }
+
+    std::string FolderPath(std::uint32_t folder) const {
+        std::vector<std::string_view> parts;
+        for (; m_folders[folder].Parent != kNoFolder; folder = m_folders[folder].Parent)
+            parts.push_back(FolderName(folder));
+        std::string path = m_roots[m_folders[folder].NameAt];
+        for (auto part = parts.rbegin(); part != parts.rend(); ++part) path.append(*part).push_back('/');
+        return path;
+    }
+
+    // As TNameIndex::FindFolder: the root covering the path, then a subfolder per part.
+    std::uint32_t FindFolder(std::string_view path) const {
+        std::uint32_t folder = kNoFolder;
+        for (std::size_t r = 0; r < m_roots.size(); ++r)
+            if (path.starts_with(m_roots[r])) folder = m_rootFolders[r];
+        if (folder == kNoFolder) return kNoFolder;
+        std::string_view rest = path.substr(m_roots[m_folders[folder].NameAt].size());
+        while (!rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            if (part.empty()) continue;
+            std::uint32_t next = kNoFolder;
+            const std::uint32_t end = folder + m_folders[folder].Subtree;
+            for (std::uint32_t child = folder + 1; child < end; child += m_folders[child].Subtree) {
+                if (FolderName(child) == part) {
+                    next = child;
+                    break;
+                }
+            }
+            if (next == kNoFolder) return kNoFolder;
+            folder = next;
+        }
+        return folder;
+    }
+
+    // The folders of one target in walk order, as CollectFolders over a loaded index picks them.
+    void CollectFolders(const TTargetPath& target, std::vector<bool>& visited) {
+        const auto masks = static_cast<std::uint32_t>(m_masks.size());
+        m_masks.emplace_back();
+        for (const std::string& mask : target.Masks) m_masks.back().emplace_back(mask);
+        m_needles.push_back(Needle(m_masks.back()));
+        const std::uint32_t excluded = ExcludedFolderBits(m_criteria);
+        const std::uint32_t top = FindFolder(target.Folder);
+        const int topDepth = m_folders[top].Depth;
+        const std::uint32_t end = top + m_folders[top].Subtree;
+        for (std::uint32_t f = top; f < end;) {
+            const TFolder& folder = m_folders[f];
+            const int level = folder.Depth - topDepth + 1;
+            const bool entered =
+                f == top || (target.Subfolders && (target.MaxLevel == 0 || level <= target.MaxLevel) &&
+                             (excluded == 0 || !(folder.Attr & excluded)));
+            if (!entered || visited[f]) {
+                f += folder.Subtree;
+                continue;
+            }
+            visited[f] = true;
+            ++m_result.FoldersSearched;
+            if (level >= target.MinLevel) m_visits.push_back({f, masks});
+            ++f;
+        }
+    }
+
+    // What one thread keeps while it searches folders.
+    struct TWorker {
+        TDecompressor Decompressor;
+        std::string Unpacked;  // the block at hand
+        std::size_t Open = ~std::size_t{0};
+        std::vector<std::string_view> BlockNames;
+        std::vector<TEntry> Entries;  // of the folder at hand
+        std::string Names;
+        std::string Path;
+        std::string Folded;  // the names folded, for a mask's text
+        std::vector<std::uint32_t> FoldedAt;
+    };
+
+    // The folders to visit cut into runs of about the same number of entries, searched on every core:
+    // most of the time goes into unpacking blocks and matching their names.
+    bool SearchChunks() {
+        constexpr std::size_t kEntriesPerChunk = 16384;
+        std::size_t begin = 0;
+        std::size_t entries = 0;
+        for (std::size_t k = 0; k < m_visits.size(); ++k) {
+            entries += Files(m_visits[k].Folder) + 1;
+            if (entries >= kEntriesPerChunk || k + 1 == m_visits.size()) {
+                m_chunks.push_back({begin, k + 1, {}, {}});
+                begin = k + 1;
+                entries = 0;
+            }
+        }
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> damaged{false};
+        std::vector<std::exception_ptr> failures(
+            std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), m_chunks.size()));
+        const auto work = [&](std::size_t t) {
+            try {
+                TWorker worker;
+                for (std::size_t c;
+                     !damaged && (c = next.fetch_add(1, std::memory_order_relaxed)) < m_chunks.size();) {
+                    TChunk& chunk = m_chunks[c];
+                    for (std::size_t k = chunk.Begin; k < chunk.End; ++k)
+                        if (!SearchFolder(worker, m_visits[k], chunk)) damaged = true;
+                }
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> pool;
+            for (std::size_t t = 1; t < failures.size(); ++t) pool.emplace_back(work, t);
+            if (!failures.empty()) work(0);
+        }
+        for (const std::exception_ptr& failure : failures)
+            if (failure) std::rethrow_exception(failure);
+        return damaged ? Damaged("a folder's entries or their names") : true;
+    }
+
+    std::uint32_t Files(std::uint32_t f) const {
+        const std::uint32_t end =
+            f + 1 < m_folders.size() ? m_folders[f + 1].FileRank : m_blockFileRank.back();
+        return end - m_folders[f].FileRank;
+    }
+
+    // The names of a block, unpacked and cut, when it is not the one at hand already.
+    bool OpenBlock(TWorker& worker, std::size_t b) const {
+        if (worker.Open == b) return true;
+        worker.Open = m_blocks.size();
+        // One buffer for every block: a search may read thousands.
+        if (!UnpackBlock(worker.Decompressor.Unpacker, m_parts, m_blocks[b], worker.Unpacked)) return false;
+        worker.BlockNames.clear();
+        const std::string_view names = worker.Unpacked;
+        for (std::size_t at = 0; at < names.size();) {
+            const std::size_t end = names.find('\0', at);
+            if (end == std::string_view::npos || !ValidName(names.substr(at, end - at))) return false;
+            worker.BlockNames.push_back(names.substr(at, end - at));
+            at = end + 1;
+        }
+        if (worker.BlockNames.size() != m_blockFileRank[b + 1] - m_blockFileRank[b]) return false;
+        worker.Open = b;
+        return true;
+    }
+
+    // The block holding a file's rank: the last whose first file is at most it.
+    std::size_t BlockOf(std::uint32_t rank) const {
+        const auto found = std::upper_bound(m_blockFileRank.begin(), m_blockFileRank.end() - 1, rank);
+        return static_cast<std::size_t>(found - m_blockFileRank.begin()) - 1;
+    }
+
+    // The name of the file of this rank, in block `b` or a later one (`b` follows it): empty where its
+    // block was left packed (no mask takes it).
+    bool FileName(TWorker& worker, std::uint32_t rank, std::size_t& b, std::string_view& name) const {
+        while (rank >= m_blockFileRank[b + 1]) ++b;
+        name = {};
+        if (!m_blocks[b].Wanted) return true;
+        if (!OpenBlock(worker, b)) return false;
+        name = worker.BlockNames[rank - m_blockFileRank[b]];
+        return true;
+    }
+
+    // Whether a file of the folder lies in a block the filters let through.
+    bool AnyFileWanted(std::uint32_t f) const {
+        const std::uint32_t first = m_folders[f].FileRank;
+        const std::uint32_t end = first + Files(f);
+        if (first == end) return false;
+        for (std::size_t b = BlockOf(first); b < m_blocks.size() && m_blockFileRank[b] < end; ++b)
+            if (m_blocks[b].Wanted) return true;
+        return false;
+    }
+
+    // The longest text between the stars of a lone mask (ASCII, no "?"), folded: every name the mask
+    // takes holds it in its folded bytes. Empty when the masks give none.
+    static std::string Needle(const std::vector<TNameMask>& masks) {
+        std::string needle;
+        if (masks.size() == 1 && !masks[0].MatchesAll())
+            for (const std::string& piece : masks[0].Pieces())
+                if (piece.size() > needle.size()) needle = piece;
+        return needle;
+    }
+
+    // The folder's names folded as a name search folds them, each after a 0 byte, and where each begins.
+    static void FoldNames(TWorker& worker) {
+        worker.Folded.clear();
+        worker.FoldedAt.clear();
+        for (const TEntry& entry : worker.Entries) {
+            worker.FoldedAt.push_back(static_cast<std::uint32_t>(worker.Folded.size()));
+            worker.Folded.push_back('\0');
+            const std::string_view name =
+                std::string_view(worker.Names).substr(entry.NameAt, entry.NameLength);
+            bool ascii = true;
+            for (const char c : name) {
+                const auto b = static_cast<unsigned char>(c);
+                ascii = ascii && b < 0x80;
+                worker.Folded.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
+            }
+            if (!ascii) {
+                worker.Folded.resize(worker.FoldedAt.back() + 1);
+                worker.Folded.append(FoldedName(name));
+            }
+        }
+    }
+
+    bool SearchFolder(TWorker& worker, const TVisit& visit, TChunk& chunk) const {
+        const std::uint32_t f = visit.Folder;
+        const TFolder& folder = m_folders[f];
+        worker.Entries.clear();
+        worker.Names.clear();
+        const auto add = [&](std::string_view name, std::uint16_t attr) {
+            // Copied: the folder's names may come from several blocks, unpacked one after another into
+            // one buffer.
+            worker.Entries.push_back({static_cast<std::uint32_t>(worker.Names.size()),
+                                      static_cast<std::uint32_t>(name.size()), attr});
+            worker.Names.append(name);
+        };
+        const std::string& needle = m_needles[visit.Masks];
+        std::uint32_t child = f + 1;
+        if (!AnyFileWanted(f)) {
+            // No mask takes any of its files: its subfolders are all there is to look at, in their order.
+            for (const std::uint32_t end = f + folder.Subtree; child < end; child += m_folders[child].Subtree)
+                add(FolderName(child), m_folders[child].Attr);
+        } else {
+            TCursor in(m_parts.Structure(), folder.StructureAt);
+            TRecord record;
+            (void)ReadRecord(in, record);  // ReadFolders read it whole
+            const std::size_t entriesAt = in.At();
+            std::uint32_t rank = folder.FileRank;
+            std::size_t block = BlockOf(rank);
+            std::uint64_t subfolders = 0;
+            for (std::uint64_t k = 0; k < record.Count; ++k) {
+                std::uint64_t attr = 0;
+                if (!in.Varint(attr) || attr >> 17) return false;
+                std::string_view name;
+                if (attr & 1) {
+                    // The subfolder's own record must say what its entry says.
+                    if (++subfolders > record.Subfolders || m_folders[child].Attr != attr >> 1) return false;
+                    name = FolderName(child);
+                    child += m_folders[child].Subtree;
+                } else if (!FileName(worker, rank++, block, name)) {
+                    return false;
+                }
+                add(name, static_cast<std::uint16_t>(attr >> 1));
+            }
+            if (subfolders != record.Subfolders || in.At() - entriesAt != record.EntryBytes) return false;
+        }
+        static const std::string kNoPath;
+        const bool filtered = !m_criteria.Files.Filters().empty();
+        if (filtered) worker.Path = FolderPath(f);
+        const auto test = [&](const TNameMask& mask, const TEntry& entry) {
+            const std::string_view name =
+                std::string_view(worker.Names).substr(entry.NameAt, entry.NameLength);
+            if (name.empty() || !mask.Matches(name)) return;
+            TFindData data;
+            data.Name = name;
+            data.Attr = entry.Attr;
+            data.HasStat = true;
+            if (!m_criteria.MatchesBeforeContent(filtered ? worker.Path : kNoPath, data)) return;
+            chunk.Hits.push_back({f, static_cast<std::uint32_t>(chunk.HitNames.size()),
+                                  static_cast<std::uint32_t>(name.size())});
+            chunk.HitNames.append(name);
+        };
+        if (!needle.empty()) {
+            // One mask with a text every name it takes holds: the folder's names folded and scanned for
+            // the text at once; only the names it turns up are matched in full.
+            FoldNames(worker);
+            const char* folded = worker.Folded.data();
+            const std::size_t size = worker.Folded.size();
+            for (std::size_t from = 0, e = 0; from < size;) {
+                const void* at = ::memmem(folded + from, size - from, needle.data(), needle.size());
+                if (!at) break;
+                const auto pos = static_cast<std::uint32_t>(static_cast<const char*>(at) - folded);
+                e = static_cast<std::size_t>(
+                    std::upper_bound(worker.FoldedAt.begin() + static_cast<std::ptrdiff_t>(e),
+                                     worker.FoldedAt.end(), pos) -
+                    worker.FoldedAt.begin() - 1);
+                test(m_masks[visit.Masks].front(), worker.Entries[e]);
+                from = ++e < worker.FoldedAt.size() ? worker.FoldedAt[e] : size;
+            }
+            return true;
+        }
+        // One pass per mask, as the walk makes: an entry two masks take is reported twice.
+        for (const TNameMask& mask : m_masks[visit.Masks])
+            for (const TEntry& entry : worker.Entries) test(mask, entry);
+        return true;
+    }
+
+    const TFileParts& m_parts;
+    const TSearchCriteria& m_criteria;
+    TFileSearch& m_result;
+    TDecompressor m_decompressor;  // for the subfolders' names
+    std::vector<std::string> m_roots;
+    std::vector<std::uint32_t> m_rootFolders;
+    std::string m_folderNames;
+    std::vector<TBlock> m_blocks;
+    std::vector<std::uint32_t> m_blockFileRank;  // per block its first file's rank; one more for the end
+    std::vector<TFolder> m_folders;
+    std::vector<std::vector<TNameMask>> m_masks;  // per target
+    std::vector<std::string> m_needles;           // per target
+    std::vector<TVisit> m_visits;
+    std::vector<TChunk> m_chunks;
+};
+
+}  // namespace
+
+bool FileSearchAnswers(const TSearchCriteria& criteria) {
+    return !criteria.NeedsStat() && criteria.Content.Phrase().empty();
+}
+
+TFileSearch SearchIndexBytes(std::string_view bytes, const TSearchCriteria& criteria, const TFileHit& hit) {
+    TFileSearch result;
+    TFileParts parts;
+    std::string error;
+    result.Status = CheckParts(bytes, parts, error);
+    if (result.Status == TIndexLoadStatus::OtherVersion) {
+        result.Error =
+            "the index file was written by another version (" + std::to_string(parts.Header.Version) + ")";
+        return result;
+    }
+    if (result.Status != TIndexLoadStatus::Loaded) {
+        result.Error = "the index file is damaged (" + error + ")";
+        return result;
+    }
+    TFileSearcher searcher(parts, criteria, result);
+    if (!searcher.Run()) return result;
+    if (result.Uncovered.empty()) searcher.Report(hit);
+    return result;
+}
+
+TFileSearch SearchIndexFile(const std::string& path, const TSearchCriteria& criteria, const TFileHit& hit) {
+    int error = 0;
+    const std::unique_ptr<TMappedFile> file = TMappedFile::Open(path, error);
+    TFileSearch result;
+    if (!file) {
+        result.Status = error == ENOENT ? TIndexLoadStatus::Missing : TIndexLoadStatus::Unreadable;
+        result.Error = error == ENOENT ? "there is no index file " + path
+                                       : "cannot read the index file " + path + ": " + std::strerror(error);
+        return result;
+    }
+    result = SearchIndexBytes(file->Bytes(), criteria, hit);
+    if (result.Status != TIndexLoadStatus::Loaded) result.Error += ": " + path;
+    return result;
+}
+
+}  // namespace corvid

@@ -148,6 +148,8 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     TDupOptions options;
     options.HideZeroSize = command.HideZeroSize;
     options.ReadHelpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+    // An action checks each file against the look its checksum began with: no second look.
+    options.KeepStamps = command.Action.has_value() || command.Summary;
     TFileCrc32Reader reader;
     const TDupGroups found = FindDuplicates(collected.Records, reader, options, cancel);
 
@@ -158,7 +160,7 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     const std::vector<TDupFile>& files = found.Files;
     const bool listed = !command.Summary && !command.Action;
     TDupMembers members;
-    if (!listed) members = DupMembers(collected.Records, files);
+    if (!listed) members = DupMembers(collected.Records, found);
     if (command.Summary) {
         out.Write(ReclaimLine(Reclaimable(members)).toStdString() + terminator);
         out.EndRecord();

@@ -72,7 +72,8 @@ const char* ActionWord(TDupAction action) {
 // file the action was asked for was skipped.
 bool RunAction(const TDupsCommand& command, const TDupMembers& members, TOutputSink& out, std::ostream& err) {
     const TDupSelection selection = SelectAllButOne(members, command.Keep);
-    const TActionRequest request{.Action = *command.Action, .DryRun = command.DryRun};
+    const TActionRequest request{
+        .Action = *command.Action, .DryRun = command.DryRun, .Helpers = ActionHelpersForThisMachine()};
     const char terminator = command.NulSeparated ? '\0' : '\n';
     const std::string word = ActionWord(request.Action);
     std::size_t lastKept = members.size();

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 #include "duplicates/file_compare.h"
 #include "duplicates/file_crc32.h"
+#include "duplicates/ordered_work.h"
 #include "platform/desktop/trash.h"
 #include "platform/extent_share.h"
 #include "platform/hard_link.h"
@@ -361,31 +363,62 @@ TActionSummary ApplyDupAction(const TDupMembers& members, const TDupSelection& s
     std::stable_sort(planned.begin(), planned.end(), [&members](const TPlanned& a, const TPlanned& b) {
         return members[a.Kept].Path < members[b.Kept].Path;
     });
-    TGroupActor actor(members, request, cancel);
-    for (const TPlanned& group : planned) {
-        // Nothing is done to the last copy of a group, whatever was selected.
-        if (group.LastCopy)
-            report({.Member = group.Kept, .Kept = group.Kept, .Reason = TSkipReason::LastCopy});
-        bool taken = false;
-        for (std::size_t i = group.Span.Begin; i < group.Span.End; ++i) {
-            if (i == group.Kept || !selection.Selected[i]) continue;
-            if (cancel.load()) {
-                report({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::Cancelled});
-                continue;
+    // One actor per thread: each keeps its own open folders and kept file.
+    const unsigned helpers = request.Action == TDupAction::Trash ? 0 : request.Helpers;
+    std::vector<std::unique_ptr<TGroupActor>> actors;
+    for (unsigned w = 0; w <= helpers; ++w)
+        actors.push_back(std::make_unique<TGroupActor>(members, request, cancel));
+    // A chunk is a few groups of neighbouring folders, so that each thread still meets one folder's
+    // files one after another.
+    constexpr std::size_t kChunkGroups = 16;
+    const std::size_t chunks = (planned.size() + kChunkGroups - 1) / kChunkGroups;
+    std::vector<std::vector<TActionStep>> steps(chunks);
+    const auto work = [&](std::size_t chunk, unsigned worker) {
+        TGroupActor& actor = *actors[worker];
+        // The calling thread works only on the chunk whose turn it is: its steps are reported at
+        // once (so a Cancel from the report stops at the next file); a helper's wait for their turn.
+        const auto handOn = [&](const TActionStep& step) {
+            if (worker == 0)
+                report(step);
+            else
+                steps[chunk].push_back(step);
+        };
+        const std::size_t end = std::min(planned.size(), (chunk + 1) * kChunkGroups);
+        for (std::size_t g = chunk * kChunkGroups; g < end; ++g) {
+            const TPlanned& group = planned[g];
+            // Nothing is done to the last copy of a group, whatever was selected.
+            if (group.LastCopy)
+                handOn({.Member = group.Kept, .Kept = group.Kept, .Reason = TSkipReason::LastCopy});
+            bool taken = false;
+            for (std::size_t i = group.Span.Begin; i < group.Span.End; ++i) {
+                if (i == group.Kept || !selection.Selected[i]) continue;
+                if (cancel.load()) {
+                    handOn({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::Cancelled});
+                    continue;
+                }
+                if (!taken) {
+                    taken = true;
+                    actor.TakeKept(group.Kept);
+                }
+                if (actor.KeptBroken()) {
+                    handOn({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::KeptChanged});
+                    continue;
+                }
+                handOn(actor.ActOn(i));
             }
-            if (!taken) {
-                taken = true;
-                actor.TakeKept(group.Kept);
-            }
-            if (actor.KeptBroken()) {
-                report({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::KeptChanged});
-                continue;
-            }
-            report(actor.ActOn(i));
         }
-    }
+    };
+    // Helpers stay a few chunks ahead of the report: a Cancel finds little done that was not shown.
+    RunInOrder(chunks, helpers, 4, work, [&](std::size_t chunk) {
+        for (const TActionStep& step : steps[chunk]) report(step);
+        steps[chunk] = {};
+    });
     summary.Cancelled = cancel.load();
     return summary;
+}
+
+unsigned ActionHelpersForThisMachine() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
 }
 
 TMetadataChange LinkedChanges(const TActionStep& step) {

@@ -72,7 +72,8 @@ const char* ActionWord(TDupAction action) {
 // file the action was asked for was skipped.
 bool RunAction(const TDupsCommand& command, const TDupMembers& members, TOutputSink& out, std::ostream& err) {
     const TDupSelection selection = SelectAllButOne(members, command.Keep);
-    const TActionRequest request{.Action = *command.Action, .DryRun = command.DryRun};
+    const TActionRequest request{
+        .Action = *command.Action, .DryRun = command.DryRun, .Helpers = ActionHelpersForThisMachine()};
     const char terminator = command.NulSeparated ? '\0' : '\n';
     const std::string word = ActionWord(request.Action);
     std::size_t lastKept = members.size();
@@ -148,6 +149,8 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     TDupOptions options;
     options.HideZeroSize = command.HideZeroSize;
     options.ReadHelpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
+    // An action checks each file against the look its checksum began with: no second look.
+    options.KeepStamps = command.Action.has_value() || command.Summary;
     TFileCrc32Reader reader;
     const TDupGroups found = FindDuplicates(collected.Records, reader, options, cancel);
 
@@ -158,7 +161,7 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     const std::vector<TDupFile>& files = found.Files;
     const bool listed = !command.Summary && !command.Action;
     TDupMembers members;
-    if (!listed) members = DupMembers(collected.Records, files);
+    if (!listed) members = DupMembers(collected.Records, found);
     if (command.Summary) {
         out.Write(ReclaimLine(Reclaimable(members)).toStdString() + terminator);
         out.EndRecord();

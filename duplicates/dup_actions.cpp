@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 #include "duplicates/file_compare.h"
+#include "duplicates/file_crc32.h"
+#include "duplicates/ordered_work.h"
 #include "platform/desktop/trash.h"
 #include "platform/extent_share.h"
 #include "platform/hard_link.h"
@@ -65,8 +68,8 @@ TUniqueFd OpenToRead(const TNameInFolder& entry) {
 
 TSkipReason OpenFailure(int error) {
     if (error == ENOENT || error == ENOTDIR) return TSkipReason::Gone;
-    // O_NOFOLLOW met a link.
-    if (error == ELOOP) return TSkipReason::NotAFile;
+    // O_NOFOLLOW met a link; a socket cannot be opened.
+    if (error == ELOOP || error == ENXIO) return TSkipReason::NotAFile;
     return TSkipReason::Refused;
 }
 
@@ -84,11 +87,16 @@ class TGroupActor {
         // Its folder is opened once for the group: each later look is one short lookup (the paths of
         // a deep tree cost a walk of a dozen folders each).
         m_keptAt = std::make_unique<TNameInFolder>(m_keptFolders.Open(member.Path));
-        const TLook now = Look(*m_keptAt);
+        m_keptBytes.clear();
+        m_keptBytesRead = false;
+        m_keptReadError = TSkipReason::None;
+        // Opened as itself (a link in its place fails, a FIFO does not block), then looked at: what
+        // is open is what is checked and compared.
+        m_keptFd = OpenToRead(*m_keptAt);
+        if (!m_keptFd.IsOpen()) return false;
+        const TLook now = Look(m_keptFd.Get());
         if (Difference(now, member.Seen) != TSkipReason::None) return false;
         m_kept = *now.Stamp;
-        m_keptFd = OpenToRead(*m_keptAt);
-        if (!m_keptFd.IsOpen() || Difference(Look(m_keptFd.Get()), m_kept) != TSkipReason::None) return false;
         m_keptBroken = false;
         return true;
     }
@@ -126,7 +134,17 @@ class TGroupActor {
     void Act(TActionStep& step) {
         const TDupMember& member = m_members[step.Member];
         const TNameInFolder at = m_copyFolders.Open(member.Path);
-        const TLook now = Look(at);
+        // Opened as itself and looked at through the open file: one look serves the checks and
+        // binds them to the bytes compared. Closed before the path changes: a file removed while
+        // still open is first put on the file system's list of orphans and taken off at the close,
+        // two more journal writes per file.
+        TUniqueFd fd = OpenToRead(at);
+        if (!fd.IsOpen()) {
+            step.Error = errno;
+            step.Reason = OpenFailure(step.Error);
+            return;
+        }
+        const TLook now = Look(fd.Get());
         if (Skip(step, now, member.Seen)) return;
         step.Before = *now.Stamp;
         const TDupAction action = m_request.Action;
@@ -136,6 +154,7 @@ class TGroupActor {
             // file with the kept one.
             step.AlreadyOne = linking;
             if (linking || m_request.DryRun) return;
+            fd.Reset(-1);
             BeforeChange(step);
             Remove(step, member, at);
             return;
@@ -144,8 +163,15 @@ class TGroupActor {
             step.Reason = TSkipReason::OtherFileSystem;
             return;
         }
-        if (!Compare(step, at)) return;
-        if (action == TDupAction::Reflink && !m_request.DryRun) return;
+        if (action == TDupAction::Reflink && !m_request.DryRun) {
+            // The kernel compares the bytes and shares the storage only where they are equal.
+            BeforeChange(step);
+            Share(step, fd.Get());
+            return;
+        }
+        const bool same = SameBytes(step, fd.Get());
+        fd.Reset(-1);
+        if (!same) return;
         step.Freed = step.Before.Links == 1 || action == TDupAction::Reflink ? step.Before.Size : 0;
         if (m_request.DryRun) return;
         BeforeChange(step);
@@ -155,30 +181,30 @@ class TGroupActor {
             Remove(step, member, at);
     }
 
-    // Opens the file and compares its bytes with the kept file's, or (reflink) has the kernel compare
-    // them and share the storage. False with the step's Reason when that fails.
-    bool Compare(TActionStep& step, const TNameInFolder& at) {
-        // Closed before the path changes: a file removed while still open is first put on the file
-        // system's list of orphans and taken off at the close, two more journal writes per file.
-        const TUniqueFd fd = OpenToRead(at);
-        if (!fd.IsOpen()) {
-            step.Error = errno;
-            step.Reason = OpenFailure(step.Error);
+    // Compares the bytes now: a small kept file is read once for all the copies of its group. A write
+    // meanwhile changes a file's time, which the last look before the change sees.
+    bool SameBytes(TActionStep& step, int fd) {
+        if (m_kept.Size < kCrcBlockSize && !m_keptBytesRead) {
+            m_keptBytesRead = true;
+            if (!ReadWholeFile(m_keptFd.Get(), m_kept.Size, m_keptBytes)) {
+                // The kept file no longer holds the bytes it had: its group is left alone.
+                step.Error = errno;
+                step.Reason = step.Error == ESTALE ? TSkipReason::KeptChanged : TSkipReason::Refused;
+                m_keptReadError = step.Reason;
+                m_keptReadErrno = step.Error;
+                return false;
+            }
+        }
+        if (m_keptReadError != TSkipReason::None) {
+            step.Reason = m_keptReadError;
+            step.Error = m_keptReadErrno;
             return false;
         }
-        if (Skip(step, Look(fd.Get()), step.Before)) return false;
-        if (m_request.Action == TDupAction::Reflink && !m_request.DryRun) {
-            BeforeChange(step);
-            Share(step, fd.Get());
-            return step.Reason == TSkipReason::None;
-        }
-        return SameBytes(step, fd.Get());
-    }
-
-    // Compares the bytes now. A write meanwhile changes a file's time, which the last look before the
-    // change sees.
-    bool SameBytes(TActionStep& step, int fd) {
-        switch (CompareOpenFiles(m_keptFd.Get(), fd, m_kept.Size, [this] { return KeepGoing(); })) {
+        const TCompareResult result =
+            m_kept.Size < kCrcBlockSize
+                ? CompareWithBytes(fd, m_keptBytes)
+                : CompareOpenFiles(m_keptFd.Get(), fd, m_kept.Size, [this] { return KeepGoing(); });
+        switch (result) {
             case TCompareResult::Same:
                 break;
             case TCompareResult::Differs:
@@ -279,6 +305,11 @@ class TGroupActor {
     std::unique_ptr<TNameInFolder> m_keptAt;
     TFileStamp m_kept;
     TUniqueFd m_keptFd;
+    // A small kept file's bytes, read at the first comparison of its group.
+    std::vector<unsigned char> m_keptBytes;
+    bool m_keptBytesRead = false;
+    TSkipReason m_keptReadError = TSkipReason::None;
+    int m_keptReadErrno = 0;
     bool m_keptBroken = true;
 };
 
@@ -332,31 +363,62 @@ TActionSummary ApplyDupAction(const TDupMembers& members, const TDupSelection& s
     std::stable_sort(planned.begin(), planned.end(), [&members](const TPlanned& a, const TPlanned& b) {
         return members[a.Kept].Path < members[b.Kept].Path;
     });
-    TGroupActor actor(members, request, cancel);
-    for (const TPlanned& group : planned) {
-        // Nothing is done to the last copy of a group, whatever was selected.
-        if (group.LastCopy)
-            report({.Member = group.Kept, .Kept = group.Kept, .Reason = TSkipReason::LastCopy});
-        bool taken = false;
-        for (std::size_t i = group.Span.Begin; i < group.Span.End; ++i) {
-            if (i == group.Kept || !selection.Selected[i]) continue;
-            if (cancel.load()) {
-                report({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::Cancelled});
-                continue;
+    // One actor per thread: each keeps its own open folders and kept file.
+    const unsigned helpers = request.Action == TDupAction::Trash ? 0 : request.Helpers;
+    std::vector<std::unique_ptr<TGroupActor>> actors;
+    for (unsigned w = 0; w <= helpers; ++w)
+        actors.push_back(std::make_unique<TGroupActor>(members, request, cancel));
+    // A chunk is a few groups of neighbouring folders, so that each thread still meets one folder's
+    // files one after another.
+    constexpr std::size_t kChunkGroups = 16;
+    const std::size_t chunks = (planned.size() + kChunkGroups - 1) / kChunkGroups;
+    std::vector<std::vector<TActionStep>> steps(chunks);
+    const auto work = [&](std::size_t chunk, unsigned worker) {
+        TGroupActor& actor = *actors[worker];
+        // The calling thread works only on the chunk whose turn it is: its steps are reported at
+        // once (so a Cancel from the report stops at the next file); a helper's wait for their turn.
+        const auto handOn = [&](const TActionStep& step) {
+            if (worker == 0)
+                report(step);
+            else
+                steps[chunk].push_back(step);
+        };
+        const std::size_t end = std::min(planned.size(), (chunk + 1) * kChunkGroups);
+        for (std::size_t g = chunk * kChunkGroups; g < end; ++g) {
+            const TPlanned& group = planned[g];
+            // Nothing is done to the last copy of a group, whatever was selected.
+            if (group.LastCopy)
+                handOn({.Member = group.Kept, .Kept = group.Kept, .Reason = TSkipReason::LastCopy});
+            bool taken = false;
+            for (std::size_t i = group.Span.Begin; i < group.Span.End; ++i) {
+                if (i == group.Kept || !selection.Selected[i]) continue;
+                if (cancel.load()) {
+                    handOn({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::Cancelled});
+                    continue;
+                }
+                if (!taken) {
+                    taken = true;
+                    actor.TakeKept(group.Kept);
+                }
+                if (actor.KeptBroken()) {
+                    handOn({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::KeptChanged});
+                    continue;
+                }
+                handOn(actor.ActOn(i));
             }
-            if (!taken) {
-                taken = true;
-                actor.TakeKept(group.Kept);
-            }
-            if (actor.KeptBroken()) {
-                report({.Member = i, .Kept = group.Kept, .Reason = TSkipReason::KeptChanged});
-                continue;
-            }
-            report(actor.ActOn(i));
         }
-    }
+    };
+    // Helpers stay a few chunks ahead of the report: a Cancel finds little done that was not shown.
+    RunInOrder(chunks, helpers, 4, work, [&](std::size_t chunk) {
+        for (const TActionStep& step : steps[chunk]) report(step);
+        steps[chunk] = {};
+    });
     summary.Cancelled = cancel.load();
     return summary;
+}
+
+unsigned ActionHelpersForThisMachine() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u) - 1;
 }
 
 TMetadataChange LinkedChanges(const TActionStep& step) {

@@ -71,12 +71,16 @@ struct TActionRequest {
     // Every check, the bytes compared, nothing changed: what would be done.
     bool DryRun = false;
     // Called with the member after its checks (and the byte compare), right before its change. Tests
-    // change files there to show that the last look before the change still catches it.
+    // change files there to show that the last look before the change still catches it. With
+    // helpers, on their threads too (and at the same time).
     std::function<void(std::size_t member)> BeforeChange;
+    // Threads that act on groups besides the calling one (never for the trash, which names its
+    // entries one at a time). Each group is done by one thread, its files in list order.
+    unsigned Helpers = 0;
 };
 
 // Called after each selected file, on the calling thread: group by group (the groups in the order of
-// their kept files' paths), each group's files in list order.
+// their kept files' paths), each group's files in list order, whatever thread acted on them.
 using TActionProgress = std::function<void(const TActionStep&)>;
 
 // Acts on the selected members, group by group. The kept file of a group is the one marked, else its
@@ -86,6 +90,10 @@ using TActionProgress = std::function<void(const TActionStep&)>;
 TActionSummary ApplyDupAction(const TDupMembers& members, const TDupSelection& selection,
                               const TActionRequest& request, const std::atomic<bool>& cancel,
                               const TActionProgress& progress = {});
+
+// The helpers worth starting here: one thread per core, at most four in all (the file systems'
+// journals take no more).
+unsigned ActionHelpersForThisMachine();
 
 // A step's differences a hard link brought to the path (see TActionStep::Before).
 struct TMetadataChange {

@@ -7,20 +7,28 @@
 
 namespace corvid {
 
-TDupMembers DupMembers(const TDupRecords& records, const std::vector<TDupFile>& files) {
+TDupMembers DupMembers(const TDupRecords& records, const TDupGroups& groups) {
+    const std::vector<TDupFile>& files = groups.Files;
+    const bool stamped = groups.Seen.size() == files.size();
     TDupMembers members;
     members.reserve(files.size());
-    for (const TDupFile& file : files)
-        members.push_back({.Path = records.Path(file.Record),
-                           .Group = file.Group,
-                           .Seen = {.Size = records.Size(file.Record)}});
-    // The pipeline keeps no more than the size of a file, so that a million files cost little: the
-    // rest is looked at here, for the groups' files alone, in the order the walk met them.
-    std::vector<std::size_t> walkOrder(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) walkOrder[i] = i;
-    std::sort(walkOrder.begin(), walkOrder.end(),
+    // Without stamps the pipeline keeps no more than the size of a file, so that a million files cost
+    // little: the rest is looked at here, for the groups' files alone, in the order the walk met them.
+    // A stamp is what was read; a file the walk listed as a link was opened through it, so its
+    // path is looked at as itself.
+    std::vector<std::size_t> toLook;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::uint32_t record = files[i].Record;
+        const bool seen = stamped && records.ListedAsFile(record) && groups.Seen[i].IsRegularFile();
+        members.push_back({.Path = records.Path(record),
+                           .Group = files[i].Group,
+                           .Seen = seen ? groups.Seen[i] : TFileStamp{.Size = records.Size(record)}});
+        members.back().Seen.Size = records.Size(record);
+        if (!seen) toLook.push_back(i);
+    }
+    std::sort(toLook.begin(), toLook.end(),
               [&files](std::size_t a, std::size_t b) { return files[a].Record < files[b].Record; });
-    LookAtMembers(members, walkOrder);
+    LookAtMembers(members, toLook);
     return members;
 }
 

@@ -16,16 +16,18 @@ struct TDupMember {
     std::string Path;
     std::uint32_t Group = 0;
     // What the search saw at the path: the size it grouped the file by, and the identity,
-    // modification time, links and kind of entry of a look once the groups were found (a link is
-    // the link itself). Nothing but the size when the look failed. The actions check against it.
+    // modification time, links and kind of entry of the file read for its checksum (a file the
+    // walk listed as one), else of a look once the groups were found (a link is the link itself).
+    // Nothing but the size when the look failed. The actions check against it.
     TFileStamp Seen;
 };
 // Group after group, in the groups' order.
 using TDupMembers = std::vector<TDupMember>;
 
-// The members of the found groups, each looked at once (the files in the order the walk met them,
-// a folder looked up once for its files). Blocking, any thread.
-TDupMembers DupMembers(const TDupRecords& records, const std::vector<TDupFile>& files);
+// The members of the found groups. A file with a stamp in `groups.Seen` (TDupOptions::KeepStamps)
+// that the walk listed as a file keeps that stamp; the others are looked at once (in the order the
+// walk met them, a folder looked up once for its files). Blocking, any thread.
+TDupMembers DupMembers(const TDupRecords& records, const TDupGroups& groups);
 // Looks at the members' paths, in `order` (indexes of `members`: files of one folder together cost one
 // walk down its path), and fills in what each holds now, keeping the size it was grouped by.
 void LookAtMembers(TDupMembers& members, const std::vector<std::size_t>& order);

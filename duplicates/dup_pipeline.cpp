@@ -1,6 +1,7 @@
 #include "duplicates/dup_pipeline.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "duplicates/read_ahead.h"
 #include "duplicates/text_order.h"
@@ -136,8 +137,13 @@ bool SameContent(const TMember& a, const TMember& b) {
     return a.Crc == b.Crc && a.Hash == b.Hash;
 }
 
-// Stage 5, on files of one size: those whose CRC-32 and hash another file shares are kept.
-void ConfirmTwins(std::vector<TMember>& run, std::vector<TGrouped>& grouped) {
+// A grouped file's stamp, by its record (TDupOptions::KeepStamps).
+using TRecordStamp = std::pair<std::uint32_t, TFileStamp>;
+
+// Stage 5, on files of one size: those whose CRC-32 and hash another file shares are kept, with their
+// stamps when `runStamps` (the run's, by rising record) has them.
+void ConfirmTwins(std::vector<TMember>& run, std::vector<TGrouped>& grouped,
+                  const std::vector<TRecordStamp>& runStamps, std::vector<TRecordStamp>& stamps) {
     std::sort(run.begin(), run.end(), [](const TMember& a, const TMember& b) {
         if (a.Crc != b.Crc) return a.Crc < b.Crc;
         if (a.Hash.High != b.Hash.High) return a.Hash.High < b.Hash.High;
@@ -147,16 +153,25 @@ void ConfirmTwins(std::vector<TMember>& run, std::vector<TGrouped>& grouped) {
     for (std::size_t i = 0; i < run.size(); ++i) {
         const bool twin = (i > 0 && SameContent(run[i - 1], run[i])) ||
                           (i + 1 < run.size() && SameContent(run[i], run[i + 1]));
-        if (twin) grouped.push_back({run[i].Hash, run[i].Crc, run[i].Record});
+        if (!twin) continue;
+        grouped.push_back({run[i].Hash, run[i].Crc, run[i].Record});
+        if (runStamps.empty()) continue;
+        const auto at =
+            std::lower_bound(runStamps.begin(), runStamps.end(), run[i].Record,
+                             [](const TRecordStamp& s, std::uint32_t record) { return s.first < record; });
+        stamps.push_back(*at);
     }
 }
 
 // Stages 3 to 5, size by size; `cancel` is looked at before each file.
 std::vector<TGrouped> ReadAndConfirm(const TDupRecords& records, const TCandidates& candidates,
                                      TChecksumReader& reader, const TDupOptions& options,
-                                     const TCompareCancel& cancel, const TComparingProgress& progress) {
+                                     const TCompareCancel& cancel, const TComparingProgress& progress,
+                                     std::vector<TRecordStamp>& stamps) {
     std::vector<TGrouped> grouped;
     std::vector<TMember> run;
+    // A run's records rise in reading order: its stamps are found by record.
+    std::vector<TRecordStamp> runStamps;
     TReadAhead ahead(
         candidates.Files(),
         [&records, &candidates](std::size_t k) {
@@ -174,12 +189,15 @@ std::vector<TGrouped> ReadAndConfirm(const TDupRecords& records, const TCandidat
             const std::optional<TFileChecksum> sum = ahead.Take(k);
             // A file that changed size since it was collected would be grouped under a size it no
             // longer has.
-            if (sum && sum->Size == sizeRun.Size)
-                run.push_back({sum->Hash, sum->Identity, sum->Crc32, record});
+            if (sum && sum->Size == sizeRun.Size) {
+                run.push_back({sum->Hash, sum->Stamp.Identity, sum->Crc32, record});
+                if (options.KeepStamps) runStamps.emplace_back(record, sum->Stamp);
+            }
         }
         DropSameFiles(run);
-        ConfirmTwins(run, grouped);
+        ConfirmTwins(run, grouped, runStamps, stamps);
         run.clear();
+        runStamps.clear();
         if (cancel.Requested()) break;
     }
     return grouped;
@@ -218,12 +236,24 @@ TDupGroups FindDuplicates(const TDupRecords& records, TChecksumReader& reader, c
     TCandidates candidates = GroupBySize(records, options.HideZeroSize);
     DropSamePaths(records, candidates);
     ReadingOrder(candidates);
-    std::vector<TGrouped> grouped = ReadAndConfirm(records, candidates, reader, options, cancel, progress);
+    std::vector<TRecordStamp> stamps;
+    std::vector<TGrouped> grouped =
+        ReadAndConfirm(records, candidates, reader, options, cancel, progress, stamps);
     TDupGroups result;
     result.Cancelled = cancel.Requested();
     if (result.Cancelled)
         std::erase_if(grouped, [&records](const TGrouped& g) { return records.Size(g.Record) == 0; });
     result.Files = NumberGroups(records, grouped);
+    if (options.KeepStamps) {
+        std::sort(stamps.begin(), stamps.end(),
+                  [](const TRecordStamp& a, const TRecordStamp& b) { return a.first < b.first; });
+        result.Seen.reserve(result.Files.size());
+        for (const TDupFile& file : result.Files)
+            result.Seen.push_back(
+                std::lower_bound(stamps.begin(), stamps.end(), file.Record,
+                                 [](const TRecordStamp& s, std::uint32_t record) { return s.first < record; })
+                    ->second);
+    }
     return result;
 }
 

@@ -22,6 +22,7 @@
 
 #include "duplicates/checksum_reader.h"
 #include "duplicates/dup_records.h"
+#include "platform/file_stamp.h"
 
 namespace corvid {
 
@@ -44,6 +45,9 @@ struct TDupOptions {
     // still keeps only the files taken before it (and the one waited for); files read ahead are
     // forgotten.
     unsigned ReadHelpers = 0;
+    // Keep the look each grouped file's checksum began with (TDupGroups::Seen), for actions that
+    // check the files against what was read.
+    bool KeepStamps = false;
 };
 
 // One file of the checksum stage, reported before its checksum is taken: the window's gauge,
@@ -66,7 +70,10 @@ struct TDupFile {
 
 struct TDupGroups {
     std::vector<TDupFile> Files;  // group after group
-    bool Cancelled = false;       // the cancel was set when the checksum stage ended
+    // With TDupOptions::KeepStamps, for each of Files: the look at the file opened for its checksum,
+    // before its first byte was read. Empty otherwise.
+    std::vector<TFileStamp> Seen;
+    bool Cancelled = false;  // the cancel was set when the checksum stage ended
 };
 
 // Runs the stages over `records`. After a cancel the groups confirmed so far are returned, without

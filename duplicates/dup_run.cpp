@@ -106,6 +106,8 @@ void TDupRun::StartComparing(bool collectionAborted) {
     // A second reader thread keeps the disk busy while a file is hashed (about 1.4 times faster);
     // only the program's own reader is known to be safe on several threads.
     if (!m_reader) options.ReadHelpers = 1;
+    // The actions check each file against the look its checksum began with.
+    options.KeepStamps = true;
     std::shared_ptr<TChecksumReader> reader = m_reader ? m_reader : m_early;
     // A report per file would flood the window (100,000 files: ten times the comparison itself): the
     // progress is gathered here and shown every 50 ms.
@@ -122,7 +124,8 @@ void TDupRun::StartComparing(bool collectionAborted) {
             };
             m_groups = FindDuplicates(m_records, *reader, options, m_cancel, progress);
             // The actions check each file against this look; here, off the window's thread.
-            m_members = DupMembers(m_records, m_groups.Files);
+            m_members = DupMembers(m_records, m_groups);
+            m_groups.Seen = {};
         },
         {.TickEvery = 50ms,
          .OnTick = [this] { DrainCompared(); },

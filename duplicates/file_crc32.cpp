@@ -62,7 +62,7 @@ std::optional<TFileChecksum> FileCrc32At(int folder, const char* name, const TRe
 
     unsigned char* buffer = BlockBuffer();
     TFileChecksum sum;
-    sum.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    sum.Stamp = StampOf(st);
     XXH3_state_t state;
     bool streaming = false;
     bool hashed = false;

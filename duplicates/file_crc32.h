@@ -22,7 +22,9 @@ struct TFileChecksum {
     std::uint32_t Crc32 = 0;
     TContentHash Hash;       // XXH3-128 of the bytes read
     std::uint64_t Size = 0;  // bytes read
-    TFileIdentity Identity;  // of the file opened, not of the path looked at before
+    // A look at the file opened (not at the path looked at before), taken before its first byte was
+    // read: the size, time and identity of what was read.
+    TFileStamp Stamp;
 };
 
 inline constexpr std::size_t kCrcBlockSize = 262144;

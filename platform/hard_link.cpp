@@ -11,10 +11,12 @@ namespace corvid {
 namespace {
 
 // A name no other run of the program picks at the same moment: the process and a counter. Short, so
-// that it fits beside any name in any folder.
+// that it fits beside any name in any folder. The process id is asked once (a system call per file
+// otherwise); a forked child that kept it would meet a taken name and take the next.
 std::string TemporaryName() {
     static std::atomic<unsigned> counter{0};
-    return ".corvid-link-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    static const std::string prefix = ".corvid-link-" + std::to_string(::getpid()) + "-";
+    return prefix + std::to_string(counter.fetch_add(1));
 }
 
 TLinkOutcome Failed(int error) {

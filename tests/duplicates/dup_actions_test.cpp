@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "duplicates/dup_action_texts.h"
 #include "tests/duplicates/dup_scan.h"
@@ -421,6 +422,83 @@ TEST_F(DupActionsTest, FilesOnTwoFileSystems) {
     EXPECT_TRUE(steps[0].Done);
     EXPECT_FALSE(Take(other).exists);
     fs::remove_all(folder);
+}
+
+// The stamp the actions check against is the look each checksum began with: a file written after it
+// was read, even before the search ended, is no longer what was read.
+TEST_F(DupActionsTest, AFileWrittenAfterItsChecksumIsSkipped) {
+    // Writes the copy's time once its checksum is taken, while the search goes on.
+    class TouchingReader final : public TChecksumReader {
+      public:
+        explicit TouchingReader(std::string path) : m_path(std::move(path)) {}
+        std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override {
+            std::optional<TFileChecksum> sum = m_plain.Read(file, progress);
+            if (file.Path == m_path) SetModifiedNs(m_path, 1'000'000'000);
+            return sum;
+        }
+
+      private:
+        TFileCrc32Reader m_plain;
+        std::string m_path;
+    };
+    for (const std::string& bytes : {std::string("small"), kBytes}) {
+        SCOPED_TRACE(bytes.size());
+        tree.File("keep/f", bytes);
+        tree.File("copy/f", bytes);
+        TSearchCriteria criteria;
+        SetDupStartupAttributes(criteria.Attributes);
+        criteria.Files.SetFileName("*");
+        criteria.Files.SetLocation(tree.Root());
+        const TDupRecordCollection collected = CollectDupRecords(criteria, true, false);
+        TouchingReader reader(CopyPath());
+        TCompareCancel stop;
+        members = DupMembers(collected.Records,
+                             FindDuplicates(collected.Records, reader, {.KeepStamps = true}, stop));
+        ASSERT_EQ(members.size(), 2u);
+        Run(TDupAction::HardLink);
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(ReasonName(steps[0].Reason), "TimeChanged");
+        EXPECT_NE(Take(CopyPath()).inode, Take(KeptPath()).inode);
+    }
+}
+
+// Threads besides the calling one act on other groups: the same files are linked, the same ones
+// skipped, and the report keeps the groups' order.
+TEST_F(DupActionsTest, HelpersDoWhatOneThreadDoesInTheSameOrder) {
+    const auto run = [&](unsigned helpers) {
+        fs::remove_all(tree.Path("keep"));
+        fs::remove_all(tree.Path("copy"));
+        for (int g = 0; g < 60; ++g) {
+            // Small and large files, one to three copies, in folders of their own.
+            const std::string bytes = (g % 5 == 0 ? kBytes : std::string("group ")) + std::to_string(g);
+            tree.File("keep/" + std::to_string(g % 7) + "/f" + std::to_string(g), bytes);
+            for (int c = 0; c <= g % 3; ++c)
+                tree.File("copy/" + std::to_string(c) + "/f" + std::to_string(g), bytes);
+        }
+        Search();
+        // Two files changed after the search: skipped whichever thread comes to them.
+        Append(tree.Path("copy/0/f11"));
+        RewriteKeepingTime(tree.Path("copy/1/f10"), SeenNs(test::MemberEnding(members, "copy/1/f10")));
+        TActionRequest request{.Action = TDupAction::HardLink, .Helpers = helpers};
+        std::vector<std::tuple<std::string, bool, std::string>> report;
+        const TActionSummary summary = ApplyDupAction(
+            members, SelectAllButOne(members, {TKeepRule::FirstIn, tree.Path("keep")}), request, cancel,
+            [&](const TActionStep& step) {
+                report.emplace_back(members[step.Member].Path, step.Done, ReasonName(step.Reason));
+            });
+        EXPECT_EQ(summary.Skipped, 2u);
+        return report;
+    };
+    const auto alone = run(0);
+    ASSERT_EQ(alone.size(), 120u);
+    for (const unsigned helpers : {1u, 3u}) {
+        SCOPED_TRACE(helpers);
+        EXPECT_EQ(run(helpers), alone);
+        EXPECT_EQ(Take(tree.Path("copy/2/f59")).inode, Take(tree.Path("keep/3/f59")).inode);
+        EXPECT_NE(Take(tree.Path("copy/0/f11")).inode, Take(tree.Path("keep/4/f11")).inode);
+        EXPECT_EQ(ReadWhole(tree.Path("copy/1/f10")), kOtherBytes);
+        EXPECT_FALSE(LeftoverLinks(tree.Path("copy/0")));
+    }
 }
 
 // The trash takes names as text: a name that is no valid UTF-8 would reach it as another name (which

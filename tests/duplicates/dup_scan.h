@@ -19,7 +19,9 @@ inline TDupMembers ScanForDuplicates(const std::string& folder) {
     const TDupRecordCollection collected = CollectDupRecords(criteria, true, false);
     TFileCrc32Reader reader;
     TCompareCancel cancel;
-    return DupMembers(collected.Records, FindDuplicates(collected.Records, reader, {}, cancel).Files);
+    // As the command asks: the actions check against the look each checksum began with.
+    return DupMembers(collected.Records,
+                      FindDuplicates(collected.Records, reader, {.KeepStamps = true}, cancel));
 }
 
 // The member whose path ends in `suffix`; the members' size when none does (a test failure follows).

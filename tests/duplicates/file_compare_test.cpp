@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "duplicates/file_crc32.h"
 #include "tests/support/temp_tree.h"
 
@@ -70,6 +74,47 @@ TEST(FileCompare, StopsBetweenBlocksWhenAsked) {
     EXPECT_EQ(asked, 2);
     const OpenFile unreadable(tree.Dir("folder"));
     EXPECT_EQ(CompareOpenFiles(a.Get(), unreadable.Get(), bytes.size(), {}), TCompareResult::Failed);
+}
+
+// A small kept file is read once for its whole group and each copy compared with its bytes.
+TEST(FileCompare, ASmallFileReadOnceTellsEveryCopyApart) {
+    test::TempTree tree;
+    const std::string bytes = "the kept file's bytes";
+    std::vector<unsigned char> kept;
+    {
+        const OpenFile file(tree.File("kept", bytes));
+        ASSERT_TRUE(ReadWholeFile(file.Get(), bytes.size(), kept));
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), bytes);
+    }
+    struct Case {
+        const char* name;
+        std::string copy;
+        TCompareResult result;
+    };
+    std::string lastByte = bytes;
+    lastByte.back() = 'X';
+    const Case cases[] = {
+        {"equal", bytes, TCompareResult::Same},
+        {"the last byte", lastByte, TCompareResult::Differs},
+        {"goes on", bytes + "x", TCompareResult::Differs},
+        {"ends early", bytes.substr(0, 5), TCompareResult::Differs},
+        {"empty", "", TCompareResult::Differs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenFile copy(tree.File(std::string("copy-") + c.name, c.copy));
+        EXPECT_EQ(CompareWithBytes(copy.Get(), kept), c.result);
+    }
+    // A kept file that no longer has the size it was seen with, or cannot be read, is no reference.
+    const OpenFile file(tree.File("kept", bytes + "grown"));
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(file.Get(), bytes.size(), kept));
+    EXPECT_EQ(errno, ESTALE);
+    EXPECT_FALSE(ReadWholeFile(file.Get(), bytes.size() + 10, kept));
+    EXPECT_EQ(errno, ESTALE);
+    const OpenFile folder(tree.Dir("folder"));
+    EXPECT_FALSE(ReadWholeFile(folder.Get(), 3, kept));
+    EXPECT_EQ(errno, EISDIR);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(FileCrc32, MatchesTheReferenceAndTheOneShotHashAcrossBlockBoundaries) {
         EXPECT_EQ(sum->Hash, (TContentHash{h.low64, h.high64}));
         struct stat st {};
         ASSERT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(sum->Identity, (TFileIdentity{st.st_dev, st.st_ino}));
+        EXPECT_EQ(sum->Stamp.Identity, (TFileIdentity{st.st_dev, st.st_ino}));
     }
 }
 
@@ -107,7 +107,7 @@ TEST(FileCrc32, NothingForWhatIsNotAReadableRegularFile) {
     const std::string target = tree.File("target", "linked");
     const std::optional<TFileChecksum> viaLink = FileCrc32(tree.Symlink("link", "target"));
     ASSERT_TRUE(viaLink);
-    EXPECT_EQ(viaLink->Identity, FileCrc32(target)->Identity);
+    EXPECT_EQ(viaLink->Stamp.Identity, FileCrc32(target)->Stamp.Identity);
 
     tree.File("locked", "12345");
     tree.Unreadable("locked");
@@ -171,7 +171,7 @@ TEST(FileCrc32, AFileListedAsOneIsReadOnlyWhileItIsOne) {
     ASSERT_TRUE(looked && listed);
     EXPECT_EQ(listed->Crc32, looked->Crc32);
     EXPECT_EQ(listed->Hash, looked->Hash);
-    EXPECT_EQ(listed->Identity, looked->Identity);
+    EXPECT_EQ(listed->Stamp.Identity, looked->Stamp.Identity);
     EXPECT_FALSE(FileCrc32(tree.Path("link"), {}, kAnySize, true));
     EXPECT_FALSE(FileCrc32(fifo, {}, kAnySize, true));
     EXPECT_FALSE(FileCrc32("/dev/null", {}, kAnySize, true));

@@ -588,7 +588,8 @@ void TFindDuplicatesPage::ActOnSelection(TDupAction action) {
     // The work has copies of its own: the window's list stays the window's.
     m_actionJob.Start(
         [this, members = m_list.Members(), selection = m_list.Selection(),
-         request = TActionRequest{.Action = action}](const TJobCancel&) {
+         request =
+             TActionRequest{.Action = action, .Helpers = ActionHelpersForThisMachine()}](const TJobCancel&) {
             m_summary = ApplyDupAction(members, selection, request, m_actionCancel,
                                        [this](const TActionStep& step) { m_stepInbox.Push(step); });
         },

@@ -617,7 +617,11 @@ void TFindDuplicatesPage::FinishAction() {
         m_resultLine->setText(DupResultLine(static_cast<std::size_t>(m_model->rowCount()), false));
         ListChanged();
     }
-    m_dialogs.Message(QStringLiteral("Corvid Seek"), ActionReport(m_action, m_summary, m_steps, before),
+    // Long paths wrap to several lines in the box: a few of them, and the rest counted, keep its OK
+    // button on a laptop's screen.
+    constexpr std::size_t kReportedFiles = 8;
+    m_dialogs.Message(QStringLiteral("Corvid Seek"),
+                      ActionReport(m_action, m_summary, m_steps, before, kReportedFiles),
                       m_summary.Skipped > 0 ? TMessageIcon::Warning : TMessageIcon::Information);
     emit actionFinished();
 }

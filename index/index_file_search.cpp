@@ -264,8 +264,12 @@ class TFileSearcher {
     // As TNameIndex::FindFolder: the root covering the path, then a subfolder per part.
     std::uint32_t FindFolder(std::string_view path) const {
         std::uint32_t folder = kNoFolder;
+        std::size_t longest = 0;
         for (std::size_t r = 0; r < m_roots.size(); ++r)
-            if (path.starts_with(m_roots[r])) folder = m_rootFolders[r];
+            if (path.starts_with(m_roots[r]) && m_roots[r].size() >= longest) {
+                folder = m_rootFolders[r];
+                longest = m_roots[r].size();
+            }
         if (folder == kNoFolder) return kNoFolder;
         std::string_view rest = path.substr(m_roots[m_folders[folder].NameAt].size());
         while (!rest.empty()) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_rng.h"
 #include "tests/support/hive_builder.h"
 
 namespace {
@@ -34,17 +35,6 @@ constexpr std::uint32_t kExpandSz = 2;
 constexpr std::uint32_t kBinary = 3;
 constexpr std::uint32_t kMultiSz = 7;
 constexpr std::uint32_t kQword = 11;
-
-struct Rng {
-    std::uint64_t State;
-    std::uint64_t Next() {
-        std::uint64_t z = (State += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
-};
 
 const char* const kWords[] = {"Adobe",   "Audio",   "Cache",   "Client",  "Config",   "Control", "Data",
                               "Device",  "Display", "Driver",  "Engine",  "Explorer", "Filter",  "Font",

@@ -18,19 +18,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "bench_rng.h"
 
 namespace {
-
-struct Rng {
-    std::uint64_t State;
-    std::uint64_t Next() {
-        std::uint64_t z = (State += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
-};
 
 const char* const kWords[] = {"Adobe",    "Audio",   "Cache",  "Client",  "Config",   "Control", "Data",
                               "Device",   "Display", "Driver", "Engine",  "Explorer", "Filter",  "Font",

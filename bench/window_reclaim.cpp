@@ -21,6 +21,7 @@
 #include <string>
 
 #include "duplicates/dup_run.h"
+#include "no_file_operations.h"
 #include "platform/data_folder.h"
 #include "results/file_operations.h"
 #include "results/result_list_model.h"
@@ -73,15 +74,6 @@ class AnsweringDialogs : public corvid::TQtDialogs {
     QString m_keep;
     QString m_shot;
     QWidget* m_window = nullptr;
-};
-
-class NoFiles : public corvid::TFileOperations {
-  public:
-    bool Open(const QString&, std::function<void()>) override { return true; }
-    void ShowInFolder(const QString&) override {}
-    bool MoveToTrash(const QString&, QString&) override { return false; }
-    bool DeletePermanently(const QString&, QString&) override { return false; }
-    void PutOnClipboard(const QStringList&, bool) override {}
 };
 
 unsigned long long UsedBytes(const char* folder) {

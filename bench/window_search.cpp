@@ -18,6 +18,7 @@
 
 #include "duplicates/dup_run.h"
 #include "findpage/find_run.h"
+#include "no_file_operations.h"
 #include "platform/data_folder.h"
 #include "platform/desktop/dialogs.h"
 #include "results/file_operations.h"
@@ -40,15 +41,6 @@ class SilentDialogs : public corvid::Dialogs {
     void Notice(const QString&, const QString&) override {}
     QString ChooseFolder(const corvid::TFileDialogRequest&) override { return {}; }
     int ChooseItem(const QString&, const QString&, const QStringList&, int) override { return -1; }
-};
-
-class NoFiles : public corvid::TFileOperations {
-  public:
-    bool Open(const QString&, std::function<void()>) override { return true; }
-    void ShowInFolder(const QString&) override {}
-    bool MoveToTrash(const QString&, QString&) override { return false; }
-    bool DeletePermanently(const QString&, QString&) override { return false; }
-    void PutOnClipboard(const QStringList&, bool) override {}
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <span>
 #include <thread>
 
+#include "index/folder_path.h"
 #include "index/index_file_parts.h"
 #include "index/index_query.h"
 #include "index/index_records.h"
@@ -263,32 +264,17 @@ class TFileSearcher {
 
     // As TNameIndex::FindFolder: the root covering the path, then a subfolder per part.
     std::uint32_t FindFolder(std::string_view path) const {
-        std::uint32_t folder = kNoFolder;
-        std::size_t longest = 0;
-        for (std::size_t r = 0; r < m_roots.size(); ++r)
-            if (path.starts_with(m_roots[r]) && m_roots[r].size() >= longest) {
-                folder = m_rootFolders[r];
-                longest = m_roots[r].size();
-            }
-        if (folder == kNoFolder) return kNoFolder;
-        std::string_view rest = path.substr(m_roots[m_folders[folder].NameAt].size());
-        while (!rest.empty()) {
-            const std::size_t slash = rest.find('/');
-            const std::string_view part = rest.substr(0, slash);
-            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-            if (part.empty()) continue;
-            std::uint32_t next = kNoFolder;
-            const std::uint32_t end = folder + m_folders[folder].Subtree;
-            for (std::uint32_t child = folder + 1; child < end; child += m_folders[child].Subtree) {
-                if (FolderName(child) == part) {
-                    next = child;
-                    break;
-                }
-            }
-            if (next == kNoFolder) return kNoFolder;
-            folder = next;
-        }
-        return folder;
+        const std::size_t root = CoveringRootOf(m_roots, path);
+        if (root == m_roots.size()) return kNoFolder;
+        const std::uint32_t folder = m_rootFolders[root];
+        return FolderBelow(folder, path.substr(m_roots[m_folders[folder].NameAt].size()),
+                           [this](std::uint32_t parent, std::string_view name) {
+                               const std::uint32_t end = parent + m_folders[parent].Subtree;
+                               for (std::uint32_t child = parent + 1; child < end;
+                                    child += m_folders[child].Subtree)
+                                   if (FolderName(child) == name) return child;
+                               return kNoFolder;
+                           });
     }
 
     // The folders of one target in walk order, as CollectFolders over a loaded index picks them.

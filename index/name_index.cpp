@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "index/folder_path.h"
 #include "platform/code_page.h"
 #include "platform/utf8.h"
 
@@ -135,37 +136,19 @@ std::string TNameIndex::FolderPath(std::uint32_t folder) const {
 }
 
 std::uint32_t TNameIndex::CoveringRoot(std::string_view path) const {
-    std::uint32_t best = kNoFolder;
-    std::size_t bestLength = 0;
-    for (std::size_t r = 0; r < m_roots.size(); ++r) {
-        if (path.starts_with(m_roots[r]) && m_roots[r].size() >= bestLength) {
-            best = m_rootFolders[r];
-            bestLength = m_roots[r].size();
-        }
-    }
-    return best;
+    const std::size_t root = CoveringRootOf(m_roots, path);
+    return root == m_roots.size() ? kNoFolder : m_rootFolders[root];
 }
 
 std::uint32_t TNameIndex::FindFolder(std::string_view path) const {
-    std::uint32_t folder = CoveringRoot(path);
+    const std::uint32_t folder = CoveringRoot(path);
     if (folder == kNoFolder) return kNoFolder;
-    std::string_view rest = path.substr(m_roots[m_folders[folder].Entry].size());
-    while (!rest.empty()) {
-        const std::size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-        if (part.empty()) continue;
-        std::uint32_t next = kNoFolder;
-        for (const TIndexEntry& e : Block(folder)) {
-            if (e.Folder != kNoFolder && Name(e) == part) {
-                next = e.Folder;
-                break;
-            }
-        }
-        if (next == kNoFolder) return kNoFolder;
-        folder = next;
-    }
-    return folder;
+    return FolderBelow(folder, path.substr(m_roots[m_folders[folder].Entry].size()),
+                       [this](std::uint32_t parent, std::string_view name) {
+                           for (const TIndexEntry& e : Block(parent))
+                               if (e.Folder != kNoFolder && Name(e) == name) return e.Folder;
+                           return kNoFolder;
+                       });
 }
 
 const std::vector<std::uint32_t>& TNameIndex::WalkOrder() const {

@@ -55,6 +55,18 @@ class TCursor {
     std::size_t m_at;
 };
 
+// Names one after another, each ended by a 0 byte, and where each begins: a block's, the subfolders',
+// or a folder's entries'.
+struct TNameRun {
+    std::string_view Bytes;
+    std::span<const std::uint32_t> At;
+
+    std::string_view Name(std::size_t e) const {
+        const std::size_t end = e + 1 < At.size() ? At[e + 1] : Bytes.size();
+        return Bytes.substr(At[e], end - 1 - At[e]);
+    }
+};
+
 class TFileSearcher {
   public:
     TFileSearcher(const TFileParts& parts, const TSearchCriteria& criteria, TFileSearch& result)
@@ -70,8 +82,11 @@ class TFileSearcher {
         }
         if (!m_result.Uncovered.empty()) return true;
         std::vector<bool> visited(m_folders.size(), false);
+        m_visits.reserve(m_folders.size());
         for (const TTargetPath& target : m_criteria.Files.GetTargetPaths()) CollectFolders(target, visited);
-        return SearchChunks();
+        // A rare name is found faster from the few blocks that may hold it than folder by folder.
+        const bool fewBlocks = m_result.NameBlocksRead * 2 <= m_blocks.size();
+        return m_masks.size() == 1 && fewBlocks ? SearchBlocks() : SearchChunks();
     }
 
     // The hits, in order.
@@ -170,7 +185,10 @@ class TFileSearcher {
         struct TWaiting {
             std::uint32_t Parent;
             std::uint32_t NameAt;
+            std::uint32_t Ordinal;  // among the subfolders' names
         };
+        m_folderNameAt.reserve(header.FolderCount);
+        m_nameOwner.assign(header.FolderCount, kNoFolder);
         std::vector<TWaiting> waiting;
         std::uint32_t roots = 0;
         std::uint64_t entries = 0;
@@ -187,6 +205,7 @@ class TFileSearcher {
             } else {
                 folder.Parent = waiting.back().Parent;
                 folder.NameAt = waiting.back().NameAt;
+                m_nameOwner[waiting.back().Ordinal] = f;
                 folder.Depth =
                     static_cast<std::uint16_t>(std::min(65535, m_folders[folder.Parent].Depth + 1));
                 waiting.pop_back();
@@ -228,7 +247,9 @@ class TFileSearcher {
                 if (stop == std::string::npos) return Damaged("the names of the subfolders");
                 if (!ValidName(std::string_view(m_folderNames).substr(nameAt, stop - nameAt)))
                     return Damaged("a name");
-                waiting.push_back({f, static_cast<std::uint32_t>(nameAt)});
+                waiting.push_back({f, static_cast<std::uint32_t>(nameAt),
+                                   static_cast<std::uint32_t>(m_folderNameAt.size())});
+                m_folderNameAt.push_back(static_cast<std::uint32_t>(nameAt));
                 nameAt = stop + 1;
             }
             // Walked in the order of the block: the first subfolder comes next.
@@ -309,9 +330,10 @@ class TFileSearcher {
         TDecompressor Decompressor;
         std::string Unpacked;  // the block at hand
         std::size_t Open = ~std::size_t{0};
-        std::vector<std::string_view> BlockNames;
-        std::vector<TEntry> Entries;  // of the folder at hand
+        std::vector<std::uint32_t> BlockAt;  // where each name of the block at hand begins
+        std::vector<TEntry> Entries;         // of the folder at hand
         std::string Names;
+        std::vector<std::uint32_t> NamesAt;  // where each of Names begins
         std::string Path;
         std::string Folded;  // the names folded, for a mask's text
         std::vector<std::uint32_t> FoldedAt;
@@ -358,6 +380,170 @@ class TFileSearcher {
         return damaged ? Damaged("a folder's entries or their names") : true;
     }
 
+    // A name a mask took, before its folder's entries are read.
+    struct TCandidate {
+        std::uint32_t Folder;  // searched
+        std::uint32_t Item;    // a file's rank, or the subfolder's number
+        std::uint32_t Mask;
+        std::uint32_t Entry;  // its place among the folder's entries, once read
+        std::uint32_t NameAt;
+        std::uint32_t NameLength;
+        std::uint16_t Attr;
+        bool Subfolder;
+        std::uint8_t Finder;  // whose names hold it
+    };
+    struct TFinder {
+        std::vector<TCandidate> Candidates;
+        std::string Names;
+        void Add(std::uint32_t folder, std::uint32_t item, std::uint32_t mask, bool subfolder,
+                 std::string_view name, std::uint8_t finder) {
+            Candidates.push_back({folder, item, mask, 0, static_cast<std::uint32_t>(Names.size()),
+                                  static_cast<std::uint32_t>(name.size()), 0, subfolder, finder});
+            Names.append(name);
+        }
+    };
+
+    // The folder holding the file of this rank: the last whose first file is at most it (a folder
+    // without files has the rank of the next one's first).
+    std::uint32_t FolderOfFile(std::uint32_t rank) const {
+        const auto after = std::upper_bound(m_folders.begin(), m_folders.end(), rank,
+                                            [](std::uint32_t r, const TFolder& f) { return r < f.FileRank; });
+        return static_cast<std::uint32_t>(after - m_folders.begin()) - 1;
+    }
+
+    // The search of one target from the names' side: the names of the blocks the filters let through and
+    // of the visited folders' subfolders are matched first, and only the folders holding a match are
+    // read, to put their hits in the walk's order. A rare name is found without reading every folder.
+    bool SearchBlocks() {
+        constexpr std::uint32_t kNotVisited = ~std::uint32_t{0};
+        std::vector<std::uint32_t> visitOf(m_folders.size(), kNotVisited);
+        for (std::size_t k = 0; k < m_visits.size(); ++k)
+            visitOf[m_visits[k].Folder] = static_cast<std::uint32_t>(k);
+        const std::vector<TNameMask>& masks = m_masks.front();
+        const std::string& needle = m_needles.front();
+        std::vector<std::size_t> wanted;
+        for (std::size_t b = 0; b < m_blocks.size(); ++b)
+            if (m_blocks[b].Wanted) wanted.push_back(b);
+
+        const std::size_t threads = std::max<std::size_t>(
+            1, std::min<std::size_t>(std::thread::hardware_concurrency(), wanted.size()));
+        std::vector<TFinder> finders(threads);
+        std::vector<std::exception_ptr> failures(threads);
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> damaged{false};
+        const auto work = [&](std::size_t t) {
+            try {
+                TWorker worker;
+                for (std::size_t i;
+                     !damaged && (i = next.fetch_add(1, std::memory_order_relaxed)) < wanted.size();) {
+                    const std::size_t b = wanted[i];
+                    if (!OpenBlock(worker, b)) {
+                        damaged = true;
+                        break;
+                    }
+                    const std::uint32_t first = m_blockFileRank[b];
+                    const TNameRun names = BlockNames(worker);
+                    MatchNames(worker, names, masks, needle, [&](std::size_t k, std::uint32_t m) {
+                        const auto rank = static_cast<std::uint32_t>(first + k);
+                        const std::uint32_t folder = FolderOfFile(rank);
+                        if (visitOf[folder] != kNotVisited)
+                            finders[t].Add(folder, rank, m, false, names.Name(k),
+                                           static_cast<std::uint8_t>(t));
+                    });
+                }
+            } catch (...) {
+                failures[t] = std::current_exception();
+            }
+        };
+        {
+            std::vector<std::jthread> pool;
+            for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+            work(0);
+        }
+        for (const std::exception_ptr& failure : failures)
+            if (failure) std::rethrow_exception(failure);
+        if (damaged) return Damaged("a folder's entries or their names");
+
+        // The subfolders of the visited folders, by name: every subfolder's name is looked at, those of
+        // folders not visited are passed over.
+        TWorker worker;
+        const TNameRun folderNames{m_folderNames, m_folderNameAt};
+        MatchNames(worker, folderNames, masks, needle, [&](std::size_t k, std::uint32_t m) {
+            const std::uint32_t child = m_nameOwner[k];
+            const std::uint32_t parent = m_folders[child].Parent;
+            if (visitOf[parent] != kNotVisited)
+                finders[0].Add(parent, child, m, true, folderNames.Name(k), 0);
+        });
+
+        std::vector<TCandidate> found;
+        for (const TFinder& finder : finders)
+            found.insert(found.end(), finder.Candidates.begin(), finder.Candidates.end());
+        // Folder by folder in the walk's order; in a folder, the files and then the subfolders in their
+        // order, as its entries are read.
+        std::sort(found.begin(), found.end(), [&visitOf](const TCandidate& a, const TCandidate& b) {
+            if (a.Folder != b.Folder) return visitOf[a.Folder] < visitOf[b.Folder];
+            if (a.Subfolder != b.Subfolder) return b.Subfolder;
+            return a.Item != b.Item ? a.Item < b.Item : a.Mask < b.Mask;
+        });
+        m_chunks.push_back({0, m_visits.size(), {}, {}});
+        TChunk& chunk = m_chunks.back();
+        const bool filtered = !m_criteria.Files.Filters().empty();
+        for (auto begin = found.begin(); begin != found.end();) {
+            const std::uint32_t f = begin->Folder;
+            auto end = begin;
+            while (end != found.end() && end->Folder == f) ++end;
+            if (!PlaceInFolder(f, std::span(begin, end))) return Damaged("a folder's entries or their names");
+            // One pass per mask, each in the order of the entries.
+            std::stable_sort(begin, end, [](const TCandidate& a, const TCandidate& b) {
+                return a.Mask != b.Mask ? a.Mask < b.Mask : a.Entry < b.Entry;
+            });
+            if (filtered) worker.Path = FolderPath(f);
+            for (auto it = begin; it != end; ++it) {
+                const std::string_view name =
+                    std::string_view(finders[it->Finder].Names).substr(it->NameAt, it->NameLength);
+                if (Wanted(filtered ? worker.Path : NoPath(), name, it->Attr)) AddHit(chunk, f, name);
+            }
+            begin = end;
+        }
+        return true;
+    }
+
+    // Reads the entries of folder `f` to give each of its candidates (files by rank, then subfolders,
+    // both rising) its place and attributes. False where the entries are damaged.
+    bool PlaceInFolder(std::uint32_t f, std::span<TCandidate> candidates) const {
+        const TFolder& folder = m_folders[f];
+        TCursor in(m_parts.Structure(), folder.StructureAt);
+        TRecord record;
+        (void)ReadRecord(in, record);  // ReadFolders read it whole
+        const std::size_t entriesAt = in.At();
+        auto file = candidates.begin();
+        auto sub = std::find_if(candidates.begin(), candidates.end(),
+                                [](const TCandidate& c) { return c.Subfolder; });
+        const auto files = sub;
+        std::uint32_t rank = folder.FileRank;
+        std::uint32_t child = f + 1;
+        std::uint64_t subfolders = 0;
+        for (std::uint64_t k = 0; k < record.Count; ++k) {
+            std::uint64_t attr = 0;
+            if (!in.Varint(attr) || attr >> 17) return false;
+            const auto place = [&](auto& it, auto end, std::uint32_t item) {
+                for (; it != end && it->Item == item; ++it) {
+                    it->Entry = static_cast<std::uint32_t>(k);
+                    it->Attr = static_cast<std::uint16_t>(attr >> 1);
+                }
+            };
+            if (attr & 1) {
+                if (++subfolders > record.Subfolders || m_folders[child].Attr != attr >> 1) return false;
+                place(sub, candidates.end(), child);
+                child += m_folders[child].Subtree;
+            } else {
+                place(file, files, rank++);
+            }
+        }
+        return subfolders == record.Subfolders && in.At() - entriesAt == record.EntryBytes && file == files &&
+               sub == candidates.end();
+    }
+
     std::uint32_t Files(std::uint32_t f) const {
         const std::uint32_t end =
             f + 1 < m_folders.size() ? m_folders[f + 1].FileRank : m_blockFileRank.back();
@@ -370,18 +556,20 @@ class TFileSearcher {
         worker.Open = m_blocks.size();
         // One buffer for every block: a search may read thousands.
         if (!UnpackBlock(worker.Decompressor.Unpacker, m_parts, m_blocks[b], worker.Unpacked)) return false;
-        worker.BlockNames.clear();
+        worker.BlockAt.clear();
         const std::string_view names = worker.Unpacked;
         for (std::size_t at = 0; at < names.size();) {
             const std::size_t end = names.find('\0', at);
             if (end == std::string_view::npos || !ValidName(names.substr(at, end - at))) return false;
-            worker.BlockNames.push_back(names.substr(at, end - at));
+            worker.BlockAt.push_back(static_cast<std::uint32_t>(at));
             at = end + 1;
         }
-        if (worker.BlockNames.size() != m_blockFileRank[b + 1] - m_blockFileRank[b]) return false;
+        if (worker.BlockAt.size() != m_blockFileRank[b + 1] - m_blockFileRank[b]) return false;
         worker.Open = b;
         return true;
     }
+
+    static TNameRun BlockNames(const TWorker& worker) { return {worker.Unpacked, worker.BlockAt}; }
 
     // The block holding a file's rank: the last whose first file is at most it.
     std::size_t BlockOf(std::uint32_t rank) const {
@@ -396,7 +584,7 @@ class TFileSearcher {
         name = {};
         if (!m_blocks[b].Wanted) return true;
         if (!OpenBlock(worker, b)) return false;
-        name = worker.BlockNames[rank - m_blockFileRank[b]];
+        name = BlockNames(worker).Name(rank - m_blockFileRank[b]);
         return true;
     }
 
@@ -420,26 +608,94 @@ class TFileSearcher {
         return needle;
     }
 
-    // The folder's names folded as a name search folds them, each after a 0 byte, and where each begins.
-    static void FoldNames(TWorker& worker) {
+    // Copies `bytes` to `out` with A to Z in lower case, eight bytes at a time (a block of names is
+    // folded whole for every search that looks for a text). Whether every byte was ASCII.
+    static bool FoldAscii(std::string_view bytes, char* out) {
+        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        std::uint64_t high = 0;
+        std::size_t at = 0;
+        for (; at + 8 <= bytes.size(); at += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, bytes.data() + at, 8);
+            const std::uint64_t low7 = x & ~kHigh;
+            // Per byte: the top bit says "at least A" and "above Z" of its low seven bits.
+            const std::uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
+            const std::uint64_t aboveZ = low7 + (0x7F - 'Z') * kOnes;
+            const std::uint64_t upper = (atLeastA ^ aboveZ) & ~x & kHigh;
+            x |= upper >> 2;
+            high |= x;
+            std::memcpy(out + at, &x, 8);
+        }
+        for (; at < bytes.size(); ++at) {
+            const auto b = static_cast<unsigned char>(bytes[at]);
+            high |= b;
+            out[at] = static_cast<char>(static_cast<unsigned>(b - 'A') < 26u ? b + 32 : b);
+        }
+        return !(high & kHigh);
+    }
+
+    // The names folded as a name search folds them, each after a 0 byte, and where each begins. Folded
+    // in place where folding keeps a name's length (ASCII, most other letters), else name by name.
+    static void FoldNames(TWorker& worker, const TNameRun& names) {
+        std::string& folded = worker.Folded;
+        folded.resize(names.Bytes.size() + 1);
+        folded[0] = '\0';
+        const bool ascii = FoldAscii(names.Bytes, folded.data() + 1);
+        worker.FoldedAt.assign(names.At.begin(), names.At.end());
+        if (ascii) return;
+        for (std::size_t e = 0; e < names.At.size(); ++e) {
+            const std::string_view name = names.Name(e);
+            if (std::all_of(name.begin(), name.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                continue;
+            const std::string other = FoldedName(name);
+            if (other.size() != name.size()) {
+                FoldNamesOneByOne(worker, names);
+                return;
+            }
+            folded.replace(names.At[e] + 1, other.size(), other);
+        }
+    }
+
+    static void FoldNamesOneByOne(TWorker& worker, const TNameRun& names) {
         worker.Folded.clear();
         worker.FoldedAt.clear();
-        for (const TEntry& entry : worker.Entries) {
+        for (std::size_t e = 0; e < names.At.size(); ++e) {
             worker.FoldedAt.push_back(static_cast<std::uint32_t>(worker.Folded.size()));
             worker.Folded.push_back('\0');
-            const std::string_view name =
-                std::string_view(worker.Names).substr(entry.NameAt, entry.NameLength);
-            bool ascii = true;
-            for (const char c : name) {
-                const auto b = static_cast<unsigned char>(c);
-                ascii = ascii && b < 0x80;
-                worker.Folded.push_back(static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b));
-            }
-            if (!ascii) {
-                worker.Folded.resize(worker.FoldedAt.back() + 1);
-                worker.Folded.append(FoldedName(name));
-            }
+            worker.Folded.append(FoldedName(names.Name(e)));
         }
+    }
+
+    // Calls `taken(k, m)` for each of `names` the target's masks take, name k by mask m: one pass per
+    // mask, as the walk makes (a name two masks take comes twice). With a needle, the names are folded
+    // and scanned for it at once, and only the names it turns up are matched in full.
+    template <typename Taken>
+    static void MatchNames(TWorker& worker, const TNameRun& names, const std::vector<TNameMask>& masks,
+                           const std::string& needle, Taken&& taken) {
+        if (!needle.empty()) {
+            FoldNames(worker, names);
+            const char* folded = worker.Folded.data();
+            const std::size_t size = worker.Folded.size();
+            for (std::size_t from = 0, e = 0; from < size;) {
+                const void* at = ::memmem(folded + from, size - from, needle.data(), needle.size());
+                if (!at) break;
+                const auto pos = static_cast<std::uint32_t>(static_cast<const char*>(at) - folded);
+                e = static_cast<std::size_t>(
+                    std::upper_bound(worker.FoldedAt.begin() + static_cast<std::ptrdiff_t>(e),
+                                     worker.FoldedAt.end(), pos) -
+                    worker.FoldedAt.begin() - 1);
+                const std::string_view name = names.Name(e);
+                if (!name.empty() && masks.front().Matches(name)) taken(e, 0u);
+                from = ++e < worker.FoldedAt.size() ? worker.FoldedAt[e] : size;
+            }
+            return;
+        }
+        for (std::uint32_t m = 0; m < masks.size(); ++m)
+            for (std::size_t e = 0; e < names.At.size(); ++e)
+                if (const std::string_view name = names.Name(e); !name.empty() && masks[m].Matches(name))
+                    taken(e, m);
     }
 
     bool SearchFolder(TWorker& worker, const TVisit& visit, TChunk& chunk) const {
@@ -452,9 +708,8 @@ class TFileSearcher {
             // one buffer.
             worker.Entries.push_back({static_cast<std::uint32_t>(worker.Names.size()),
                                       static_cast<std::uint32_t>(name.size()), attr});
-            worker.Names.append(name);
+            worker.Names.append(name).push_back('\0');
         };
-        const std::string& needle = m_needles[visit.Masks];
         std::uint32_t child = f + 1;
         if (!AnyFileWanted(f)) {
             // No mask takes any of its files: its subfolders are all there is to look at, in their order.
@@ -484,45 +739,38 @@ class TFileSearcher {
             }
             if (subfolders != record.Subfolders || in.At() - entriesAt != record.EntryBytes) return false;
         }
-        static const std::string kNoPath;
         const bool filtered = !m_criteria.Files.Filters().empty();
         if (filtered) worker.Path = FolderPath(f);
-        const auto test = [&](const TNameMask& mask, const TEntry& entry) {
-            const std::string_view name =
-                std::string_view(worker.Names).substr(entry.NameAt, entry.NameLength);
-            if (name.empty() || !mask.Matches(name)) return;
-            TFindData data;
-            data.Name = name;
-            data.Attr = entry.Attr;
-            data.HasStat = true;
-            if (!m_criteria.MatchesBeforeContent(filtered ? worker.Path : kNoPath, data)) return;
-            chunk.Hits.push_back({f, static_cast<std::uint32_t>(chunk.HitNames.size()),
-                                  static_cast<std::uint32_t>(name.size())});
-            chunk.HitNames.append(name);
-        };
-        if (!needle.empty()) {
-            // One mask with a text every name it takes holds: the folder's names folded and scanned for
-            // the text at once; only the names it turns up are matched in full.
-            FoldNames(worker);
-            const char* folded = worker.Folded.data();
-            const std::size_t size = worker.Folded.size();
-            for (std::size_t from = 0, e = 0; from < size;) {
-                const void* at = ::memmem(folded + from, size - from, needle.data(), needle.size());
-                if (!at) break;
-                const auto pos = static_cast<std::uint32_t>(static_cast<const char*>(at) - folded);
-                e = static_cast<std::size_t>(
-                    std::upper_bound(worker.FoldedAt.begin() + static_cast<std::ptrdiff_t>(e),
-                                     worker.FoldedAt.end(), pos) -
-                    worker.FoldedAt.begin() - 1);
-                test(m_masks[visit.Masks].front(), worker.Entries[e]);
-                from = ++e < worker.FoldedAt.size() ? worker.FoldedAt[e] : size;
-            }
-            return true;
-        }
-        // One pass per mask, as the walk makes: an entry two masks take is reported twice.
-        for (const TNameMask& mask : m_masks[visit.Masks])
-            for (const TEntry& entry : worker.Entries) test(mask, entry);
+        worker.NamesAt.clear();
+        for (const TEntry& entry : worker.Entries) worker.NamesAt.push_back(entry.NameAt);
+        const TNameRun names{worker.Names, worker.NamesAt};
+        MatchNames(worker, names, m_masks[visit.Masks], m_needles[visit.Masks],
+                   [&](std::size_t e, std::uint32_t) {
+                       const std::string_view name = names.Name(e);
+                       if (Wanted(filtered ? worker.Path : NoPath(), name, worker.Entries[e].Attr))
+                           AddHit(chunk, f, name);
+                   });
         return true;
+    }
+
+    static const std::string& NoPath() {
+        static const std::string kNoPath;
+        return kNoPath;
+    }
+
+    // The tests of the criteria besides the name's.
+    bool Wanted(const std::string& folderPath, std::string_view name, std::uint16_t attr) const {
+        TFindData data;
+        data.Name = name;
+        data.Attr = attr;
+        data.HasStat = true;
+        return m_criteria.MatchesBeforeContent(folderPath, data);
+    }
+
+    static void AddHit(TChunk& chunk, std::uint32_t folder, std::string_view name) {
+        chunk.Hits.push_back({folder, static_cast<std::uint32_t>(chunk.HitNames.size()),
+                              static_cast<std::uint32_t>(name.size())});
+        chunk.HitNames.append(name);
     }
 
     const TFileParts& m_parts;
@@ -532,6 +780,8 @@ class TFileSearcher {
     std::vector<std::string> m_roots;
     std::vector<std::uint32_t> m_rootFolders;
     std::string m_folderNames;
+    std::vector<std::uint32_t> m_folderNameAt;  // where each subfolder's name begins, in their order
+    std::vector<std::uint32_t> m_nameOwner;     // the folder of each of those names
     std::vector<TBlock> m_blocks;
     std::vector<std::uint32_t> m_blockFileRank;  // per block its first file's rank; one more for the end
     std::vector<TFolder> m_folders;

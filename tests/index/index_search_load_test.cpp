@@ -46,6 +46,7 @@ class SearchLoadTest : public ::testing::Test {
             "f9/Gr\xC3\x9C\xC3\x9F"
             "e invoice7.md");
         s_tree->Dir("f7/invoice7 folder");
+        s_tree->File("f7/invoice7 beside it.txt");  // a file and a subfolder of one folder, both taken
         s_index = new TNameIndex(BuildIndex({s_tree->Root()}));
         s_files = new test::TempTree;
         s_file = s_files->Path("names.idx");
@@ -118,6 +119,45 @@ TEST_F(SearchLoadTest, AnswersAsTheWholeIndexAndTheWalk) {
                 EXPECT_LT(load.NameBlocksRead * 2, load.NameBlocks) << load.NameBlocksRead;
             else
                 EXPECT_EQ(load.NameBlocksRead, load.NameBlocks);
+        }
+    }
+}
+
+// A rare name is looked up from the blocks that may hold it: where the walk goes and what the places
+// allow must still decide, as the walk decides.
+TEST_F(SearchLoadTest, ARareNameKeepsThePlacesRules) {
+    const struct {
+        const char* Location;  // "@" stands for the tree's root
+        std::vector<std::string> Filters;
+    } cases[] = {
+        {"@", {}},          {"<@", {}},  // the root's own entries only
+        {"2>@", {}},                     // two levels: the deep folders are left out
+        {"3-3>@", {}},                   // the third level only
+        {"@", {"<*deep*"}},              // a path filter leaves the deep folders out
+        {"@", {">*/f9/*"}},              // one folder's entries only
+        {"@/f9;@/f0", {}},               // two places, each in its order
+        {"@/f7", {}},                    // a folder holding a file and a subfolder taken
+    };
+    const std::string root = s_tree->Root().substr(0, s_tree->Root().size() - 1);
+    for (const auto& c : cases) {
+        for (const bool all : {false, true}) {
+            std::string location = c.Location;
+            for (std::size_t at; (at = location.find('@')) != std::string::npos;)
+                location.replace(at, 1, root);
+            SCOPED_TRACE(std::string(c.Location) + (all ? " (every attribute)" : ""));
+            TSearchCriteria criteria = Criteria("*invoice7*", all);
+            criteria.Files.SetLocation(location);
+            criteria.Files.SetFilters(c.Filters);
+            const std::vector<std::string> whole = test::IndexPaths(*s_index, criteria);
+            EXPECT_EQ(test::WalkPaths(criteria), whole);
+            std::vector<std::string> streamed;
+            const TFileSearch search =
+                SearchIndexFile(s_file, criteria, [&](const std::string& folder, std::string_view name) {
+                    streamed.push_back(folder + std::string(name));
+                });
+            ASSERT_EQ(search.Status, TIndexLoadStatus::Loaded) << search.Error;
+            EXPECT_EQ(streamed, whole);
+            EXPECT_LT(search.NameBlocksRead * 2, search.NameBlocks);
         }
     }
 }

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <optional>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "cli/json_line.h"
 #include "engine/find_file.h"
@@ -18,6 +18,7 @@
 #include "platform/file_attributes.h"
 #include "platform/file_time.h"
 #include "platform/owner_queue.h"
+#include "platform/present_files.h"
 
 namespace corvid {
 namespace {
@@ -57,15 +58,22 @@ void PrintSummary(std::ostream& err, bool cancelled, std::size_t folders, std::s
     err << (cancelled ? "Search cancelled - " : "") << summary << "\n";
 }
 
-// Prints one path the index holds, when the disk still has it: the index may be behind the disk, and a
-// file gone since is no match any more.
-bool PrintIfThere(TOutputSink& out, std::string& path, char terminator) {
-    struct stat st {};
-    if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    out.Write(path);
-    out.Write(std::string_view(&terminator, 1));
-    out.EndRecord();
-    return true;
+// Prints the paths the index holds that the disk still has: the index may be behind the disk, and a
+// file gone since is no match any more. Returns how many were printed.
+std::size_t PrintThoseThere(TOutputSink& out, const TPresentFiles& files, char terminator) {
+    // Looking is waiting on the disk more than work: more threads than cores pay when it is cold.
+    const unsigned threads = std::max(4u, std::thread::hardware_concurrency());
+    const std::vector<char> present = files.Check(threads);
+    std::size_t printed = 0;
+    for (std::size_t k = 0; k < files.Count(); ++k) {
+        if (!present[k]) continue;
+        out.Write(files.Folder(k));
+        out.Write(files.Name(k));
+        out.Write(std::string_view(&terminator, 1));
+        out.EndRecord();
+        ++printed;
+    }
+    return printed;
 }
 
 // Answers from the kept index; nothing when it cannot (no usable index, a location it does not hold),
@@ -76,15 +84,12 @@ std::optional<int> FindInIndex(const TFindCommand& command, TOutputSink& out, st
     const auto started = std::chrono::steady_clock::now();
     const std::string file = command.IndexFile.empty() ? DefaultIndexFile() : command.IndexFile;
     const char terminator = command.NulSeparated ? '\0' : '\n';
-    std::size_t files = 0;
     std::size_t folders = 0;
-    std::string path;
+    TPresentFiles hits;
     if (FileSearchAnswers(command.Criteria)) {
-        const TFileSearch search =
-            SearchIndexFile(file, command.Criteria, [&](const std::string& folder, std::string_view name) {
-                path.assign(folder).append(name);
-                if (PrintIfThere(out, path, terminator)) ++files;
-            });
+        const TFileSearch search = SearchIndexFile(
+            file, command.Criteria,
+            [&](const std::string& folder, std::string_view name) { hits.Add(folder, name); });
         if (search.Status != TIndexLoadStatus::Loaded) {
             err << "corvid-seek find: " << search.Error << ": walking the disk\n";
             return std::nullopt;
@@ -110,13 +115,18 @@ std::optional<int> FindInIndex(const TFindCommand& command, TOutputSink& out, st
         }
         const TIndexSearch search =
             SearchIndex(load.Index, command.Criteria, {.ReaderThreads = command.ReaderThreads});
+        std::string folder;
+        std::uint32_t folderOf = kNoFolder;
         for (const TIndexHit& hit : search.Hits) {
-            path = load.Index.FolderPath(hit.Folder);
-            path.append(load.Index.Name(load.Index.Entries()[hit.Entry]));
-            if (PrintIfThere(out, path, terminator)) ++files;
+            if (hit.Folder != folderOf) {
+                folder = load.Index.FolderPath(hit.Folder);
+                folderOf = hit.Folder;
+            }
+            hits.Add(folder, load.Index.Name(load.Index.Entries()[hit.Entry]));
         }
         folders = search.FoldersSearched;
     }
+    const std::size_t files = PrintThoseThere(out, hits, terminator);
     out.Flush();
     PrintSummary(err, false, folders, files,
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

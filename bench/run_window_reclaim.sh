@@ -45,7 +45,8 @@ if [ "$ACTION" = reflink ]; then
     install_peers mkfs.xfs=xfsprogs
     mkfs.xfs -q -f -m reflink=1 "$mount.img"
 else
-    mkfs.ext4 -q -F "$mount.img"
+    # An inode per 4 KiB: the trash writes a record for every file it takes.
+    mkfs.ext4 -q -F -i 4096 "$mount.img"
 fi
 mkdir -p "$mount"
 mount -o loop "$mount.img" "$mount"

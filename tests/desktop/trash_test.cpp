@@ -7,11 +7,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/desktop/places.h"
 #include "tests/desktop/desktop_test_env.h"
+#include "tests/support/scratch_file_system.h"
 #include "tests/support/temp_tree.h"
 
 namespace corvid {
@@ -103,6 +108,73 @@ TEST_F(TrashTest, AMoveThatMissesTheTrashIsUndoneAndReported) {
     });
     EXPECT_EQ(code, 0) << "1 reported moved, 2 no reason, 3 not put back, 4 left in the false trash, "
                           "5 its record left behind";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A name near the longest a file system takes still goes, under a shorter name; the record keeps the
+// whole path, its odd bytes escaped.
+TEST_F(TrashTest, ALongNameIsCutAndTheRecordKeepsTheWholePath) {
+    const std::string name = "x y%" + std::string(246, 'n') + ".txt";
+    ASSERT_EQ(name.size(), 254u);
+    const std::string original = tree.File("work/" + name, "x");
+    const TTrashResult r = MoveToTrash(Q(original));
+    ASSERT_TRUE(r.Moved) << r.Reason.toStdString();
+    const std::string inTrash = r.PathInTrash.toStdString();
+    const std::string trashed = inTrash.substr(inTrash.rfind('/') + 1);
+    EXPECT_LT(trashed.size() + std::strlen(".trashinfo"), 256u);
+    EXPECT_EQ(name.compare(0, trashed.size(), trashed), 0);
+    const std::string record = ReadAll(tree.Path("home/not yet/share/Trash/info/") + trashed + ".trashinfo");
+    std::string escaped = tree.Path("work/") + "x%20y%25" + std::string(246, 'n') + ".txt";
+    for (std::size_t at; (at = escaped.find(' ')) != std::string::npos;) escaped.replace(at, 1, "%20");
+    EXPECT_NE(record.find("[Trash Info]\nPath=" + escaped + "\nDeletionDate="), std::string::npos) << record;
+}
+
+// On a disk of its own, an entry goes to that disk's trash at its top, its record's path relative to
+// the top; a full disk is said at once, with the entry left where it was.
+TEST_F(TrashTest, ADiskOfItsOwnHasItsTrashAtItsTopAndAFullOneIsSaid) {
+    test::ScratchFileSystem disk("ext4", {"-N", "64"});
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const std::string uid = std::to_string(getuid());
+    fs::create_directories(disk.Root() + "docs");
+    std::ofstream(disk.Root() + "docs/a.txt") << "a";
+    const TTrashResult moved = MoveToTrash(Q(disk.Root() + "docs/a.txt"));
+    ASSERT_TRUE(moved.Moved) << moved.Reason.toStdString();
+    EXPECT_EQ(moved.PathInTrash.toStdString(), disk.Root() + ".Trash-" + uid + "/files/a.txt");
+    EXPECT_NE(ReadAll(disk.Root() + ".Trash-" + uid + "/info/a.txt.trashinfo").find("\nPath=docs/a.txt\n"),
+              std::string::npos);
+
+    // Every inode taken: the record cannot be made.
+    for (int k = 0; std::ofstream(disk.Root() + "docs/fill" + std::to_string(k)).good(); ++k) {
+    }
+    const std::string last = disk.Root() + "docs/fill0";
+    const TTrashResult full = MoveToTrash(Q(last));
+    EXPECT_FALSE(full.Moved);
+    EXPECT_NE(full.Reason.toStdString().find(std::strerror(ENOSPC)), std::string::npos)
+        << full.Reason.toStdString();
+    EXPECT_TRUE(Exists(last));
+}
+
+// A shared ".Trash" at the top is used only with the sticky bit; without it, the user's own one.
+TEST_F(TrashTest, ASharedTrashFolderNeedsTheStickyBit) {
+    test::ScratchFileSystem disk("ext4");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    const std::string uid = std::to_string(getuid());
+    fs::create_directory(disk.Root() + ".Trash");
+    chmod((disk.Root() + ".Trash").c_str(), 0777);
+    std::ofstream(disk.Root() + "a.txt") << "a";
+    const TTrashResult plain = MoveToTrash(Q(disk.Root() + "a.txt"));
+    ASSERT_TRUE(plain.Moved) << plain.Reason.toStdString();
+    EXPECT_EQ(plain.PathInTrash.toStdString(), disk.Root() + ".Trash-" + uid + "/files/a.txt");
+
+    chmod((disk.Root() + ".Trash").c_str(), 01777);
+    std::ofstream(disk.Root() + "b.txt") << "b";
+    const TTrashResult sticky = MoveToTrash(Q(disk.Root() + "b.txt"));
+    ASSERT_TRUE(sticky.Moved) << sticky.Reason.toStdString();
+    EXPECT_EQ(sticky.PathInTrash.toStdString(), disk.Root() + ".Trash/" + uid + "/files/b.txt");
 }
 
 TEST(TrashPath, OnlyTheFilesFolderOfATrashCounts) {

@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 int RunProgram(const std::vector<std::string>& argv) {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -32,7 +33,7 @@ int RunProgram(const std::vector<std::string>& argv) {
     return WEXITSTATUS(status);
 }
 
-ScratchFileSystem::ScratchFileSystem(const std::string& type) {
+ScratchFileSystem::ScratchFileSystem(const std::string& type, const std::vector<std::string>& options) {
     if (geteuid() != 0) {
         m_why = "mounting a " + type + " file system needs root";
         return;
@@ -49,9 +50,12 @@ ScratchFileSystem::ScratchFileSystem(const std::string& type) {
         if (fd < 0 || ftruncate(fd, 320LL << 20) != 0) throw std::runtime_error("cannot make " + image);
         close(fd);
     }
-    const std::vector<std::string> make =
-        type == "xfs" ? std::vector<std::string>{"mkfs.xfs", "-q", "-m", "reflink=1", image}
-                      : std::vector<std::string>{"mkfs." + type, "-q", image};
+    std::vector<std::string> make = type == "xfs"
+                                        ? std::vector<std::string>{"mkfs.xfs", "-q", "-m", "reflink=1"}
+                                    : type == "ext4" ? std::vector<std::string>{"mkfs.ext4", "-q", "-F"}
+                                                     : std::vector<std::string>{"mkfs." + type, "-q"};
+    make.insert(make.end(), options.begin(), options.end());
+    make.push_back(image);
     if (RunProgram(make) != 0) {
         m_why = make[0] + " is missing or failed (apt-get install xfsprogs btrfs-progs)";
         return;

@@ -10,8 +10,8 @@ namespace corvid::test {
 
 class ScratchFileSystem {
   public:
-    // `type`: "xfs" (made with reflink=1) or "btrfs".
-    explicit ScratchFileSystem(const std::string& type);
+    // `type`: "xfs" (made with reflink=1), "btrfs" or "ext4"; `options` go to its mkfs as well.
+    explicit ScratchFileSystem(const std::string& type, const std::vector<std::string>& options = {});
     ~ScratchFileSystem();
     ScratchFileSystem(const ScratchFileSystem&) = delete;
     ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 #include <vector>

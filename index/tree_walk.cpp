@@ -142,7 +142,8 @@ class TWalkShare {
         const std::size_t half = local.size() / 2;
         {
             std::lock_guard lock(m_mutex);
-            m_pending.insert(m_pending.end(), local.begin(), local.begin() + static_cast<std::ptrdiff_t>(half));
+            m_pending.insert(m_pending.end(), local.begin(),
+                             local.begin() + static_cast<std::ptrdiff_t>(half));
         }
         local.erase(local.begin(), local.begin() + static_cast<std::ptrdiff_t>(half));
         m_ready.notify_all();
@@ -169,11 +170,13 @@ class TWalkShare {
 
 class TTreeWalk {
   public:
-    TTreeWalk(const std::vector<std::string>& roots, const TFolderReader& reader, const TIndexWalkOptions& options)
+    TTreeWalk(const std::vector<std::string>& roots, const TFolderReader& reader,
+              const TIndexWalkOptions& options)
         : m_roots(roots),
           m_reader(reader),
           m_options(options),
-          m_threads(std::max(1u, options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency())),
+          m_threads(
+              std::max(1u, options.Threads != 0 ? options.Threads : std::thread::hardware_concurrency())),
           m_share(m_threads),
           m_perThread(m_threads),
           m_rootFolders(roots.size()) {}
@@ -207,7 +210,8 @@ class TTreeWalk {
                     continue;
                 }
                 Visit(*folder, m_perThread[thread], local);
-                if (local.size() >= 2 && m_share.Idle.load(std::memory_order_relaxed) != 0) m_share.Give(local);
+                if (local.size() >= 2 && m_share.Idle.load(std::memory_order_relaxed) != 0)
+                    m_share.Give(local);
             }
         } catch (...) {
             {
@@ -278,7 +282,8 @@ class TTreeWalk {
             thread.Device = folder.Device;
             thread.ShortReadEnds = TFolderReader::ReadsToTheEnd(fd);
         }
-        TFolderReader::List(fd, thread.Listing, {.DeferFolders = true, .ShortReadEnds = thread.ShortReadEnds});
+        TFolderReader::List(fd, thread.Listing,
+                            {.DeferFolders = true, .ShortReadEnds = thread.ShortReadEnds});
         const std::uint32_t children = Keep(folder, thread.Arena, thread.Listing);
         folder.State = TFolderState::Listed;
         m_folders.fetch_add(1, std::memory_order_relaxed);

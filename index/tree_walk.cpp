@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,9 +106,14 @@ struct TWalkFolder {
     const char* Name() const { return Parent->Names + Parent->Entries[EntryInParent].NameOffset; }
 };
 
-// Descriptors kept open for subfolders at most (a deep tree walked on every core needs a few dozen);
+// Descriptors kept open for subfolders at most (a deep tree walked on every core needs a few dozen),
+// and never more than a quarter of what the process may open, so the walk never runs out of them;
 // past it, a folder is closed once listed and its subfolders are opened by their paths.
-constexpr int kMaxOpenFolders = 256;
+int MaxOpenFolders() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256;
+    return static_cast<int>(std::min<rlim_t>(256, limit.rlim_cur / 4));
+}
 
 // What the threads share: the pending folders handed out, and when the walk is over.
 class TWalkShare {
@@ -298,7 +304,7 @@ class TTreeWalk {
             return;
         }
         TOpenFolder* open = nullptr;
-        if (m_openFolders.fetch_add(1, std::memory_order_relaxed) < kMaxOpenFolders) {
+        if (m_openFolders.fetch_add(1, std::memory_order_relaxed) < m_maxOpenFolders) {
             open = new (thread.Arena.Array<TOpenFolder>(1)) TOpenFolder{.Fd = fd};
             open->Users.store(children, std::memory_order_relaxed);
         } else {
@@ -432,6 +438,7 @@ class TTreeWalk {
     TWalkShare m_share;
     std::vector<TThread> m_perThread;
     std::vector<TWalkFolder> m_rootFolders;
+    const int m_maxOpenFolders = MaxOpenFolders();
     std::atomic<int> m_openFolders{0};
     std::atomic<std::size_t> m_folders{0};
     std::atomic<std::size_t> m_entries{0};

@@ -76,6 +76,8 @@ bool IsFolder(const std::string& path) {
 
 // Adds the roots asked for; false with a message when one cannot be added.
 bool AddRoots(TNameIndex& index, const std::vector<std::string>& asked, std::ostream& err) {
+    // An index that holds nothing yet is built by the walk from nothing, which is the faster one.
+    const bool empty = index.Roots().empty();
     std::vector<std::uint32_t> fresh;
     bool ok = true;
     for (const std::string& text : asked) {
@@ -100,8 +102,12 @@ bool AddRoots(TNameIndex& index, const std::vector<std::string>& asked, std::ost
     if (!fresh.empty()) {
         TIndexProgress progress;
         const TProgressLine line(progress, err);
-        ListFolders(index, fresh, TFolderReader::Current(), {.Progress = &progress});
-        index.SetUpdated(Now());
+        if (empty) {
+            index = BuildIndex(index.Roots(), {.Progress = &progress});
+        } else {
+            ListFolders(index, fresh, TFolderReader::Current(), {.Progress = &progress});
+            index.SetUpdated(Now());
+        }
     }
     return ok;
 }

@@ -1,12 +1,28 @@
 #include "index/folder_reader.h"
 
-#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
-#include "platform/file_attributes.h"
-#include "platform/folder_listing.h"
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include "index/entry_stat.h"
 #include "platform/mounts.h"
+#include "platform/path_open.h"
+#include "platform/unique_fd.h"
 
 namespace corvid {
+namespace {
+
+constexpr std::size_t kDirentBuffer = 32 * 1024;
+// The room the longest name (255 bytes) takes in a read's buffer.
+constexpr std::size_t kLongestEntry = (offsetof(struct dirent64, d_name) + 256 + 7) / 8 * 8;
+
+}  // namespace
 
 TFolderReader TFolderReader::Current() {
     TFolderReader reader;
@@ -21,40 +37,65 @@ bool TFolderReader::Skipped(dev_t device, long long magic) const {
            IsNetworkFileSystemMagic(magic);
 }
 
+bool TFolderReader::StaysOut(int fd, std::uint64_t device, std::uint64_t parentDevice) const {
+    // Only a folder on another device than its parent can be the top of another file system: the
+    // statfs is paid for those alone.
+    if (parentDevice == 0 || device == parentDevice) return false;
+    struct statfs sfs {};
+    const long long magic = ::fstatfs(fd, &sfs) == 0 ? static_cast<long long>(sfs.f_type) : 0;
+    return Skipped(static_cast<dev_t>(device), magic);
+}
+
+bool TFolderReader::ReadsToTheEnd(int fd) {
+    struct statfs sfs {};
+    return ::fstatfs(fd, &sfs) == 0 && (sfs.f_type == EXT4_SUPER_MAGIC || sfs.f_type == TMPFS_MAGIC);
+}
+
+void TFolderReader::List(int fd, TListedFolder& out, TListingOptions how) {
+    out.Entries.clear();
+    out.Details.clear();
+    out.Names.clear();
+    // getdents64 straight on the descriptor: opendir would add a dup, two fcntl and an fstat per folder.
+    alignas(8) char buffer[kDirentBuffer];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+            const std::size_t length = std::strlen(name);
+            if (length > 255) continue;  // no Linux file system gives such a name
+            TEntryStat stat;
+            if (how.DeferFolders && entry->d_type == DT_DIR) {
+                stat.Attr = ListedFolderAttributes({name, length});
+                stat.Walk = true;
+            } else {
+                stat = StatEntry(fd, name, entry->d_type);
+            }
+            out.Entries.push_back({.NameOffset = static_cast<std::uint32_t>(out.Names.size()),
+                                   .Folder = stat.Walk ? kWalkInto : kNoFolder,
+                                   .Attr = stat.Attr,
+                                   .NameLength = static_cast<std::uint8_t>(length)});
+            out.Details.push_back(stat.Details);
+            out.Names.append(name, length);
+        }
+        if (how.ShortReadEnds && static_cast<std::size_t>(n) + kLongestEntry <= sizeof buffer) break;
+    }
+}
+
 TListedFolder TFolderReader::Read(const std::string& folder, std::uint64_t parentDevice) const {
     TListedFolder out;
-    TFolderListing listing;
-    if (!listing.Read(folder)) {
+    const TUniqueFd fd(OpenPath(AT_FDCWD, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.IsOpen()) {
         out.Gone = errno == ENOENT || errno == ENOTDIR;
         return out;
     }
-    out.Device = static_cast<std::uint64_t>(listing.Device());
-    out.Modified = ToNanoseconds(listing.Modified());
-    // Only a folder on another device than its parent can be the top of another file system.
-    if (parentDevice != 0 && out.Device != parentDevice &&
-        Skipped(listing.Device(), listing.FileSystemMagic()))
-        return out;
+    StatOpenFolder(fd.Get(), {}, out.Device, out.Modified);
+    if (StaysOut(fd.Get(), out.Device, parentDevice)) return out;
     out.Listed = true;
-    out.Entries.reserve(listing.Count());
-    out.Details.reserve(listing.Count());
-    for (std::size_t i = 0; i < listing.Count(); ++i) {
-        const TFindData data = listing.Stat(i);
-        if (data.Name.size() > 255) continue;  // no Linux file system gives such a name
-        out.Details.push_back({.Size = data.Size,
-                               .Modified = ToNanoseconds(data.Modified),
-                               .Created = ToNanoseconds(data.Created),
-                               .Accessed = ToNanoseconds(data.Accessed)});
-        TIndexEntry entry;
-        entry.NameOffset = static_cast<std::uint32_t>(out.Names.size());
-        entry.NameLength = static_cast<std::uint8_t>(data.Name.size());
-        entry.Attr = static_cast<std::uint16_t>(data.Attr);
-        // A folder that became something else between the listing and its stat is not walked into.
-        const bool walk =
-            listing.Kind(i) == TEntryKind::Folder && !listing.IsLink(i) && (data.Attr & kAttrDirectory);
-        entry.Folder = walk ? kWalkInto : kNoFolder;
-        out.Names.append(data.Name);
-        out.Entries.push_back(entry);
-    }
+    List(fd.Get(), out);
     return out;
 }
 

@@ -2,13 +2,15 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include "index/tree_walk.h"
 
 namespace corvid {
 namespace {
@@ -150,15 +152,10 @@ std::vector<std::uint32_t> ListFolders(TNameIndex& index, const std::vector<std:
 }
 
 TNameIndex BuildIndex(const std::vector<std::string>& roots, const TIndexWalkOptions& options) {
-    TNameIndex index;
-    std::vector<std::uint32_t> folders;
-    folders.reserve(roots.size());
-    for (const std::string& root : roots) folders.push_back(index.AddRoot(root));
-    ListFolders(index, folders, TFolderReader::Current(), options);
-    index.SetUpdated(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-    return index.Compacted();
+    std::vector<std::string> distinct;
+    for (const std::string& root : roots)
+        if (std::find(distinct.begin(), distinct.end(), root) == distinct.end()) distinct.push_back(root);
+    return WalkRoots(distinct, TFolderReader::Current(), options);
 }
 
 }  // namespace corvid

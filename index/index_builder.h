@@ -1,7 +1,9 @@
 #pragma once
-// The parallel walk that fills the index: folders are listed on every core, and each listing becomes
-// its folder's block on the calling thread (the only one that changes the index) as it comes in; the
-// subfolders it finds go to the listing threads in turn.
+// The parallel walks that fill the index. Listing folders again (a catch-up, a new root of an index that
+// holds others): folders are listed on every core, and each listing becomes its folder's block on the
+// calling thread (the only one that changes the index) as it comes in; the subfolders it finds go to
+// the listing threads in turn. Building from nothing takes the walk of tree_walk.h, which keeps the
+// listings where the threads wrote them and lays the index out once at the end.
 
 #include <atomic>
 #include <cstddef>
@@ -30,7 +32,7 @@ struct TIndexWalkOptions {
 std::vector<std::uint32_t> ListFolders(TNameIndex& index, const std::vector<std::uint32_t>& folders,
                                        const TFolderReader& reader, const TIndexWalkOptions& options = {});
 
-// Builds an index of `roots` (full paths ending in "/") from scratch, compacted.
+// Builds an index of `roots` (full paths ending in "/", each once) from scratch, compacted.
 TNameIndex BuildIndex(const std::vector<std::string>& roots, const TIndexWalkOptions& options = {});
 
 }  // namespace corvid

@@ -60,7 +60,7 @@ TIndexLoad ReadIndexBytes(std::string_view bytes, std::shared_ptr<const TMappedF
 // behind the checksums. Bytes too short or too odd to hold the sections come back as they were.
 std::string ResealIndexBytes(std::string bytes);
 
-// The file's bytes for `index` (compacted first).
+// The file's bytes for `index` (compacted first, unless it is laid out so already).
 std::string IndexFileBytes(const TNameIndex& index);
 
 // Writes the index to `path`. Empty when done, else why not (the old file then stays).

@@ -3,8 +3,10 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "index/index_file_layout.h"
 #include "index/name_filter.h"
 #include "platform/file_replace.h"
+#include "platform/prefault.h"
 
 namespace corvid {
 namespace {
@@ -26,6 +29,7 @@ std::uint32_t Crc32(std::string_view bytes) {
 std::string Structure(const TNameIndex& index) {
     std::string out;
     out.reserve(index.Folders().size() * 8 + index.Entries().size() * 2);
+    PrefaultCapacity(out);
     std::int64_t previous = 0;
     std::string entries;
     for (std::uint32_t f = 0; f < index.Folders().size(); ++f) {
@@ -58,6 +62,7 @@ std::string Structure(const TNameIndex& index) {
 std::string Details(const TNameIndex& index) {
     std::string out;
     out.reserve(index.Details().size() * 14);
+    PrefaultCapacity(out);
     std::uint64_t seconds = 0;
     std::uint64_t created = 0;
     std::uint64_t accessed = 0;
@@ -86,7 +91,10 @@ std::string Details(const TNameIndex& index) {
 }
 
 std::string Packed(libdeflate_compressor* packer, std::string_view bytes) {
-    std::string out(libdeflate_deflate_compress_bound(packer, bytes.size()), '\0');
+    std::string out;
+    out.reserve(libdeflate_deflate_compress_bound(packer, bytes.size()));
+    PrefaultCapacity(out);
+    out.resize(out.capacity());
     out.resize(libdeflate_deflate_compress(packer, bytes.data(), bytes.size(), out.data(), out.size()));
     return out;
 }
@@ -101,51 +109,64 @@ struct TCompressor {
     libdeflate_compressor* Packer;
 };
 
-// The names of one block before packing, and its filter.
+// A block of file names: the entries it covers, then its filter and packed names once made.
 struct TBlock {
     std::uint32_t FirstEntry = 0;
-    std::string Names;
-    std::vector<std::uint8_t> Filter = std::vector<std::uint8_t>(kFilterBytes, 0);
+    std::uint32_t EndEntry = 0;
+    std::uint32_t NameBytes = 0;
+    std::array<std::uint8_t, kFilterBytes> Filter{};
     std::string Packed;
 };
 
-// The subfolders' names in one run; the files' cut into blocks, each with the filter of its names.
-void SplitNames(const TNameIndex& index, std::string& folderNames, std::vector<TBlock>& blocks) {
+// The subfolders' names in one run, and where each block of kBlockNames files begins.
+void CutBlocks(const TNameIndex& index, std::string& folderNames, std::vector<TBlock>& blocks) {
     std::size_t names = kBlockNames;  // in the last block: a first file opens one
     const std::span<const TIndexEntry> entries = index.Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view name = index.Name(entries[i]);
         if (entries[i].Folder != kNoFolder) {
-            folderNames.append(name).push_back('\0');
+            folderNames.append(index.Name(entries[i])).push_back('\0');
             continue;
         }
         if (names == kBlockNames) {
+            if (!blocks.empty()) blocks.back().EndEntry = static_cast<std::uint32_t>(i);
             blocks.emplace_back();
             blocks.back().FirstEntry = blocks.size() == 1 ? 0 : static_cast<std::uint32_t>(i);
             names = 0;
         }
-        TBlock& block = blocks.back();
-        block.Names.append(name).push_back('\0');
-        AddFoldedName(block.Filter, FoldedName(name));
         ++names;
     }
     // Entries but no file among them: one empty block still covers them.
     if (blocks.empty() && !entries.empty()) blocks.emplace_back();
+    if (!blocks.empty()) blocks.back().EndEntry = static_cast<std::uint32_t>(entries.size());
 }
 
-// Packs every block, on every core: a million names take a fair part of writing the file.
-void PackBlocks(std::vector<TBlock>& blocks) {
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        TCompressor compressor;
-        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks.size();)
-            blocks[b].Packed = Packed(compressor.Packer, blocks[b].Names);
-    };
-    const std::size_t helpers =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), blocks.size() / 16 + 1) - 1;
-    std::vector<std::jthread> pool;
-    for (std::size_t t = 0; t < helpers; ++t) pool.emplace_back(work);
-    work();
+// The filter bits of one name, folded as a search folds it; a name of ASCII alone (nearly all) is folded
+// here without a string of its own.
+void AddToFilter(std::span<std::uint8_t> bits, std::string_view name) {
+    char folded[256];
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        const auto c = static_cast<unsigned char>(name[k]);
+        if (c >= 0x80) {
+            AddFoldedName(bits, FoldedName(name));
+            return;
+        }
+        folded[k] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    AddFoldedName(bits, {folded, name.size()});
+}
+
+// One block's names (into `names`, a thread's own), filter and packed bytes.
+void MakeBlock(const TNameIndex& index, TBlock& block, libdeflate_compressor* packer, std::string& names) {
+    names.clear();
+    const std::span<const TIndexEntry> entries = index.Entries();
+    for (std::uint32_t i = block.FirstEntry; i < block.EndEntry; ++i) {
+        if (entries[i].Folder != kNoFolder) continue;
+        const std::string_view name = index.Name(entries[i]);
+        names.append(name).push_back('\0');
+        AddToFilter(block.Filter, name);
+    }
+    block.NameBytes = static_cast<std::uint32_t>(names.size());
+    block.Packed = Packed(packer, names);
 }
 
 void Append(std::string& out, const void* bytes, std::size_t size) {
@@ -154,18 +175,44 @@ void Append(std::string& out, const void* bytes, std::size_t size) {
 
 }  // namespace
 
-std::string IndexFileBytes(const TNameIndex& source) {
-    const TNameIndex index = source.Compacted();
+namespace {
+
+// The bytes of an index that is compact already.
+std::string CompactIndexBytes(const TNameIndex& index) {
     std::string roots;
     for (const std::string& root : index.Roots()) roots.append(root).push_back('\0');
-    const std::string structure = Structure(index);
-    const std::string details = Details(index);
-    const std::string packedDetails = Packed(TCompressor(kDetailsCompression).Packer, details);
     std::string folderNames;
     std::vector<TBlock> blocks;
-    SplitNames(index, folderNames, blocks);
-    PackBlocks(blocks);
-    const std::string packedFolderNames = Packed(TCompressor().Packer, folderNames);
+    CutBlocks(index, folderNames, blocks);
+    // The blocks are made on every core; one thread first packs the sizes and times, which take one
+    // stream, and then helps with the blocks.
+    std::atomic<std::size_t> next{0};
+    const auto makeBlocks = [&] {
+        TCompressor compressor;
+        std::string names;
+        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks.size();)
+            MakeBlock(index, blocks[b], compressor.Packer, names);
+    };
+    std::string structure;
+    std::string details;
+    std::string packedDetails;
+    std::string packedFolderNames;
+    std::exception_ptr failure;
+    {
+        const std::jthread side([&] {
+            try {
+                details = Details(index);
+                packedDetails = Packed(TCompressor(kDetailsCompression).Packer, details);
+                makeBlocks();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        structure = Structure(index);
+        packedFolderNames = Packed(TCompressor().Packer, folderNames);
+        makeBlocks();
+    }
+    if (failure) std::rethrow_exception(failure);
 
     THeader header{};
     std::memcpy(header.Magic, kMagic, sizeof kMagic);
@@ -184,16 +231,20 @@ std::string IndexFileBytes(const TNameIndex& source) {
     header.PackedDetailsBytes = static_cast<std::uint32_t>(packedDetails.size());
     header.Updated = index.Updated();
 
-    std::string bytes(kHeaderSize, '\0');
-    bytes.append(roots).append(structure).append(packedFolderNames);
     std::size_t packedNames = 0;
+    for (const TBlock& block : blocks) packedNames += block.Packed.size();
+    std::string bytes;
+    bytes.reserve(kHeaderSize + roots.size() + structure.size() + packedFolderNames.size() +
+                  blocks.size() * (sizeof(TBlockRecord) + kFilterBytes) + packedDetails.size() + packedNames);
+    PrefaultCapacity(bytes);
+    bytes.resize(kHeaderSize);
+    bytes.append(roots).append(structure).append(packedFolderNames);
     for (const TBlock& block : blocks) {
         const TBlockRecord record{.FirstEntry = block.FirstEntry,
                                   .PackedBytes = static_cast<std::uint32_t>(block.Packed.size()),
-                                  .NameBytes = static_cast<std::uint32_t>(block.Names.size()),
+                                  .NameBytes = block.NameBytes,
                                   .Checksum = Crc32(block.Packed)};
         Append(bytes, &record, sizeof record);
-        packedNames += block.Packed.size();
     }
     for (const TBlock& block : blocks) Append(bytes, block.Filter.data(), block.Filter.size());
     header.Checksum = Crc32(std::string_view(bytes).substr(kHeaderSize));
@@ -204,6 +255,15 @@ std::string IndexFileBytes(const TNameIndex& source) {
     header.FileSize = bytes.size();
     std::memcpy(bytes.data(), &header, kHeaderSize);
     return bytes;
+}
+
+}  // namespace
+
+std::string IndexFileBytes(const TNameIndex& index) {
+    // A fresh build is laid out compacted already: a copy would write about 60 MB again per million
+    // entries.
+    if (index.IsCompact()) return CompactIndexBytes(index);
+    return CompactIndexBytes(index.Compacted());
 }
 
 std::string SaveIndexFile(const TNameIndex& index, const std::string& path) {

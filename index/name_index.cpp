@@ -102,6 +102,18 @@ std::size_t TNameIndex::GarbageEntries() const {
     return m_entries.size() - m_liveEntries;
 }
 
+bool TNameIndex::IsCompact() const {
+    if (GarbageEntries() != 0) return false;
+    const std::vector<std::uint32_t>& order = WalkOrder();
+    if (order.size() != m_folders.size()) return false;
+    std::size_t next = 0;
+    for (std::uint32_t k = 0; k < order.size(); ++k) {
+        if (order[k] != k || m_folders[k].First != next) return false;
+        next += m_folders[k].Count;
+    }
+    return next == m_entries.size();
+}
+
 void TNameIndex::SetDetailsReader(TDetailsReader reader) {
     m_detailsReader = std::move(reader);
 }

@@ -129,6 +129,10 @@ class TNameIndex {
     // order: what the file holds.
     TNameIndex Compacted() const;
 
+    // Whether the index is laid out as Compacted() lays it out (no garbage, folders numbered in walk
+    // order, each block right after the one before), so that a writer can take it as it is.
+    bool IsCompact() const;
+
     // Entries left behind by changes (a folder listed again leaves its old block): compact when they
     // outnumber the live ones.
     std::size_t GarbageEntries() const;

@@ -167,7 +167,9 @@ void TFindFile::SearchAll() {
     // a listing costs it tens of microseconds, about what handing a folder between threads costs once
     // the other thread has to be woken or is put aside on a busy machine (measured on two cores: a helper
     // made the warm walk slower, not faster).
-    settings.ColdHelpers = ListingThreads == 1 ? 0 : ListingThreads == 0 ? std::max(16u, 4 * cores) : ListingThreads;
+    settings.ColdHelpers = ListingThreads == 1   ? 0
+                           : ListingThreads == 0 ? std::max(16u, 4 * cores)
+                                                 : ListingThreads;
     settings.WarmHelpers = 0;
     settings.ColdFolder = ColdFolder;
     settings.StatWhenCold = m_needStat;

@@ -116,7 +116,8 @@ class TFindFile {
     void BeginSearch();
     void EndSearch();
     void SearchAll();
-    void SearchIn(std::string& folder, const std::shared_ptr<TAheadFolder>& node, const TFolderListing* parent);
+    void SearchIn(std::string& folder, const std::shared_ptr<TAheadFolder>& node,
+                  const TFolderListing* parent);
     void WorkerBody();
     void HandleFinishMessage();
 
@@ -131,10 +132,10 @@ class TFindFile {
     TFolderId m_currentFolderId;
     bool m_currentFolderOpen = false;
     TPseudoMounts m_pseudoMounts;
-    std::vector<char> m_pseudo;             // per level: the folder open there lies on a pseudo file system
-    TContentReaders* m_readers = nullptr;   // during a content search on reader threads
-    TFileDetails m_match;  // the record handed to OnFileMatch
-    TFolderReadAhead* m_ahead = nullptr;    // during a search: lists the folders, some on helpers
+    std::vector<char> m_pseudo;            // per level: the folder open there lies on a pseudo file system
+    TContentReaders* m_readers = nullptr;  // during a content search on reader threads
+    TFileDetails m_match;                  // the record handed to OnFileMatch
+    TFolderReadAhead* m_ahead = nullptr;   // during a search: lists the folders, some on helpers
 
     bool m_busy = false;
     std::atomic<bool> m_aborted{false};

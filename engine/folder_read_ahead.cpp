@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 
 namespace corvid {
 
@@ -35,7 +36,10 @@ struct TAheadFolder::TShared {
 
 TAheadFolder::TAheadFolder(std::shared_ptr<TShared> shared, const std::shared_ptr<TAheadFolder>& parent,
                            std::string path, std::size_t index)
-    : m_shared(std::move(shared)), m_parent(parent), m_hasParent(parent != nullptr), m_path(std::move(path)),
+    : m_shared(std::move(shared)),
+      m_parent(parent),
+      m_hasParent(parent != nullptr),
+      m_path(std::move(path)),
       m_index(index) {
     if (parent) {
         m_level = static_cast<std::uint16_t>(parent->m_level + 1);
@@ -58,7 +62,8 @@ TFolderReadAhead::TFolderReadAhead(const TSettings& settings)
     m_shared->OpenLimit = std::max<std::size_t>(settings.OpenFolders, 4);
     m_shared->OpenResume = m_shared->OpenLimit * 3 / 4;
     if (settings.ColdFolder.count() == 0) m_shared->Cold = true;
-    StartHelpers(m_shared->Cold ? std::max(settings.WarmHelpers, settings.ColdHelpers) : settings.WarmHelpers);
+    StartHelpers(m_shared->Cold ? std::max(settings.WarmHelpers, settings.ColdHelpers)
+                                : settings.WarmHelpers);
 }
 
 TFolderReadAhead::~TFolderReadAhead() {
@@ -81,7 +86,11 @@ std::size_t TFolderReadAhead::ListedByHelpers() const {
 }
 
 void TFolderReadAhead::StartHelpers(unsigned count) {
-    for (unsigned i = 0; i < count; ++i) m_threads.emplace_back([this] { Work(); });
+    try {
+        for (unsigned i = 0; i < count; ++i) m_threads.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: the helpers there are (or the walk alone) list everything.
+    }
     m_shared->Helpers.store(static_cast<unsigned>(m_threads.size()), std::memory_order_relaxed);
 }
 
@@ -161,14 +170,17 @@ bool TFolderReadAhead::HelpOnce() {
     return true;
 }
 
-std::shared_ptr<TAheadFolder> TFolderReadAhead::NextWaiting(std::vector<std::shared_ptr<TAheadFolder>>& passed) {
+std::shared_ptr<TAheadFolder> TFolderReadAhead::NextWaiting(
+    std::vector<std::shared_ptr<TAheadFolder>>& passed) {
     auto& queue = m_shared->Queue;
     // Folders the walk listed itself, or gave up, are passed over.
-    while (!queue.empty() && queue.front()->m_state.load(std::memory_order_relaxed) != TAheadFolder::kWaiting) {
+    while (!queue.empty() &&
+           queue.front()->m_state.load(std::memory_order_relaxed) != TAheadFolder::kWaiting) {
         passed.push_back(std::move(queue.front()));
         queue.pop_front();
     }
-    if (queue.empty() || m_shared->Open.load(std::memory_order_relaxed) >= m_shared->OpenLimit) return nullptr;
+    if (queue.empty() || m_shared->Open.load(std::memory_order_relaxed) >= m_shared->OpenLimit)
+        return nullptr;
     std::shared_ptr<TAheadFolder> next = std::move(queue.front());
     queue.pop_front();
     return next;

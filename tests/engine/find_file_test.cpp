@@ -469,8 +469,9 @@ TEST(FindFilePrefetch, GivingUpFoldersReadAheadChangesNothingAndClosesThem) {
     for (int i = 0; i < 10; ++i)
         for (int j = 0; j < 5; ++j)
             for (int k = 0; k < 2; ++k)
-                tree.File("f" + std::to_string(i) + "/g" + std::to_string(j) + "/h" + std::to_string(k) + "/x.txt",
-                          "x");
+                tree.File(
+                    "f" + std::to_string(i) + "/g" + std::to_string(j) + "/h" + std::to_string(k) + "/x.txt",
+                    "x");
     struct Case {
         const char* Name;
         std::string Location;

@@ -67,7 +67,8 @@ TEST(FolderReadAhead, AFolderThatCannotBeOpenedIsNotListed) {
     tree.File("open/a.txt");
     tree.Unreadable("shut");
     const int status = test::RunUnprivileged([&] {
-        TFolderReadAhead ahead({.WarmHelpers = 2, .ColdHelpers = 2, .ColdFolder = std::chrono::microseconds(0)});
+        TFolderReadAhead ahead(
+            {.WarmHelpers = 2, .ColdHelpers = 2, .ColdFolder = std::chrono::microseconds(0)});
         const std::shared_ptr<TAheadFolder> root = ahead.MakeTarget(tree.Root(), true, 0);
         ahead.Take(root);
         ahead.Expand(root);

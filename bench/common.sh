@@ -123,9 +123,10 @@ cold_loop_start() {
         cold_dev="$(losetup --direct-io=on -f --show "$image")"
     fi
     trap cold_loop_stop EXIT
-    mount "$cold_dev" "$cold_mnt"
+    # Read-only: no access times written back between the runs.
+    mount -o ro "$cold_dev" "$cold_mnt"
     cold_tree="$cold_mnt/tree"
-    cold_prepare="umount $(quote_cmd "$cold_mnt") && mount $(quote_cmd "$cold_dev") $(quote_cmd "$cold_mnt")"
+    cold_prepare="umount $(quote_cmd "$cold_mnt") && mount -o ro $(quote_cmd "$cold_dev") $(quote_cmd "$cold_mnt")"
 }
 cold_loop_stop() {
     cold_prepare=""

@@ -93,6 +93,48 @@ cold_runs=0
 drop_caches() { sync && echo 3 >/proc/sys/vm/drop_caches; }
 cold_allowed() { [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ]; }
 
+# A cold round on a file system of its own (COLD=loop, root only), which leaves the rest of the
+# machine's cache alone: a copy of the tree on ext4 in a loop file, attached with direct I/O so that
+# the page cache never holds the file behind it, and mounted again before every run (the last
+# unmount of a block device drops its cache). cold_loop_start SOURCE sets cold_tree (the copy) and
+# cold_prepare (the shell line that remounts it); time_cmd runs it before every run while it is set.
+cold_prepare=""
+cold_loop_allowed() { [ "$(id -u)" = 0 ] && command -v losetup >/dev/null 2>&1 && command -v mkfs.ext4 >/dev/null 2>&1; }
+cold_loop_start() {
+    local source=$1 image="$DATA/cold.img" made="$DATA/cold.stamp" want inodes
+    want="copy of $source: $(cat "$stamp")"
+    cold_mnt="$DATA/cold-mnt"
+    mkdir -p "$cold_mnt"
+    mountpoint -q "$cold_mnt" && umount "$cold_mnt"
+    if [ ! -f "$made" ] || [ "$(cat "$made")" != "$want" ] || [ ! -f "$image" ]; then
+        say "cold:    copying the tree once onto ext4 in $image"
+        rm -f "$image" "$made"
+        # Room for the copy and its metadata; inodes for every entry with plenty to spare.
+        truncate -s $((tree_bytes * 3 / 2 + 512 * 1024 * 1024)) "$image"
+        inodes=$(($(find "$source" | wc -l) * 2))
+        ((inodes > 200000)) || inodes=200000
+        mkfs.ext4 -q -F -N "$inodes" "$image"
+        cold_dev="$(losetup --direct-io=on -f --show "$image")"
+        mount "$cold_dev" "$cold_mnt"
+        cp -a "$source" "$cold_mnt/tree"
+        umount "$cold_mnt"
+        printf '%s\n' "$want" >"$made"
+    else
+        cold_dev="$(losetup --direct-io=on -f --show "$image")"
+    fi
+    trap cold_loop_stop EXIT
+    # Read-only: no access times written back between the runs.
+    mount -o ro "$cold_dev" "$cold_mnt"
+    cold_tree="$cold_mnt/tree"
+    cold_prepare="umount $(quote_cmd "$cold_mnt") && mount -o ro $(quote_cmd "$cold_dev") $(quote_cmd "$cold_mnt")"
+}
+cold_loop_stop() {
+    cold_prepare=""
+    if [ -n "${cold_mnt:-}" ] && mountpoint -q "$cold_mnt"; then umount "$cold_mnt" || true; fi
+    if [ -n "${cold_dev:-}" ]; then losetup -d "$cold_dev" || true; fi
+    cold_dev=""
+}
+
 # time_cmd NAME COMMAND...: prints the median wall time in seconds (and the fastest and slowest
 # run) and keeps the median in medians[NAME]; the command's output goes to /dev/null.
 time_cmd() {
@@ -101,6 +143,9 @@ time_cmd() {
     local prepare=() warmup=(--warmup 1)
     if ((cold_runs)); then
         prepare=(--prepare "sh -c 'sync; echo 3 > /proc/sys/vm/drop_caches'")
+        warmup=()
+    elif [ -n "$cold_prepare" ]; then
+        prepare=(--prepare "sh -c $(quote_cmd "$cold_prepare")")
         warmup=()
     fi
     if ((use_hyperfine)); then
@@ -124,10 +169,11 @@ timed_runs() {
     local prepare=$1 times=() i t0 t1
     shift
     # A warm-up run, unless each run starts from a state of its own (prepared, or caches dropped).
-    [ "$prepare" != : ] || ((cold_runs)) || "$@" >/dev/null 2>&1 || true
+    [ "$prepare" != : ] || ((cold_runs)) || [ -n "$cold_prepare" ] || "$@" >/dev/null 2>&1 || true
     for ((i = 0; i < RUNS; i++)); do
         "$prepare"
         ((cold_runs)) && drop_caches
+        [ -z "$cold_prepare" ] || sh -c "$cold_prepare"
         t0=$(date +%s%N)
         "$@" >/dev/null 2>&1 || true
         t1=$(date +%s%N)

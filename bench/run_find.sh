@@ -4,7 +4,8 @@
 # answers. Prints the machine, the commit, the medians and the ratios; see bench/README.md.
 #
 # Settings (environment): BUILD, CORVID, RUNS, DATA, FILES, FOLDERS, BYTES, SEED, PHRASE, MASK,
-# SKIP_BUILD=1, STRICT=1, HYPERFINE=0, BUSY=0 (no round with one core busy).
+# SKIP_BUILD=1, STRICT=1, HYPERFINE=0, BUSY=0 (no round with one core busy), COLD=1 (caches dropped
+# before every run) or COLD=loop (the name search on a loop file system mounted again before every run).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -148,10 +149,40 @@ ratios() {
 NAME_WIDTH=20
 time_rounds
 
+# COLD=loop: the name search once more on a copy of the tree that is read from the disk in every run,
+# without dropping the machine's caches (see cold_loop_start).
+cold_loop=0
+if [ "${COLD:-0}" = loop ]; then
+    say
+    if cold_loop_allowed; then
+        cold_loop_start "$TREE"
+        cold_loop=1
+        say "timing, cold: a copy of the tree on ext4 in a loop file with direct I/O, mounted again before every run, no warm-up:"
+        cold_corvid=("$CORVID" find --all --name "$MASK" "$cold_tree")
+        cold_fd=(fdfind -u -i -g "$MASK" "$cold_tree")
+        cold_find=(find "$cold_tree" -iname "$MASK")
+        list fd-name-cold "${cold_fd[@]}"
+        list find-name-cold "${cold_find[@]}"
+        ((have_corvid)) && list corvid-name-cold "${cold_corvid[@]}" && compare corvid-name-cold fd-name-cold
+        compare fd-name-cold find-name-cold
+        say " name search, mask $MASK:"
+        ((have_corvid)) && time_cmd corvid-name-cold "${cold_corvid[@]}"
+        time_cmd fd-name-cold "${cold_fd[@]}"
+        time_cmd find-name-cold "${cold_find[@]}"
+        cold_loop_stop
+    else
+        say "timing, cold on a loop file system: skipped (needs root, losetup and mkfs.ext4)"
+    fi
+fi
+
 say
 if ((have_corvid)); then
     say "ratios (corvid time / peer time; below 1 means corvid-seek is faster):"
     print_rounds
+    if ((cold_loop)); then
+        say " cold (a loop file system mounted again before every run):"
+        say "  name search:    corvid/fd $(ratio corvid-name-cold fd-name-cold)   corvid/find $(ratio corvid-name-cold find-name-cold)"
+    fi
 else
     say "ratios: none (no corvid-seek binary)"
 fi

@@ -4,11 +4,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
 #include "engine/content_readers.h"
-#include "engine/folder_prefetch.h"
+#include "engine/folder_read_ahead.h"
 #include "platform/file_attributes.h"
 #include "platform/folder_listing.h"
 #include "platform/owner_queue.h"
@@ -141,6 +142,15 @@ void TFindFile::HandleFinishMessage() {
 // files, few enough that their folders' descriptors stay a small share of the process's.
 constexpr std::size_t kReadWindow = 256;
 
+// Folders listed ahead of the walk and holding a descriptor, at most: a small share of what the process
+// may open, which also holds the walk's own folders and the readers' files.
+std::size_t AheadFolderLimit() {
+    struct rlimit limit {};
+    rlim_t open = 1024;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) open = limit.rlim_cur;
+    return static_cast<std::size_t>(std::clamp<rlim_t>(open / 4, 16, 512));
+}
+
 void TFindFile::SearchAll() {
     std::unique_ptr<TContentReaders> readers;
     const unsigned readerCount = ContentReaderCount(ReaderThreads);
@@ -151,21 +161,31 @@ void TFindFile::SearchAll() {
             [priority = ThreadPriority] { ApplyPriority(priority); });
     }
     m_readers = readers.get();
-    std::unique_ptr<TFolderPrefetch> prefetch;
-    if (ListingThreads != 1) {
-        const unsigned helpers =
-            ListingThreads != 0 ? ListingThreads : 2 * std::max(1u, std::thread::hardware_concurrency());
-        prefetch = std::make_unique<TFolderPrefetch>(helpers, m_needStat);
-    }
-    m_prefetch = prefetch.get();
+    TFolderReadAhead::TSettings settings;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // From the disk a helper mostly waits, so many keep it busy. From the cache the walk lists alone:
+    // a listing costs it tens of microseconds, about what handing a folder between threads costs once
+    // the other thread has to be woken or is put aside on a busy machine (measured on two cores: a helper
+    // made the warm walk slower, not faster).
+    settings.ColdHelpers = ListingThreads == 1   ? 0
+                           : ListingThreads == 0 ? std::max(16u, 4 * cores)
+                                                 : ListingThreads;
+    settings.WarmHelpers = 0;
+    settings.ColdFolder = ColdFolder;
+    settings.StatWhenCold = m_needStat;
+    settings.ExcludedFolderAttributes = m_excludedFolderAttributes;
+    settings.DeepestLevel = kMaxOpenLevels;
+    settings.OpenFolders = AheadFolderLimit();
+    TFolderReadAhead ahead(settings);
+    m_ahead = &ahead;
     struct ForgetHelpers {
         TContentReaders*& Readers;
-        TFolderPrefetch*& Prefetch;
+        TFolderReadAhead*& Ahead;
         ~ForgetHelpers() {
             Readers = nullptr;
-            Prefetch = nullptr;
+            Ahead = nullptr;
         }
-    } forget{m_readers, m_prefetch};
+    } forget{m_readers, m_ahead};
 
     const TTargetPaths& targets = m_active->Files.GetTargetPaths();
     for (const TTargetPath& target : targets) {
@@ -175,20 +195,25 @@ void TFindFile::SearchAll() {
         m_masks.clear();
         for (const std::string& mask : target.Masks) m_masks.emplace_back(mask);
         std::string folder = target.Folder;
-        SearchIn(folder, nullptr);
+        SearchIn(folder, ahead.MakeTarget(target.Folder, target.Subfolders, target.MaxLevel), nullptr);
     }
     if (readers) readers->DeliverAll();
 }
 
-// `folder` ends in "/"; it is extended for each subfolder and restored before returning. `name` is
-// its name in the parent's listing (nullptr for a target folder).
-void TFindFile::SearchIn(std::string& folder, const char* name) {
+// `folder` ends in "/"; it is extended for each subfolder and restored before returning. `parent` is
+// the listing of the folder it was found in (nullptr for a target folder).
+void TFindFile::SearchIn(std::string& folder, const std::shared_ptr<TAheadFolder>& node,
+                         const TFolderListing* parent) {
     if (Aborted()) return;
-    if (m_listings.size() <= m_level) m_listings.push_back(std::make_unique<TFolderListing>());
-    TFolderListing& listing = *m_listings[m_level];
-    const auto started =
-        m_prefetch ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-    bool listed = name ? listing.Read(*m_listings[m_level - 1], name, folder) : listing.Read(folder);
+    // Whichever way this ends, what was read ahead below this folder and not entered is given up.
+    struct DropAtEnd {
+        TFolderReadAhead& Ahead;
+        TAheadFolder& Folder;
+        ~DropAtEnd() { Ahead.Drop(Folder); }
+    } drop{*m_ahead, *node};
+    m_ahead->Take(node);
+    TFolderListing& listing = node->Listing();
+    const bool listed = node->Listed();
     // Kernel file systems below the target hold no user files and some never end: not entered.
     // Only a folder on another device than its parent can be the top of one. A target on one is
     // walked, but its files are never read and its links never followed (procfs links every
@@ -196,14 +221,13 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     if (m_pseudo.size() <= m_level) m_pseudo.push_back(false);
     bool pseudo = false;
     if (listed) {
-        const bool sameDevice = m_level > 0 && listing.Device() == m_listings[m_level - 1]->Device();
+        const bool sameDevice = parent && listing.Device() == parent->Device();
         pseudo = sameDevice ? m_pseudo[m_level - 1] != 0
                             : m_pseudoMounts.Contains(listing.Device()) ||
                                   IsPseudoFileSystemMagic(listing.FileSystemMagic());
-        if (pseudo && m_level > 0 && !sameDevice) {
-            listing.Close();
-            return;
-        }
+        if (pseudo && m_level > 0 && !sameDevice) return;
+        // Helpers read ahead only on the file system they began on; across a mount the walk lets them.
+        if (!pseudo) m_ahead->Expand(node);
     }
     m_pseudo[m_level] = pseudo;
     ++m_level;
@@ -211,11 +235,7 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
     m_currentFolderId = {static_cast<std::uint64_t>(listing.Device()),
                          static_cast<std::uint64_t>(listing.Inode())};
     if (m_readers) m_readers->DeliverFinished();
-    const auto handlerStarted =
-        m_prefetch ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     const TFolderIgnore answer = DoFolderChange(folder);
-    const auto handlerTime =
-        m_prefetch ? std::chrono::steady_clock::now() - handlerStarted : std::chrono::nanoseconds{0};
     m_currentFolderOpen = false;
     const TTargetPath& target = *m_currentTarget;
 
@@ -225,7 +245,6 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
         for (const TNameMask& mask : m_masks) {
             for (std::size_t i = 0; i < listing.Count(); ++i) {
                 if (Aborted()) {
-                    listing.Close();
                     --m_level;
                     return;
                 }
@@ -246,32 +265,21 @@ void TFindFile::SearchIn(std::string& folder, const char* name) {
         }
     }
     // Subfolders are opened relative to this folder while it stays open; past a depth where open
-    // folders could use up the descriptors, they are opened by full path.
+    // folders could use up the descriptors, they are opened by full path (and no helper reads there).
     if (m_level > kMaxOpenLevels) listing.Close();
 
     if (target.Subfolders && (answer == fiNone || answer == fiJustThis) &&
         (target.MaxLevel == 0 || m_level < target.MaxLevel) && listed) {
         const std::size_t base = folder.size();
-        // A folder that took long (its listing or its stats came from the disk): the helpers read its
-        // subfolders while this thread walks them in turn. The handler's time is not counted.
-        if (m_prefetch && std::chrono::steady_clock::now() - started - handlerTime >= ColdFolder) {
-            std::vector<std::string> ahead;
-            for (std::size_t i = 0; i < listing.Count(); ++i)
-                if (listing.Kind(i) == TEntryKind::Folder && !listing.IsLink(i) &&
-                    !(listing.Basic(i).Attr & m_excludedFolderAttributes))
-                    ahead.push_back(folder + std::string(listing.Name(i)) + "/");
-            m_prefetch->Ahead(std::move(ahead));
-        }
         for (std::size_t i = 0; i < listing.Count(); ++i) {
             if (Aborted()) break;
             if (listing.Kind(i) != TEntryKind::Folder || (pseudo && listing.IsLink(i))) continue;
             if (listing.Basic(i).Attr & m_excludedFolderAttributes) continue;
             folder.append(listing.Name(i)).push_back('/');
-            SearchIn(folder, listing.NameZ(i));
+            SearchIn(folder, m_ahead->Child(node, i, folder), &listing);
             folder.resize(base);
         }
     }
-    listing.Close();
     --m_level;
 }
 
@@ -297,8 +305,9 @@ TFolderIgnore TFindFile::DoFolderChange(const std::string& folder) {
 
 void TFindFile::DoFileMatch(const std::string& folder, const TFindData& entry) {
     if (Aborted() || !OnFileMatch) return;
-    TFileDetails d;
-    d.Folder = folder;
+    // One record reused: its strings keep their room, so a match costs no allocation.
+    TFileDetails& d = m_match;
+    d.Folder.assign(folder);
     d.Name.assign(entry.Name);
     d.Attr = entry.Attr;
     d.FileSize = entry.Size;
@@ -306,6 +315,8 @@ void TFindFile::DoFileMatch(const std::string& folder, const TFindData& entry) {
         d.CreatedTime = FileTimeToLocalDateTime(entry.Created);
         d.ModifiedTime = FileTimeToLocalDateTime(entry.Modified);
         d.AccessedTime = FileTimeToLocalDateTime(entry.Accessed);
+    } else {
+        d.CreatedTime = d.ModifiedTime = d.AccessedTime = 0;
     }
     OnFileMatch(*this, d);
 }

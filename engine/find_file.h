@@ -26,9 +26,10 @@
 namespace corvid {
 
 class TOwnerQueue;
+class TAheadFolder;
 class TFolderListing;
 class TContentReaders;
-class TFolderPrefetch;
+class TFolderReadAhead;
 
 enum TFolderIgnore : std::uint8_t { fiNone, fiJustThis, fiJustSubfolders, fiThisAndSubfolders };
 
@@ -69,11 +70,12 @@ class TFindFile {
     // Threads that read files for a content test: 0 for one per core, 1 to read on the walking
     // thread itself.
     unsigned ReaderThreads = 0;
-    // Threads that read folders ahead of the walk once a listing shows the disk is cold (the order of
-    // the events is the walk's all the same): 0 for two per core, 1 for none.
+    // Threads that list folders ahead of the walk once the disk shows to be cold (the order of the
+    // events is the walk's all the same): 0 for four per core (16 at least), 1 for none, N for N.
     unsigned ListingThreads = 0;
-    // A folder whose listing and tests took longer than this was read from the disk: a listing from the
-    // cache takes tens of microseconds, one from a disk milliseconds. (0: read ahead everywhere.)
+    // A folder whose listing took longer than this was read from the disk: a listing from the cache
+    // takes tens of microseconds, one from a disk milliseconds; three such among the last eight make
+    // the disk cold. (0: the disk counts as cold from the start.)
     std::chrono::microseconds ColdFolder{200};
 
     TFileMatchEvent OnFileMatch;
@@ -114,7 +116,8 @@ class TFindFile {
     void BeginSearch();
     void EndSearch();
     void SearchAll();
-    void SearchIn(std::string& folder, const char* name);
+    void SearchIn(std::string& folder, const std::shared_ptr<TAheadFolder>& node,
+                  const TFolderListing* parent);
     void WorkerBody();
     void HandleFinishMessage();
 
@@ -129,10 +132,10 @@ class TFindFile {
     TFolderId m_currentFolderId;
     bool m_currentFolderOpen = false;
     TPseudoMounts m_pseudoMounts;
-    std::vector<std::unique_ptr<TFolderListing>> m_listings;  // one per level, reused
-    std::vector<char> m_pseudo;             // per level: the folder open there lies on a pseudo file system
-    TContentReaders* m_readers = nullptr;   // during a content search on reader threads
-    TFolderPrefetch* m_prefetch = nullptr;  // during a search with helpers reading ahead
+    std::vector<char> m_pseudo;            // per level: the folder open there lies on a pseudo file system
+    TContentReaders* m_readers = nullptr;  // during a content search on reader threads
+    TFileDetails m_match;                  // the record handed to OnFileMatch
+    TFolderReadAhead* m_ahead = nullptr;   // during a search: lists the folders, some on helpers
 
     bool m_busy = false;
     std::atomic<bool> m_aborted{false};

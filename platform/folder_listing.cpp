@@ -6,6 +6,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/file_attributes.h"
@@ -44,6 +45,13 @@ std::uint32_t AttributesOf(std::string_view name, TEntryKind kind, bool link) {
     return attr;
 }
 
+// Makes room for `more` elements, doubling at least so that a large folder is not copied per block.
+template <typename T>
+void GrowFor(std::vector<T>& v, std::size_t more) {
+    const std::size_t need = v.size() + more;
+    if (v.capacity() < need) v.reserve(std::max(need, 2 * v.capacity()));
+}
+
 TFileTime ToFileTime(const struct statx_timestamp& ts) {
     return TFileTime{ts.tv_sec, ts.tv_nsec};
 }
@@ -76,13 +84,17 @@ bool TFolderListing::ReadOpened() {
     }
 
     // getdents64 straight on our descriptor: opendir would add a dup, two fcntl and an fstat per
-    // folder, a third of the system calls of a name search.
-    m_buffer.resize(kDirentBuffer);
+    // folder, a third of the system calls of a name search. The buffer is on the stack: listings are
+    // made on several threads, and one per folder.
+    alignas(struct dirent64) char buffer[kDirentBuffer];
     for (;;) {
-        ssize_t n = getdents64(m_fd.Get(), m_buffer.data(), m_buffer.size());
+        ssize_t n = getdents64(m_fd.Get(), buffer, sizeof buffer);
         if (n <= 0) break;
+        // Room for what this block holds, at once (a record is at least 24 bytes, a name less).
+        GrowFor(m_entries, static_cast<std::size_t>(n) / 24);
+        GrowFor(m_names, static_cast<std::size_t>(n));
         for (ssize_t pos = 0; pos < n;) {
-            const auto* de = reinterpret_cast<const struct dirent64*>(m_buffer.data() + pos);
+            const auto* de = reinterpret_cast<const struct dirent64*>(buffer + pos);
             pos += de->d_reclen;
             AddEntry(de->d_name, de->d_type);
         }

@@ -30,6 +30,8 @@ class TFolderListing {
     // kernel a walk down the whole path for every folder.
     bool Read(const TFolderListing& parent, const char* name, const std::string& folder);
     bool IsOpen() const { return m_fd.IsOpen(); }
+    // The open folder's descriptor, -1 when closed.
+    int Fd() const { return m_fd.Get(); }
     // The entry is a symbolic link (its Kind is that of its target).
     bool IsLink(std::size_t i) const { return m_entries[i].Link; }
     // The NUL-terminated name of entry i.
@@ -70,7 +72,6 @@ class TFolderListing {
     dev_t m_device = 0;
     ino_t m_inode = 0;
     TFileTime m_modified;
-    std::vector<char> m_buffer;
     std::vector<Entry> m_entries;
     std::vector<char> m_names;
 };

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "engine/folder_visits.h"
@@ -450,6 +452,70 @@ TEST(FindFilePrefetch, ReadingAheadKeepsTheWalkAsItIs) {
         EXPECT_GT(alone.size(), 100u);
         EXPECT_EQ(run(4), alone);
         EXPECT_EQ(run(0), alone);
+    }
+}
+
+// Descriptors the process holds (each open folder is one).
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// Folders the handler skips, levels and an abort give up what helpers read ahead below them: the walk
+// reports what it reports alone, and every folder read ahead is closed again by the end.
+TEST(FindFilePrefetch, GivingUpFoldersReadAheadChangesNothingAndClosesThem) {
+    test::TempTree tree;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 5; ++j)
+            for (int k = 0; k < 2; ++k)
+                tree.File(
+                    "f" + std::to_string(i) + "/g" + std::to_string(j) + "/h" + std::to_string(k) + "/x.txt",
+                    "x");
+    struct Case {
+        const char* Name;
+        std::string Location;
+        std::map<std::string, TFolderIgnore> Answers;
+        int AbortAfterFolders = 0;  // 0: never
+    };
+    const Case cases[] = {
+        {.Name = "answers",
+         .Location = tree.Root(),
+         .Answers = {{"f1/", fiJustThis},
+                     {"f2/", fiThisAndSubfolders},
+                     {"f3/g1/", fiJustSubfolders},
+                     {"f4/g0/", fiThisAndSubfolders}}},
+        {.Name = "two levels", .Location = "2>" + tree.Root()},
+        {.Name = "levels two to three", .Location = "3-2>" + tree.Root()},
+        {.Name = "abort", .Location = tree.Root(), .AbortAfterFolders = 20},
+    };
+    const std::size_t before = OpenDescriptors();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto run = [&](unsigned helpers) {
+            TFindFile engine;
+            engine.Criteria().Files.SetLocation(c.Location);
+            engine.ListingThreads = helpers;
+            engine.ColdFolder = std::chrono::microseconds(0);
+            Recorder recorder(tree);
+            recorder.answers = c.Answers;
+            recorder.Attach(engine);
+            if (c.AbortAfterFolders != 0) {
+                auto folderChange = engine.OnFolderChange;
+                engine.OnFolderChange = [&, folderChange](TFindFile& sender, const std::string& folder,
+                                                          TFolderIgnore& ignore) {
+                    folderChange(sender, folder, ignore);
+                    if (recorder.Folders().size() == static_cast<std::size_t>(c.AbortAfterFolders))
+                        sender.Abort();
+                };
+            }
+            engine.Execute();
+            return recorder.events;
+        };
+        const Strings alone = run(1);
+        EXPECT_GT(alone.size(), 5u);
+        EXPECT_EQ(run(8), alone);
+        EXPECT_EQ(OpenDescriptors(), before);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <sys/sysmacros.h>
 
-#include "platform/file_attributes.h"
+#include "platform/entry_attributes.h"
 
 namespace corvid {
 namespace {
@@ -14,79 +14,28 @@ namespace {
 constexpr unsigned kFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME |
                              STATX_CTIME | STATX_BTIME;
 
-enum class TKind : std::uint8_t { File, Folder, Device, Other };
-
-TKind KindOfMode(mode_t mode) {
-    if (S_ISREG(mode)) return TKind::File;
-    if (S_ISDIR(mode)) return TKind::Folder;
-    if (S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode)) return TKind::Device;
-    return TKind::Other;
-}
-
-TKind KindOfType(unsigned char type) {
-    switch (type) {
-        case DT_REG:
-            return TKind::File;
-        case DT_DIR:
-            return TKind::Folder;
-        case DT_CHR:
-        case DT_BLK:
-        case DT_FIFO:
-        case DT_SOCK:
-            return TKind::Device;
-        default:
-            return TKind::Other;
-    }
-}
-
-std::uint16_t AttributesOf(std::string_view name, TKind kind, bool link) {
-    std::uint32_t attr = 0;
-    if (!name.empty() && name[0] == '.') attr |= kAttrHidden;
-    switch (kind) {
-        case TKind::Folder:
-            attr |= kAttrDirectory;
-            break;
-        case TKind::File:
-            attr |= kAttrArchive;
-            break;
-        case TKind::Device:
-            attr |= kAttrDevice;
-            break;
-        case TKind::Other:
-            break;
-    }
-    if (link) attr |= kAttrReparsePoint;
-    if (attr == 0) attr = kAttrNormal;
-    return static_cast<std::uint16_t>(attr);
-}
-
 std::int64_t Nanoseconds(const struct statx_timestamp& t) {
     return ToNanoseconds(TFileTime{t.tv_sec, t.tv_nsec});
 }
 
 TEntryStat FromStat(const struct statx& sx, std::string_view name, bool link) {
-    const TKind kind = S_ISLNK(sx.stx_mode) ? TKind::Other : KindOfMode(sx.stx_mode);
-    std::uint32_t attr = AttributesOf(name, kind, link);
-    if (!(sx.stx_mode & S_IWUSR)) {
-        attr |= kAttrReadonly;
-        attr &= ~kAttrNormal;
-    }
-    if (kind == TKind::File && sx.stx_blocks * 512 < sx.stx_size) attr |= kAttrSparseFile;
+    TEntryKind kind = TEntryKind::Other;
+    const std::uint32_t attr = AttributesOfStat(sx, name, link, kind);
     TEntryStat out;
     out.Attr = static_cast<std::uint16_t>(attr);
-    out.Details = {.Size = kind == TKind::Folder ? 0 : static_cast<std::int64_t>(sx.stx_size),
+    out.Details = {.Size = kind == TEntryKind::Folder ? 0 : static_cast<std::int64_t>(sx.stx_size),
                    .Modified = Nanoseconds(sx.stx_mtime),
                    .Created = Nanoseconds((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime),
                    .Accessed = Nanoseconds(sx.stx_atime)};
-    out.Walk = kind == TKind::Folder && !link;
+    out.Walk = kind == TEntryKind::Folder && !link;
     return out;
 }
 
 // An entry that vanished before it could be looked at: what its listing said.
-TEntryStat Unlooked(std::string_view name, TKind kind) {
+TEntryStat Unlooked(std::string_view name, TEntryKind kind) {
     TEntryStat out;
-    out.Attr = AttributesOf(name, kind, false);
-    out.Walk = kind == TKind::Folder;
+    out.Attr = static_cast<std::uint16_t>(AttributesOf(name, kind, false));
+    out.Walk = kind == TEntryKind::Folder;
     return out;
 }
 
@@ -96,16 +45,16 @@ TEntryStat StatEntry(int folder, const char* name, unsigned char type) {
     const std::string_view view(name);
     struct statx sx {};
     if (type != DT_LNK && type != DT_UNKNOWN) {
-        const TKind listed = KindOfType(type);
+        const TEntryKind listed = KindOfListedType(type);
         if (::statx(folder, name, AT_NO_AUTOMOUNT, kFields, &sx) != 0) return Unlooked(view, listed);
         TEntryStat out = FromStat(sx, view, false);
         // Turned into a folder since it was listed: not walked into by this listing.
-        out.Walk = out.Walk && listed == TKind::Folder;
+        out.Walk = out.Walk && listed == TEntryKind::Folder;
         return out;
     }
     // A link or an unknown type: the entry itself first, which decides whether a target is looked at.
     if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kFields, &sx) != 0)
-        return Unlooked(view, TKind::Other);
+        return Unlooked(view, TEntryKind::Other);
     if (!S_ISLNK(sx.stx_mode)) return FromStat(sx, view, false);
     struct statx target {};
     if (::statx(folder, name, AT_NO_AUTOMOUNT, kFields, &target) == 0) return FromStat(target, view, true);
@@ -117,7 +66,7 @@ TEntryStat StatOpenFolder(int fd, std::string_view name, std::uint64_t& device, 
     if (::statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, kFields, &sx) != 0) {
         device = 0;
         modified = 0;
-        return Unlooked(name, TKind::Folder);
+        return Unlooked(name, TEntryKind::Folder);
     }
     device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     modified = Nanoseconds(sx.stx_mtime);
@@ -125,7 +74,7 @@ TEntryStat StatOpenFolder(int fd, std::string_view name, std::uint64_t& device, 
 }
 
 std::uint16_t ListedFolderAttributes(std::string_view name) {
-    return AttributesOf(name, TKind::Folder, false);
+    return static_cast<std::uint16_t>(AttributesOf(name, TEntryKind::Folder, false));
 }
 
 }  // namespace corvid

@@ -1,8 +1,7 @@
 #pragma once
 // What the index keeps of one entry of an open folder, from one statx relative to the folder: its
-// attribute bits, size and times. The bits follow the disk walk's rules (platform/folder_listing.cpp):
-// a link is reported as its target, with the reparse bit; a link to nothing as the link itself. A test
-// holds the two to each other.
+// attribute bits (by the disk walk's rules, platform/entry_attributes.h), size and times. A link is
+// reported as its target, with the reparse bit; a link to nothing as the link itself.
 
 #include <sys/stat.h>
 

@@ -9,41 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_attributes.h"
 #include "platform/path_open.h"
 
 namespace corvid {
 namespace {
 
 constexpr std::size_t kDirentBuffer = 32 * 1024;
-
-TEntryKind KindOfMode(mode_t mode) {
-    if (S_ISREG(mode)) return TEntryKind::File;
-    if (S_ISDIR(mode)) return TEntryKind::Folder;
-    if (S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode)) return TEntryKind::Device;
-    return TEntryKind::Other;
-}
-
-std::uint32_t AttributesOf(std::string_view name, TEntryKind kind, bool link) {
-    std::uint32_t attr = 0;
-    if (!name.empty() && name[0] == '.') attr |= kAttrHidden;
-    switch (kind) {
-        case TEntryKind::Folder:
-            attr |= kAttrDirectory;
-            break;
-        case TEntryKind::File:
-            attr |= kAttrArchive;
-            break;
-        case TEntryKind::Device:
-            attr |= kAttrDevice;
-            break;
-        case TEntryKind::Other:
-            break;
-    }
-    if (link) attr |= kAttrReparsePoint;
-    if (attr == 0) attr = kAttrNormal;
-    return attr;
-}
 
 // Makes room for `more` elements, doubling at least so that a large folder is not copied per block.
 template <typename T>
@@ -166,13 +137,8 @@ TFindData TFolderListing::Stat(std::size_t i) const {
         rc = statx(m_fd.Get(), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx);
     if (rc != 0) return d;
     d.HasStat = true;
-    TEntryKind kind = S_ISLNK(sx.stx_mode) ? TEntryKind::Other : KindOfMode(sx.stx_mode);
-    d.Attr = AttributesOf(d.Name, kind, m_entries[i].Link);
-    if (!(sx.stx_mode & S_IWUSR)) {
-        d.Attr |= kAttrReadonly;
-        d.Attr &= ~kAttrNormal;
-    }
-    if (kind == TEntryKind::File && sx.stx_blocks * 512 < sx.stx_size) d.Attr |= kAttrSparseFile;
+    TEntryKind kind = TEntryKind::Other;
+    d.Attr = AttributesOfStat(sx, d.Name, m_entries[i].Link, kind);
     d.Size = kind == TEntryKind::Folder ? 0 : static_cast<std::int64_t>(sx.stx_size);
     d.Modified = ToFileTime(sx.stx_mtime);
     d.Accessed = ToFileTime(sx.stx_atime);

@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/entry_attributes.h"
 #include "platform/find_data.h"
 #include "platform/unique_fd.h"
 
 namespace corvid {
-
-enum class TEntryKind : std::uint8_t { File, Folder, Device, Other };
 
 class TFolderListing {
   public:

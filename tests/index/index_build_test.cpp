@@ -116,7 +116,9 @@ TEST(IndexBuildTest, EachEntryIsWhatTheDiskWalkSees) {
             EXPECT_EQ(d.Size, disk.Size);
             EXPECT_EQ(d.Modified, ToNanoseconds(disk.Modified));
             EXPECT_EQ(d.Created, ToNanoseconds(disk.Created));
-            if (AccessStaysStill(entry)) EXPECT_EQ(d.Accessed, ToNanoseconds(disk.Accessed));
+            if (AccessStaysStill(entry)) {
+                EXPECT_EQ(d.Accessed, ToNanoseconds(disk.Accessed));
+            }
             // Links are entries, never walked into; every real folder is.
             EXPECT_EQ(entry.Folder != kNoFolder,
                       (disk.Attr & kAttrDirectory) != 0 && (disk.Attr & kAttrReparsePoint) == 0);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
 
 #include "cli/json_line.h"
@@ -19,6 +20,8 @@
 #include "duplicates/dup_request.h"
 #include "duplicates/dup_row.h"
 #include "duplicates/dup_texts.h"
+#include "duplicates/early_reader.h"
+#include "platform/file_attributes.h"
 #include "results/saved_list.h"
 
 namespace corvid {
@@ -67,11 +70,40 @@ const char* ActionWord(TDupAction action) {
     return "";
 }
 
+// Unread pairs (TDupMember::Unread) that the rule leaves alone: compared as a dry run compares, so
+// that only equal ones count as groups. Returns how many of them are not known to be equal.
+std::size_t ProbeUnreadPairsLeftAlone(const TDupMembers& members, const TDupSelection& selection) {
+    TDupSelection probe{std::vector<bool>(members.size(), false), std::vector<bool>(members.size(), false)};
+    bool any = false;
+    for (const TGroupSpan& group : GroupSpans(members)) {
+        if (!members[group.Begin].Unread || group.End - group.Begin != 2 || selection.Kept[group.Begin] ||
+            selection.Kept[group.Begin + 1])
+            continue;
+        probe.Kept[group.Begin] = true;
+        probe.Selected[group.Begin + 1] = true;
+        any = true;
+    }
+    if (!any) return 0;
+    const std::atomic<bool> never{false};
+    const TActionSummary probed = ApplyDupAction(
+        members, probe,
+        {.Action = TDupAction::Delete, .DryRun = true, .Helpers = ActionHelpersForThisMachine()}, never);
+    return probed.NotDuplicates + probed.Skipped;
+}
+
+struct TActionRun {
+    bool AllDone = false;  // no file the action was asked for was skipped
+    // Unread pairs found to be no duplicates, or not known to be: not counted as found.
+    std::size_t PairsNotFound = 0;
+};
+
 // Does the action to each group's files but the kept one: "keep <path>" and "<action> <path>" records
-// to `out`, the files skipped (and what a hard link changed) to `err`, then the summary. False when a
-// file the action was asked for was skipped.
-bool RunAction(const TDupsCommand& command, const TDupMembers& members, TOutputSink& out, std::ostream& err) {
+// to `out`, the files skipped (and what a hard link changed) to `err`, then the summary.
+TActionRun RunAction(const TDupsCommand& command, const TDupMembers& members, TOutputSink& out,
+                     std::ostream& err) {
     const TDupSelection selection = SelectAllButOne(members, command.Keep);
+    TActionRun run;
+    run.PairsNotFound = ProbeUnreadPairsLeftAlone(members, selection);
     const TActionRequest request{
         .Action = *command.Action, .DryRun = command.DryRun, .Helpers = ActionHelpersForThisMachine()};
     const char terminator = command.NulSeparated ? '\0' : '\n';
@@ -90,6 +122,7 @@ bool RunAction(const TDupsCommand& command, const TDupMembers& members, TOutputS
     const TActionSummary summary =
         ApplyDupAction(members, selection, request, interrupt.Flag(), [&](const TActionStep& step) {
             const std::string& path = members[step.Member].Path;
+            if (step.NotDuplicate) return;
             if (!step.Done) {
                 err << kPrefix << "skipped " << OneLine(path) << ": " << SkipReasonText(step).toStdString()
                     << "\n";
@@ -108,12 +141,18 @@ bool RunAction(const TDupsCommand& command, const TDupMembers& members, TOutputS
         });
     out.Flush();
 
+    // The unread pairs left alone that differ were counted as not found, and are no groups.
     std::size_t leftAlone = 0;
+    std::size_t unreadLeftAlone = 0;
     for (const TGroupSpan& group : GroupSpans(members))
         if (std::none_of(selection.Kept.begin() + static_cast<std::ptrdiff_t>(group.Begin),
                          selection.Kept.begin() + static_cast<std::ptrdiff_t>(group.End),
-                         [](bool k) { return k; }))
+                         [](bool k) { return k; })) {
             ++leftAlone;
+            if (members[group.Begin].Unread) ++unreadLeftAlone;
+        }
+    leftAlone -= std::min(unreadLeftAlone, run.PairsNotFound);
+    run.PairsNotFound += summary.NotDuplicates;
     if (leftAlone > 0) {
         const bool firstIn = command.Keep.Rule == TKeepRule::FirstIn;
         err << kPrefix << leftAlone << " group(s) left alone: "
@@ -121,7 +160,8 @@ bool RunAction(const TDupsCommand& command, const TDupMembers& members, TOutputS
             << OneLine(command.Keep.Folder) << "\n";
     }
     err << ActionSummaryLine(request.Action, summary, request.DryRun).toStdString() << "\n";
-    return summary.Skipped == 0;
+    run.AllDone = summary.Skipped == 0;
+    return run;
 }
 
 }  // namespace
@@ -141,17 +181,33 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
 
     const auto started = std::chrono::steady_clock::now();
     // Compact records, a few tens of bytes per file: a million files fit where rows of the list
-    // would take most of a GB. Files are read after the walk, by this thread and helpers on the
-    // other cores.
-    const TDupRecordCollection collected = CollectDupRecords(command.Criteria, true, command.HideZeroSize);
+    // would take most of a GB. The walk runs on this thread; readers on every core read each size's
+    // candidates as they turn up, in walk order, each folder looked up once (a lookup of each whole
+    // path cost more than the reading), and the pipeline waits for them.
+    // An action alone (no totals, no saved list, which need the groups known before it) compares each
+    // file with its kept file anyway: a pair of one size is read only then, once.
+    const bool pairsUnread = command.Action.has_value() && !command.Summary && command.SavePath.empty();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    TEarlyReader reader(std::clamp(cores, 2u, 4u), /*waitForWorkers=*/true, pairsUnread);
+    TDupRecordCollection collected;
+    TDupWalk walk = WalkForDuplicates(command.Criteria, true, [&](const TFileDetails& info) {
+        if (!IsDupCandidate(info, command.HideZeroSize)) return;
+        const auto record = static_cast<std::uint32_t>(collected.Records.Count());
+        AddDupRecord(collected.Records, info);
+        // An empty file costs nothing to read: no worker is woken for it.
+        if (info.FileSize > 0)
+            reader.Add(record, info.Folder, info.Name, info.FileSize, ListedAsPlainFile(info.Attr));
+    });
+    collected.FolderCount = walk.FolderCount;
+    collected.Error = std::move(walk.Error);
+    reader.EndOfWalk();
 
     TCompareCancel cancel;
     TDupOptions options;
     options.HideZeroSize = command.HideZeroSize;
-    options.ReadHelpers = std::clamp(std::thread::hardware_concurrency(), 2u, 4u) - 1;
     // An action checks each file against the look its checksum began with: no second look.
     options.KeepStamps = command.Action.has_value() || command.Summary;
-    TFileCrc32Reader reader;
+    options.LeavePairsUnread = pairsUnread;
     const TDupGroups found = FindDuplicates(collected.Records, reader, options, cancel);
 
     // A blank line between groups; with -0 each record ends with a NUL and each group with one more,
@@ -195,13 +251,27 @@ int RunDupsCommand(const std::vector<std::string>& args, TOutputSink& out, std::
     out.Flush();
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    char summary[160];
-    std::snprintf(summary, sizeof summary, "%d folder(s) searched and %zu file(s) found - %.3f second(s)",
-                  collected.FolderCount, files.size(), seconds);
-    err << summary << "\n" << DupResultLine(files.size(), found.Cancelled).toStdString() << "\n";
+    const auto sayFound = [&](std::size_t count) {
+        char summary[160];
+        std::snprintf(summary, sizeof summary, "%d folder(s) searched and %zu file(s) found - %.3f second(s)",
+                      collected.FolderCount, count, seconds);
+        err << summary << "\n" << DupResultLine(count, found.Cancelled).toStdString() << "\n";
+    };
 
     int status = badLocations.empty() ? 0 : 1;
-    if (command.Action && !RunAction(command, members, out, err)) status = 1;
+    if (!command.Action) {
+        sayFound(listed ? files.size() : members.size());
+    } else if (found.Unread.empty()) {
+        sayFound(members.size());
+        if (!RunAction(command, members, out, err).AllDone) status = 1;
+    } else {
+        // The files found are known once the action has compared the unread pairs: its lines wait.
+        std::ostringstream actionErr;
+        const TActionRun run = RunAction(command, members, out, actionErr);
+        sayFound(members.size() - 2 * run.PairsNotFound);
+        err << actionErr.str();
+        if (!run.AllDone) status = 1;
+    }
     if (!collected.Error.empty()) {
         err << "corvid-seek dups: " << collected.Error << "\n";
         status = 1;

@@ -107,7 +107,7 @@ class TGroupActor {
         TActionStep step{.Member = member, .Kept = m_keptIndex, .KeptNow = m_kept};
         Act(step);
         if (step.Reason == TSkipReason::KeptChanged) m_keptBroken = true;
-        step.Done = step.Reason == TSkipReason::None;
+        step.Done = step.Reason == TSkipReason::None && !step.NotDuplicate;
         return step;
     }
 
@@ -150,6 +150,11 @@ class TGroupActor {
         const TDupAction action = m_request.Action;
         const bool linking = action == TDupAction::HardLink || action == TDupAction::Reflink;
         if (step.Before.Identity == m_kept.Identity) {
+            // An unread pair of names of one file: the search counts one file once, so no group.
+            if (member.Unread) {
+                step.NotDuplicate = true;
+                return;
+            }
             // Two names of one file: linking has nothing to do, and removing this name leaves the
             // file with the kept one.
             step.AlreadyOne = linking;
@@ -160,11 +165,15 @@ class TGroupActor {
             return;
         }
         if (action == TDupAction::HardLink && step.Before.Identity.Device != m_kept.Identity.Device) {
-            step.Reason = TSkipReason::OtherFileSystem;
+            // An unread pair is a group only when its bytes are equal.
+            if (!member.Unread || SameBytes(step, fd.Get())) step.Reason = TSkipReason::OtherFileSystem;
             return;
         }
         if (action == TDupAction::Reflink && !m_request.DryRun) {
-            // The kernel compares the bytes and shares the storage only where they are equal.
+            // The kernel compares the bytes and shares the storage only where they are equal: piece
+            // by piece, so an unread pair of several pieces is compared first, lest two files that
+            // differ further on share their first pieces.
+            if (member.Unread && m_kept.Size > kSharePiece && !SameBytes(step, fd.Get())) return;
             BeforeChange(step);
             Share(step, fd.Get());
             return;
@@ -330,7 +339,9 @@ TActionSummary ApplyDupAction(const TDupMembers& members, const TDupSelection& s
                               const TActionProgress& progress) {
     TActionSummary summary;
     const auto report = [&](const TActionStep& step) {
-        if (step.Done) {
+        if (step.NotDuplicate)
+            ++summary.NotDuplicates;
+        else if (step.Done) {
             ++summary.Done;
             summary.Freed += step.Freed;
         } else {
@@ -377,7 +388,13 @@ TActionSummary ApplyDupAction(const TDupMembers& members, const TDupSelection& s
         TGroupActor& actor = *actors[worker];
         // The calling thread works only on the chunk whose turn it is: its steps are reported at
         // once (so a Cancel from the report stops at the next file); a helper's wait for their turn.
-        const auto handOn = [&](const TActionStep& step) {
+        const auto handOn = [&](TActionStep step) {
+            // An unread pair found different, or not reached, never was a group.
+            if (members[step.Member].Unread &&
+                (step.Reason == TSkipReason::ContentDiffers || step.Reason == TSkipReason::Cancelled)) {
+                step.NotDuplicate = true;
+                step.Reason = TSkipReason::None;
+            }
             if (worker == 0)
                 report(step);
             else

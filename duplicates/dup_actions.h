@@ -48,6 +48,9 @@ struct TActionStep {
     std::size_t Kept = 0;     // its group's kept file
     bool Done = false;        // (with DryRun: would be done)
     bool AlreadyOne = false;  // done: the path already named the kept file, so nothing changed
+    // Of an unread pair (TDupMember::Unread) not found equal: its bytes differ, it is one file, or the
+    // Cancel came first. It never was a group: neither done nor skipped.
+    bool NotDuplicate = false;
     TSkipReason Reason = TSkipReason::None;
     int Error = 0;            // errno when Refused
     std::string Detail;       // the system's words when Refused without an errno (the trash)
@@ -62,6 +65,7 @@ struct TActionSummary {
     std::size_t Done = 0;
     std::size_t Skipped = 0;
     std::array<std::size_t, kSkipReasons> SkippedFor{};  // by TSkipReason
+    std::size_t NotDuplicates = 0;  // steps of unread pairs that were no duplicates (NotDuplicate)
     std::uint64_t Freed = 0;
     bool Cancelled = false;
 };
@@ -85,7 +89,8 @@ using TActionProgress = std::function<void(const TActionStep&)>;
 
 // Acts on the selected members, group by group. The kept file of a group is the one marked, else its
 // first unselected file; a group selected whole keeps its first file (reported as LastCopy). Members
-// of a group whose kept file fails its check are skipped as KeptChanged. Blocking file operations on
+// of a group whose kept file fails its check are skipped as KeptChanged. An unread pair is compared
+// as every group is, and left alone as NotDuplicate when it differs. Blocking file operations on
 // the calling thread, any thread; `cancel` may be set from another.
 TActionSummary ApplyDupAction(const TDupMembers& members, const TDupSelection& selection,
                               const TActionRequest& request, const std::atomic<bool>& cancel,

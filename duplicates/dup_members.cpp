@@ -11,7 +11,7 @@ TDupMembers DupMembers(const TDupRecords& records, const TDupGroups& groups) {
     const std::vector<TDupFile>& files = groups.Files;
     const bool stamped = groups.Seen.size() == files.size();
     TDupMembers members;
-    members.reserve(files.size());
+    members.reserve(files.size() + groups.Unread.size());
     // Without stamps the pipeline keeps no more than the size of a file, so that a million files cost
     // little: the rest is looked at here, for the groups' files alone, in the order the walk met them.
     // A stamp is what was read; a file the walk listed as a link was opened through it, so its
@@ -26,8 +26,23 @@ TDupMembers DupMembers(const TDupRecords& records, const TDupGroups& groups) {
         members.back().Seen.Size = records.Size(record);
         if (!seen) toLook.push_back(i);
     }
+    // Unread pairs: looked at like the others, so that the action checks them against what was
+    // there before their bytes were compared.
+    std::uint32_t group = files.empty() ? 0 : files.back().Group + 1;
+    for (std::size_t i = 0; i < groups.Unread.size(); ++i) {
+        const std::uint32_t record = groups.Unread[i];
+        toLook.push_back(members.size());
+        members.push_back({.Path = records.Path(record),
+                           .Group = group,
+                           .Seen = TFileStamp{.Size = records.Size(record)},
+                           .Unread = true});
+        if (i % 2 == 1) ++group;
+    }
+    const auto recordOf = [&](std::size_t member) {
+        return member < files.size() ? files[member].Record : groups.Unread[member - files.size()];
+    };
     std::sort(toLook.begin(), toLook.end(),
-              [&files](std::size_t a, std::size_t b) { return files[a].Record < files[b].Record; });
+              [&recordOf](std::size_t a, std::size_t b) { return recordOf(a) < recordOf(b); });
     LookAtMembers(members, toLook);
     return members;
 }

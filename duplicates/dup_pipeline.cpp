@@ -109,6 +109,27 @@ void DropSamePaths(const TDupRecords& records, TCandidates& candidates) {
     candidates.Runs.resize(runsKept);
 }
 
+// With TDupOptions::LeavePairsUnread: the runs of exactly two files, both listed as files, go to
+// `unread` (their records two by two) and are not read.
+void LeavePairs(const TDupRecords& records, TCandidates& candidates, std::vector<std::uint32_t>& unread) {
+    std::vector<std::uint32_t>& order = candidates.Records;
+    std::uint32_t kept = 0;
+    std::size_t runsKept = 0;
+    for (const TSizeRun& run : candidates.Runs) {
+        if (run.End - run.Begin == 2 && records.ListedAsFile(order[run.Begin]) &&
+            records.ListedAsFile(order[run.Begin + 1])) {
+            unread.push_back(order[run.Begin]);
+            unread.push_back(order[run.Begin + 1]);
+            continue;
+        }
+        const std::uint32_t newBegin = kept;
+        for (std::uint32_t i = run.Begin; i < run.End; ++i) order[kept++] = order[i];
+        candidates.Runs[runsKept++] = {run.Size, newBegin, kept};
+    }
+    order.resize(kept);
+    candidates.Runs.resize(runsKept);
+}
+
 // The runs in the order of their sizes' texts ("10" before "9"), each with the number of its first
 // file in that order.
 void ReadingOrder(TCandidates& candidates) {
@@ -235,6 +256,8 @@ TDupGroups FindDuplicates(const TDupRecords& records, TChecksumReader& reader, c
                           const TCompareCancel& cancel, const TComparingProgress& progress) {
     TCandidates candidates = GroupBySize(records, options.HideZeroSize);
     DropSamePaths(records, candidates);
+    std::vector<std::uint32_t> unread;
+    if (options.LeavePairsUnread) LeavePairs(records, candidates, unread);
     ReadingOrder(candidates);
     std::vector<TRecordStamp> stamps;
     std::vector<TGrouped> grouped =
@@ -243,6 +266,8 @@ TDupGroups FindDuplicates(const TDupRecords& records, TChecksumReader& reader, c
     result.Cancelled = cancel.Requested();
     if (result.Cancelled)
         std::erase_if(grouped, [&records](const TGrouped& g) { return records.Size(g.Record) == 0; });
+    else
+        result.Unread = std::move(unread);  // a cancel keeps only what was confirmed
     result.Files = NumberGroups(records, grouped);
     if (options.KeepStamps) {
         std::sort(stamps.begin(), stamps.end(),

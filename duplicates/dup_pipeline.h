@@ -4,7 +4,8 @@
 //  1. group by size: a record whose size no other record has goes (so does an empty file when
 //     empty files are hidden);
 //  2. drop the same path: a path met a second time (two masks taking one name) counts once, as its
-//     first record; a size left with one record goes;
+//     first record; a size left with one record goes (with TDupOptions::LeavePairsUnread, a size
+//     left with two files is handed on unread);
 //  3. checksum: each file is read once, for its CRC-32 and a 128-bit hash (file_crc32.h). A file
 //     that cannot be read whole, is gone, or no longer has the size it was collected with has none;
 //  4. drop the same file: one physical file (the device and inode of what was opened) reached
@@ -48,6 +49,10 @@ struct TDupOptions {
     // Keep the look each grouped file's checksum began with (TDupGroups::Seen), for actions that
     // check the files against what was read.
     bool KeepStamps = false;
+    // When an action follows that compares each file with its kept file anyway: a size that exactly
+    // two files listed as files have is not read here; the pair is handed on unread
+    // (TDupGroups::Unread) for the action to compare, so that each file's bytes are read once.
+    bool LeavePairsUnread = false;
 };
 
 // One file of the checksum stage, reported before its checksum is taken: the window's gauge,
@@ -73,6 +78,9 @@ struct TDupGroups {
     // With TDupOptions::KeepStamps, for each of Files: the look at the file opened for its checksum,
     // before its first byte was read. Empty otherwise.
     std::vector<TFileStamp> Seen;
+    // With TDupOptions::LeavePairsUnread: records two by two, each pair of one size and not read, so
+    // not known to be equal. Not part of Files; empty after a cancel.
+    std::vector<std::uint32_t> Unread;
     bool Cancelled = false;  // the cancel was set when the checksum stage ended
 };
 

@@ -36,7 +36,8 @@ class FolderHandle {
 
 }  // namespace
 
-TEarlyReader::TEarlyReader(unsigned workers) {
+TEarlyReader::TEarlyReader(unsigned workers, bool waitForWorkers, bool pairsUnread)
+    : m_waitForWorkers(waitForWorkers && workers > 0), m_queueAt(pairsUnread ? 3 : 2) {
     m_workers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { Worker(); });
 }
@@ -66,12 +67,18 @@ void TEarlyReader::Add(std::uint32_t record, const std::string& folder, std::str
     item.Size = size >= 0 ? static_cast<std::uint64_t>(size) : 0;
     item.ListedAsFile = listedAsFile;
     // No worker sees an item before it is handed over, so its state is set here without the lock.
-    auto [lone, first] = m_loneOfSize.try_emplace(size, &item);
+    auto [earlier, first] = m_notQueued.try_emplace(size, std::array<TItem*, 2>{&item, nullptr});
     if (first) return;
-    if (lone->second) {
-        lone->second->State = TState::Queued;
-        m_batch.push_back(lone->second);
-        lone->second = nullptr;
+    std::array<TItem*, 2>& held = earlier->second;
+    if (m_queueAt == 3 && held[0] && !held[1]) {
+        held[1] = &item;
+        return;
+    }
+    for (TItem*& before : held) {
+        if (!before) continue;
+        before->State = TState::Queued;
+        m_batch.push_back(before);
+        before = nullptr;
     }
     item.State = TState::Queued;
     m_batch.push_back(&item);
@@ -147,7 +154,7 @@ std::optional<TFileChecksum> TEarlyReader::Read(const TReadRequest& file, const 
         return FileCrc32(file.Path, progress, file.Size);
     }
     TItem& item = *found;
-    while (item.State == TState::Reading) {
+    while (item.State == TState::Reading || (m_waitForWorkers && item.State == TState::Queued && !m_stop)) {
         ++m_waitingReaders;
         m_read.wait_for(lock, std::chrono::milliseconds(100));
         --m_waitingReaders;

@@ -9,6 +9,7 @@
 // a file no worker has begun is read when the pipeline asks for it. Files are known by their
 // record (dup_records.h), as the pipeline asks for them.
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -27,7 +28,14 @@ namespace corvid {
 
 class TEarlyReader final : public TChecksumReader {
   public:
-    explicit TEarlyReader(unsigned workers = 1);
+    // With `waitForWorkers`, Read waits for a worker to read a queued file rather than read it
+    // itself: the workers read folder by folder, each folder looked up once, where Read looks up
+    // the whole path of each file. For a caller that asks once the walk is over and wants no file
+    // sooner than the rest (the command line).
+    // With `pairsUnread`, a size's files are queued once a third one turns up: a size that stays
+    // with two files is not read here (TDupOptions::LeavePairsUnread: its pair is compared by the
+    // action that follows).
+    explicit TEarlyReader(unsigned workers = 1, bool waitForWorkers = false, bool pairsUnread = false);
     // Stops the workers (each finishes the file it reads) and closes the folders they hold open.
     ~TEarlyReader() override;
     TEarlyReader(const TEarlyReader&) = delete;
@@ -44,8 +52,9 @@ class TEarlyReader final : public TChecksumReader {
     // Nothing more is begun in the background (a Cancel, a closing window); Read still answers.
     void Stop();
 
-    // After EndOfWalk, from any thread: waits for a worker reading the file; reads it here when no
-    // worker has begun it, or when its record was not added under this path. While waiting,
+    // After EndOfWalk, from any thread: waits for a worker reading the file (or, with waitForWorkers,
+    // queued for one); reads it here when no worker has begun it, or when its record was not added
+    // under this path. While waiting,
     // `progress` is asked now and then whether to go on.
     std::optional<TFileChecksum> Read(const TReadRequest& file, const TReadProgress& progress) override;
 
@@ -69,16 +78,19 @@ class TEarlyReader final : public TChecksumReader {
     std::condition_variable m_read;
     // Written by the collecting thread alone until EndOfWalk, so Add takes the lock only to hand
     // over a batch: locking for every file made the walk and the worker wait on each other.
-    std::deque<TItem> m_items;                              // one per file added; stable addresses
-    std::vector<std::uint32_t> m_records;                   // the record of each item, rising
-    std::unordered_map<std::int64_t, TItem*> m_loneOfSize;  // the only candidate of a size so far
-    std::vector<TItem*> m_batch;                            // queued by Add, not yet handed over
+    std::deque<TItem> m_items;             // one per file added; stable addresses
+    std::vector<std::uint32_t> m_records;  // the record of each item, rising
+    // The candidates of a size not queued yet (the first, with pairsUnread the second too).
+    std::unordered_map<std::int64_t, std::array<TItem*, 2>> m_notQueued;
+    const std::size_t m_queueAt = 2;  // the candidate of a size that queues it
+    std::vector<TItem*> m_batch;      // queued by Add, not yet handed over
 
     std::deque<TItem*> m_queue;
     // Who sleeps: a wake-up is a system call, too dear to pay for each file the walk reports.
     unsigned m_idleWorkers = 0;
     unsigned m_waitingReaders = 0;
     bool m_stop = false;
+    const bool m_waitForWorkers = false;
     std::atomic<bool> m_stopping{false};  // m_stop for the reads in progress, without the lock
 
     std::vector<std::thread> m_workers;

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -307,6 +310,46 @@ TEST(DupsCommand, HardLinksTheCopiesToTheFileKeptAndPrintsEachAction) {
     // Nothing left to give back in A's group; the pair is still there.
     EXPECT_EQ(RunDups({"--summary", t.tree.Root()}).out,
               "1 group · 1 duplicate file · 6 bytes can be freed (6 bytes)\n");
+}
+
+// With an action alone, pairs of one size are compared by the action itself: a pair that differs, or
+// is one file under two names, is no group, here as in a listing; the files found and the groups left
+// alone count only equal pairs; stderr keeps its order (the found line first).
+TEST(DupsCommand, PairsComparedByTheActionCountOnlyWhenEqual) {
+    ActionTree t;
+    t.tree.File("A/left", "left one!");
+    t.tree.File("BB/right", "right one");  // the size of A/left, other bytes
+    t.tree.File("BB/odd", "odd1234");
+    t.tree.File("C/odd", "odd5678");  // left alone, and not equal
+    t.tree.File("A/self", "hard linked");
+    ASSERT_EQ(link(t.tree.Path("A/self").c_str(), t.tree.Path("BB/self").c_str()), 0);
+    const ino_t right = t.Inode("BB/right");
+    const std::vector<std::vector<Line>> listed = ParseGroups(RunDups({t.tree.Root()}).out);
+    ASSERT_EQ(listed.size(), 2u);  // the photo and the note
+    const std::string found = " folder(s) searched and 5 file(s) found - ";
+    for (const bool dry : {true, false}) {
+        SCOPED_TRACE(dry);
+        Strings args = {"--hardlink", "--keep", "first-in", t.tree.Path("A"), t.tree.Root()};
+        if (dry) args.insert(args.begin(), "--dry-run");
+        const Result r = RunDups(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const KeepAndActed records = {
+            "keep " + t.root + "A/photo",
+            {"hardlink " + t.root + "BB/photo", "hardlink " + t.root + "C/photo copy"}};
+        EXPECT_EQ(Records(r.out), records) << r.out;
+        EXPECT_LT(r.err.find(found), r.err.find('\n')) << r.err;
+        EXPECT_NE(r.err.find("\nFound 5 Identical Files\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("dups: 1 group(s) left alone: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("skipped"), std::string::npos) << r.err;
+        EXPECT_NE(
+            r.err.find(dry ? "2 files would be replaced by hard links" : "2 files replaced by hard links"),
+            std::string::npos)
+            << r.err;
+        EXPECT_EQ(t.Inode("BB/right"), right);
+        EXPECT_EQ(t.Inode("BB/self"), t.Inode("A/self"));
+    }
+    std::ifstream in(t.tree.Path("BB/right"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "right one");
 }
 
 TEST(DupsCommand, DeletesWithNulRecordsAndNamesWhatItSkipped) {

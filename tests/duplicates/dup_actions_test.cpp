@@ -105,7 +105,7 @@ class DupActionsTest : public testing::Test {
     }
 
     void Search() {
-        members = test::ScanForDuplicates(tree.Root());
+        members = test::ScanForDuplicates(tree.Root(), unread);
         kept = test::MemberEnding(members, "/keep/f");
         copy = test::MemberEnding(members, "/copy/f");
     }
@@ -131,6 +131,8 @@ class DupActionsTest : public testing::Test {
     std::size_t copy = 0;
     std::atomic<bool> cancel{false};
     std::vector<TActionStep> steps;
+    // Search as the command does when only an action follows: a pair of one size comes unread.
+    bool unread = false;
 };
 
 std::string ReasonName(TSkipReason r) {
@@ -151,6 +153,9 @@ TEST_F(DupActionsTest, ActsOnlyOnFilesThatAreStillWhatTheSearchRead) {
         Change between;          // after the search, before the action
         Change atTheLastMoment;  // after the checks and the byte compare, right before the change
         TSkipReason reason;      // None: done
+        // When the pair came unread: its bytes were never known to be equal, so other bytes make
+        // it no duplicate at all (neither done nor skipped).
+        bool noDuplicateUnread = false;
     };
     const Case cases[] = {
         {.name = "unchanged", .reason = TSkipReason::None},
@@ -162,7 +167,8 @@ TEST_F(DupActionsTest, ActsOnlyOnFilesThatAreStillWhatTheSearchRead) {
          .reason = TSkipReason::TimeChanged},
         {.name = "the copy holds other bytes of its size, with the time it had",
          .between = [](DupActionsTest& t) { RewriteKeepingTime(t.CopyPath(), t.SeenNs(t.copy)); },
-         .reason = TSkipReason::ContentDiffers},
+         .reason = TSkipReason::ContentDiffers,
+         .noDuplicateUnread = true},
         {.name = "the copy was replaced by a link to the kept file",
          .between =
              [](DupActionsTest& t) {
@@ -194,7 +200,8 @@ TEST_F(DupActionsTest, ActsOnlyOnFilesThatAreStillWhatTheSearchRead) {
          .reason = TSkipReason::KeptChanged},
         {.name = "the kept file holds other bytes, with the time it had",
          .between = [](DupActionsTest& t) { RewriteKeepingTime(t.KeptPath(), t.SeenNs(t.kept)); },
-         .reason = TSkipReason::ContentDiffers},
+         .reason = TSkipReason::ContentDiffers,
+         .noDuplicateUnread = true},
         {.name = "the copy grew at the last moment",
          .atTheLastMoment = [](DupActionsTest& t) { Append(t.CopyPath()); },
          .reason = TSkipReason::SizeChanged},
@@ -211,55 +218,63 @@ TEST_F(DupActionsTest, ActsOnlyOnFilesThatAreStillWhatTheSearchRead) {
          .atTheLastMoment = [](DupActionsTest& t) { Append(t.KeptPath()); },
          .reason = TSkipReason::KeptChanged},
     };
-    for (const TDupAction action : {TDupAction::Delete, TDupAction::HardLink, TDupAction::Trash}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + ", action " + std::to_string(static_cast<int>(action)));
-            DupActionsTest& t = *this;
-            // Each case on a fresh pair of files, searched again.
-            fs::remove_all(tree.Path("keep"));
-            fs::remove_all(tree.Path("copy"));
-            tree.File("keep/f", kBytes);
-            tree.File("copy/f", kBytes);
-            Search();
-            ASSERT_EQ(members.size(), 2u);
-            if (c.between) c.between(t);
-            Snapshot keptBefore = Take(KeptPath());
-            Snapshot copyBefore = Take(CopyPath());
-            const TActionSummary summary = Run(action, [&] {
-                if (!c.atTheLastMoment) return;
-                c.atTheLastMoment(t);
-                keptBefore = Take(KeptPath());
-                copyBefore = Take(CopyPath());
-            });
-            ASSERT_EQ(steps.size(), 1u);
-            const TActionStep& step = steps[0];
-            EXPECT_EQ(step.Member, copy);
-            EXPECT_EQ(step.Kept, kept);
-            EXPECT_EQ(ReasonName(step.Reason), ReasonName(c.reason)) << SkipReasonText(step).toStdString();
-            EXPECT_EQ(step.Done, c.reason == TSkipReason::None);
-            EXPECT_EQ(summary.Done + summary.Skipped, 1u);
-            // The kept file is never touched.
-            EXPECT_EQ(Take(KeptPath()), keptBefore);
-            EXPECT_FALSE(LeftoverLinks(tree.Path("copy")));
-            if (!step.Done) {
-                EXPECT_EQ(Take(CopyPath()), copyBefore);
-                EXPECT_EQ(summary.Freed, 0u);
-                continue;
+    for (const bool pairUnread : {false, true})
+        for (const TDupAction action : {TDupAction::Delete, TDupAction::HardLink, TDupAction::Trash}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + ", action " + std::to_string(static_cast<int>(action)) +
+                             (pairUnread ? ", the pair unread" : ""));
+                unread = pairUnread;
+                DupActionsTest& t = *this;
+                // Each case on a fresh pair of files, searched again.
+                fs::remove_all(tree.Path("keep"));
+                fs::remove_all(tree.Path("copy"));
+                tree.File("keep/f", kBytes);
+                tree.File("copy/f", kBytes);
+                Search();
+                ASSERT_EQ(members.size(), 2u);
+                EXPECT_EQ(members[0].Unread, pairUnread);
+                if (c.between) c.between(t);
+                Snapshot keptBefore = Take(KeptPath());
+                Snapshot copyBefore = Take(CopyPath());
+                const TActionSummary summary = Run(action, [&] {
+                    if (!c.atTheLastMoment) return;
+                    c.atTheLastMoment(t);
+                    keptBefore = Take(KeptPath());
+                    copyBefore = Take(CopyPath());
+                });
+                ASSERT_EQ(steps.size(), 1u);
+                const TActionStep& step = steps[0];
+                EXPECT_EQ(step.Member, copy);
+                EXPECT_EQ(step.Kept, kept);
+                const bool noDuplicate = pairUnread && c.noDuplicateUnread;
+                EXPECT_EQ(step.NotDuplicate, noDuplicate);
+                EXPECT_EQ(ReasonName(step.Reason), ReasonName(noDuplicate ? TSkipReason::None : c.reason))
+                    << SkipReasonText(step).toStdString();
+                EXPECT_EQ(step.Done, c.reason == TSkipReason::None);
+                EXPECT_EQ(summary.Done + summary.Skipped + summary.NotDuplicates, 1u);
+                EXPECT_EQ(summary.NotDuplicates, noDuplicate ? 1u : 0u);
+                // The kept file is never touched.
+                EXPECT_EQ(Take(KeptPath()), keptBefore);
+                EXPECT_FALSE(LeftoverLinks(tree.Path("copy")));
+                if (!step.Done) {
+                    EXPECT_EQ(Take(CopyPath()), copyBefore);
+                    EXPECT_EQ(summary.Freed, 0u);
+                    continue;
+                }
+                EXPECT_EQ(summary.Freed, kBytes.size());
+                const Snapshot after = Take(CopyPath());
+                if (action == TDupAction::HardLink) {
+                    EXPECT_EQ(after.inode, keptBefore.inode);
+                    EXPECT_EQ(after.bytes, kBytes);
+                } else {
+                    EXPECT_FALSE(after.exists);
+                }
+                if (action == TDupAction::Trash) {
+                    EXPECT_EQ(ReadWhole(tree.Path("data/Trash/files/f")), kBytes);
+                }
+                fs::remove_all(tree.Path("data/Trash"));
             }
-            EXPECT_EQ(summary.Freed, kBytes.size());
-            const Snapshot after = Take(CopyPath());
-            if (action == TDupAction::HardLink) {
-                EXPECT_EQ(after.inode, keptBefore.inode);
-                EXPECT_EQ(after.bytes, kBytes);
-            } else {
-                EXPECT_FALSE(after.exists);
-            }
-            if (action == TDupAction::Trash) {
-                EXPECT_EQ(ReadWhole(tree.Path("data/Trash/files/f")), kBytes);
-            }
-            fs::remove_all(tree.Path("data/Trash"));
         }
-    }
 }
 
 TEST_F(DupActionsTest, DryRunChecksAndComparesButChangesNothing) {

@@ -398,6 +398,50 @@ TEST(DupPipeline, ReadsOnlyFilesThatShareTheirSizeOnceEachInSizeTextOrder) {
     EXPECT_EQ(DupResultLine(d.Rows.size(), d.Cancelled), "Found 2 Identical Files");
 }
 
+// With an action to follow, a size that exactly two plain files share is handed on unread (the
+// action compares them); a size of three files, or a pair with a link, is read as always.
+TEST(DupPipeline, PairsOfOneSizeAreLeftUnreadForTheAction) {
+    test::TempTree tree;
+    test::TempTree outside;
+    tree.File("a", kTen);
+    tree.File("b", kOtherTen);
+    tree.File("d", "123456789");
+    tree.File("e", "123456789");
+    tree.File("f", "five5");
+    tree.File("g", "same5");
+    tree.File("h", "same5");
+    tree.File("s", "12345678");
+    ASSERT_EQ(symlink(outside.File("t", "12345678").c_str(), tree.Path("u").c_str()), 0);
+    const TDupRecords records = RecordsOf(tree);
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave);
+        RecordingReader reader;
+        TCompareCancel cancel;
+        const TDupGroups groups = FindDuplicates(records, reader, {.LeavePairsUnread = leave}, cancel);
+        std::set<std::string> read(reader.paths.begin(), reader.paths.end());
+        std::set<std::set<std::string>> unread;
+        for (std::size_t i = 0; i + 1 < groups.Unread.size(); i += 2)
+            unread.insert({records.Path(groups.Unread[i]), records.Path(groups.Unread[i + 1])});
+        EXPECT_EQ(groups.Unread.size() % 2, 0u);
+        const std::set<std::string> always{tree.Path("f"), tree.Path("g"), tree.Path("h"), tree.Path("s"),
+                                           tree.Path("u")};
+        if (!leave) {
+            EXPECT_EQ(read.size(), 9u);
+            EXPECT_TRUE(unread.empty());
+            continue;
+        }
+        EXPECT_EQ(read, always);
+        EXPECT_EQ(reader.paths.size(), always.size());
+        EXPECT_EQ(unread, (std::set<std::set<std::string>>{{tree.Path("a"), tree.Path("b")},
+                                                           {tree.Path("d"), tree.Path("e")}}));
+        // The groups read are found as before: the pairs are not among them.
+        std::set<std::string> grouped;
+        for (const TDupFile& file : groups.Files) grouped.insert(records.Path(file.Record));
+        EXPECT_EQ(grouped,
+                  (std::set<std::string>{tree.Path("g"), tree.Path("h"), tree.Path("s"), tree.Path("u")}));
+    }
+}
+
 TEST(DupPipeline, CancelAfterTheSecondFileKeepsWhatWasCompared) {
     test::TempTree tree;
     for (const char* name : {"a", "b", "c", "d"}) tree.File(name, kTen);
@@ -559,6 +603,41 @@ TEST(EarlyReader, FindsFilesByRecordAndAnswersForOthersAndAfterAStop) {
     EXPECT_EQ(early.Read({3, c}, {})->Crc32, test::ReferenceCrc32(kOtherTen));
     EXPECT_EQ(early.Read({0, c}, {})->Crc32, test::ReferenceCrc32(kOtherTen));
     EXPECT_FALSE(early.Read({2, tree.Path("missing")}, {}));
+}
+
+// The command line's way: readers that the pipeline waits for, and with pairs left unread a size
+// that stays with two files is not queued (so read when asked, never waited for). Every file still
+// gets its own checksum, and the pipeline finds the same groups.
+TEST(EarlyReader, WaitedForReadsEveryFileAndLeavesPairsToRead) {
+    test::TempTree tree;
+    tree.File("p1", kTen);
+    tree.File("p2", kTen);  // a pair: not queued with pairsUnread
+    tree.File("t1", "three");
+    tree.File("t2", "three");
+    tree.File("t3", "other");
+    tree.File("lone", "x");
+    const TDupRecords records = RecordsOf(tree);
+    for (const bool pairsUnread : {false, true}) {
+        SCOPED_TRACE(pairsUnread);
+        TEarlyReader early(2, /*waitForWorkers=*/true, pairsUnread);
+        for (std::size_t i = 0; i < records.Count(); ++i)
+            early.Add(static_cast<std::uint32_t>(i), records.FolderPath(records.FolderOf(i)), records.Name(i),
+                      static_cast<std::int64_t>(records.Size(i)), records.ListedAsFile(i));
+        early.EndOfWalk();
+        for (std::size_t i = 0; i < records.Count(); ++i) {
+            const std::string path = records.Path(i);
+            const std::optional<TFileChecksum> sum = early.Read({static_cast<std::uint32_t>(i), path}, {});
+            ASSERT_TRUE(sum) << path;
+            EXPECT_EQ(sum->Crc32, test::ReferenceCrc32(ReadWhole(path))) << path;
+        }
+        TCompareCancel cancel;
+        TEarlyReader again(2, true, pairsUnread);
+        for (std::size_t i = 0; i < records.Count(); ++i)
+            again.Add(static_cast<std::uint32_t>(i), records.FolderPath(records.FolderOf(i)), records.Name(i),
+                      static_cast<std::int64_t>(records.Size(i)), records.ListedAsFile(i));
+        again.EndOfWalk();
+        EXPECT_EQ(GroupsOf(Find(records, again, {}, cancel), tree), (Groups{{"p1", "p2"}, {"t1", "t2"}}));
+    }
 }
 
 TEST(DupPipeline, NothingToCompare) {

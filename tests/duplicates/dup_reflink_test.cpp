@@ -120,6 +120,38 @@ TEST_P(DupReflinkTest, CopiesShareTheKeptFilesExtentsAndReadBackTheSame) {
     EXPECT_EQ(ReadWhole(scratch.Root() + "copy2"), other);
 }
 
+// Pairs of one size come unread when only an action follows: an equal pair is shared; a pair that
+// differs only near its end is no duplicate, and not even its equal first piece is shared.
+TEST_P(DupReflinkTest, AnUnreadPairSharesOnlyWhenWhollyEqual) {
+    test::ScratchFileSystem scratch(GetParam());
+    if (!scratch.Mounted()) GTEST_SKIP() << scratch.Why();
+    const std::string bytes = Bytes();
+    std::string other = bytes;
+    other[other.size() - 5] ^= 1;
+    Write(scratch.Root() + "a", bytes);
+    Write(scratch.Root() + "b", other);
+    Write(scratch.Root() + "c", bytes + "c");
+    Write(scratch.Root() + "d", bytes + "c");
+    TDupMembers members = test::ScanForDuplicates(scratch.Root(), /*leavePairsUnread=*/true);
+    ASSERT_EQ(members.size(), 4u);
+    for (const TDupMember& member : members) EXPECT_TRUE(member.Unread) << member.Path;
+    const std::vector<Extent> bBefore = Extents(scratch.Root() + "b");
+    std::atomic<bool> cancel{false};
+    std::vector<TActionStep> steps;
+    const TActionSummary summary = ApplyDupAction(
+        members, SelectAllButOne(members, {TKeepRule::ShortestPath}), {.Action = TDupAction::Reflink}, cancel,
+        [&](const TActionStep& step) { steps.push_back(step); });
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(summary.Done, 1u);
+    EXPECT_EQ(summary.Skipped, 0u);
+    EXPECT_EQ(summary.NotDuplicates, 1u);
+    EXPECT_EQ(summary.Freed, bytes.size() + 1);
+    EXPECT_EQ(Extents(scratch.Root() + "d"), Extents(scratch.Root() + "c"));
+    EXPECT_EQ(Extents(scratch.Root() + "b"), bBefore);
+    EXPECT_EQ(ReadWhole(scratch.Root() + "b"), other);
+    EXPECT_EQ(ReadWhole(scratch.Root() + "d"), bytes + "c");
+}
+
 INSTANTIATE_TEST_SUITE_P(FileSystems, DupReflinkTest, testing::Values("xfs", "btrfs"));
 
 // Where the file system cannot share storage (ext4, tmpfs) the action is refused, in words.

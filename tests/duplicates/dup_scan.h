@@ -11,7 +11,9 @@
 
 namespace corvid::test {
 
-inline TDupMembers ScanForDuplicates(const std::string& folder) {
+// With `leavePairsUnread`, as the command asks when only an action follows: pairs of one size are
+// not read, and come as unread groups.
+inline TDupMembers ScanForDuplicates(const std::string& folder, bool leavePairsUnread = false) {
     TSearchCriteria criteria;
     SetDupStartupAttributes(criteria.Attributes);
     criteria.Files.SetFileName("*");
@@ -21,7 +23,8 @@ inline TDupMembers ScanForDuplicates(const std::string& folder) {
     TCompareCancel cancel;
     // As the command asks: the actions check against the look each checksum began with.
     return DupMembers(collected.Records,
-                      FindDuplicates(collected.Records, reader, {.KeepStamps = true}, cancel));
+                      FindDuplicates(collected.Records, reader,
+                                     {.KeepStamps = true, .LeavePairsUnread = leavePairsUnread}, cancel));
 }
 
 // The member whose path ends in `suffix`; the members' size when none does (a test failure follows).

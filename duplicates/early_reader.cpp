@@ -37,7 +37,7 @@ class FolderHandle {
 }  // namespace
 
 TEarlyReader::TEarlyReader(unsigned workers, bool waitForWorkers, bool pairsUnread)
-    : m_waitForWorkers(waitForWorkers && workers > 0), m_queueAt(pairsUnread ? 3 : 2) {
+    : m_queueAt(pairsUnread ? 3 : 2), m_waitForWorkers(waitForWorkers && workers > 0) {
     m_workers.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { Worker(); });
 }

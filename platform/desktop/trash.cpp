@@ -16,7 +16,6 @@
 #include <string>
 #include <system_error>
 
-#include "platform/desktop/places.h"
 #include "platform/desktop/trash_place.h"
 #include "platform/unique_fd.h"
 
@@ -94,20 +93,6 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 }  // namespace
-
-bool IsInTrashFiles(const QString& path) {
-    const QFileInfo entry(QDir::cleanPath(path));
-    if (entry.fileName().isEmpty()) return false;
-    const QString filesFolder = entry.path();
-    if (filesFolder == TrashFilesFolder()) return true;
-    const QFileInfo files(filesFolder);
-    if (files.fileName() != QLatin1String("files")) return false;
-    // The two forms a device's own trash may take.
-    const QString uid = QString::number(getuid());
-    const QFileInfo trash(files.path());
-    if (trash.fileName() == QStringLiteral(".Trash-") + uid) return true;
-    return trash.fileName() == uid && QFileInfo(trash.path()).fileName() == QLatin1String(".Trash");
-}
 
 TTrashResult MoveToTrash(const QString& path) {
     TTrashResult result;

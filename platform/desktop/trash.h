@@ -13,15 +13,12 @@ struct TTrashResult {
 };
 
 // Moves a file or a folder (with its contents; a symbolic link as the link itself) to the trash of the
-// device it lies on: $XDG_DATA_HOME/Trash for the home device, the device's own ".Trash" folders
-// otherwise. The data folder is created first when missing. A move that ends anywhere but in a trash's
-// "files" folder is undone and reported as a failure; so is a move the file system refuses (across
-// devices, no permission, gone). Blocking file operations on the calling thread, any thread.
+// device it lies on (trash_place.h): $XDG_DATA_HOME/Trash for the home device, the device's own trash
+// folders otherwise. The data folder is created first when missing. The trash's record is written
+// first, then the entry renamed into the trash; any failure on the way (a full disk, no permission,
+// gone, a device without a usable trash) leaves the entry where it was and says why. Blocking file
+// operations on the calling thread, any thread.
 TTrashResult MoveToTrash(const QString& path);
-
-// True when `path` lies directly in the "files" folder of a trash: $XDG_DATA_HOME/Trash, or a
-// device's "<top>/.Trash/<uid>" or "<top>/.Trash-<uid>". Pure path test, any thread.
-bool IsInTrashFiles(const QString& path);
 
 struct TDeleteResult {
     bool Deleted = false;

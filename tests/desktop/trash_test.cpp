@@ -177,35 +177,6 @@ TEST_F(TrashTest, ASharedTrashFolderNeedsTheStickyBit) {
     EXPECT_EQ(sticky.PathInTrash.toStdString(), disk.Root() + ".Trash/" + uid + "/files/b.txt");
 }
 
-TEST(TrashPath, OnlyTheFilesFolderOfATrashCounts) {
-    test::DesktopApp();
-    test::TempTree tree;
-    test::ScopedEnv data("XDG_DATA_HOME", tree.Dir("share"));
-    const std::string uid = std::to_string(getuid());
-    const std::string other = std::to_string(getuid() + 1);
-    const struct {
-        std::string path;
-        bool inTrash;
-    } cases[] = {
-        {tree.Path("share/Trash/files/a.txt"), true},
-        {tree.Path("share/Trash/files/folder/"), true},
-        {tree.Path("share/Trash/files"), false},
-        {tree.Path("share/Trash/files/folder/a.txt"), false},
-        {tree.Path("share/Trash/info/a.txt"), false},
-        {tree.Path("elsewhere/Trash/files/a.txt"), false},
-        {"/media/u/stick/.Trash-" + uid + "/files/a.txt", true},
-        {"/media/u/stick/.Trash/" + uid + "/files/a.txt", true},
-        {"/media/u/stick/.Trash-" + other + "/files/a.txt", false},
-        {"/media/u/stick/.Trash/" + other + "/files/a.txt", false},
-        {"/media/u/stick/.Trash-" + uid + "/info/a.txt", false},
-        {"/home/u/notes/files/a.txt", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(IsInTrashFiles(Q(c.path)), c.inTrash);
-    }
-}
-
 TEST(DeletePermanently, FoldersGoWithTheirContentsButNeverThroughALink) {
     test::TempTree tree;
     const std::string outside = tree.File("outside/keep.txt", "k");

@@ -96,7 +96,9 @@ TEST_F(IndexSearchTest, AnswersAsTheWalkDoesInItsOrder) {
         EXPECT_EQ(test::IndexPaths(index, criteria, 1), walked);
         EXPECT_EQ(test::IndexPaths(index, criteria, 4), walked);
         // The search of the file itself, for what it takes.
-        if (FileSearchAnswers(criteria)) EXPECT_EQ(test::FilePaths(file, criteria), walked);
+        if (FileSearchAnswers(criteria)) {
+            EXPECT_EQ(test::FilePaths(file, criteria), walked);
+        }
     }
 }
 

@@ -353,31 +353,46 @@ class TFileSearcher {
                 entries = 0;
             }
         }
+        const bool read = OnEveryCore(m_chunks.size(), [&](TWorker& worker, std::size_t, std::size_t c) {
+            TChunk& chunk = m_chunks[c];
+            for (std::size_t k = chunk.Begin; k < chunk.End; ++k)
+                if (!SearchFolder(worker, m_visits[k], chunk)) return false;
+            return true;
+        });
+        return read ? true : Damaged("a folder's entries or their names");
+    }
+
+    // The threads a run of `jobs` is shared out to: every core, one job each at least.
+    static std::size_t ThreadsFor(std::size_t jobs) {
+        return std::max<std::size_t>(1, std::min<std::size_t>(std::thread::hardware_concurrency(), jobs));
+    }
+
+    // Runs `job(worker, thread, k)` for each k below `jobs` on ThreadsFor(jobs) threads, each with a worker
+    // of its own and taking the next k as it is free. False as soon as a job says the file is damaged (the
+    // jobs not begun are left); an exception of any thread reaches the caller.
+    template <typename Job>
+    static bool OnEveryCore(std::size_t jobs, Job&& job) {
+        const std::size_t threads = ThreadsFor(jobs);
         std::atomic<std::size_t> next{0};
         std::atomic<bool> damaged{false};
-        std::vector<std::exception_ptr> failures(
-            std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), m_chunks.size()));
+        std::vector<std::exception_ptr> failures(threads);
         const auto work = [&](std::size_t t) {
             try {
                 TWorker worker;
-                for (std::size_t c;
-                     !damaged && (c = next.fetch_add(1, std::memory_order_relaxed)) < m_chunks.size();) {
-                    TChunk& chunk = m_chunks[c];
-                    for (std::size_t k = chunk.Begin; k < chunk.End; ++k)
-                        if (!SearchFolder(worker, m_visits[k], chunk)) damaged = true;
-                }
+                for (std::size_t k; !damaged && (k = next.fetch_add(1, std::memory_order_relaxed)) < jobs;)
+                    if (!job(worker, t, k)) damaged = true;
             } catch (...) {
                 failures[t] = std::current_exception();
             }
         };
         {
             std::vector<std::jthread> pool;
-            for (std::size_t t = 1; t < failures.size(); ++t) pool.emplace_back(work, t);
-            if (!failures.empty()) work(0);
+            for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
+            work(0);
         }
         for (const std::exception_ptr& failure : failures)
             if (failure) std::rethrow_exception(failure);
-        return damaged ? Damaged("a folder's entries or their names") : true;
+        return !damaged;
     }
 
     // A name a mask took, before its folder's entries are read.
@@ -425,44 +440,21 @@ class TFileSearcher {
         for (std::size_t b = 0; b < m_blocks.size(); ++b)
             if (m_blocks[b].Wanted) wanted.push_back(b);
 
-        const std::size_t threads = std::max<std::size_t>(
-            1, std::min<std::size_t>(std::thread::hardware_concurrency(), wanted.size()));
-        std::vector<TFinder> finders(threads);
-        std::vector<std::exception_ptr> failures(threads);
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> damaged{false};
-        const auto work = [&](std::size_t t) {
-            try {
-                TWorker worker;
-                for (std::size_t i;
-                     !damaged && (i = next.fetch_add(1, std::memory_order_relaxed)) < wanted.size();) {
-                    const std::size_t b = wanted[i];
-                    if (!OpenBlock(worker, b)) {
-                        damaged = true;
-                        break;
-                    }
-                    const std::uint32_t first = m_blockFileRank[b];
-                    const TNameRun names = BlockNames(worker);
-                    MatchNames(worker, names, masks, needle, [&](std::size_t k, std::uint32_t m) {
-                        const auto rank = static_cast<std::uint32_t>(first + k);
-                        const std::uint32_t folder = FolderOfFile(rank);
-                        if (visitOf[folder] != kNotVisited)
-                            finders[t].Add(folder, rank, m, false, names.Name(k),
-                                           static_cast<std::uint8_t>(t));
-                    });
-                }
-            } catch (...) {
-                failures[t] = std::current_exception();
-            }
-        };
-        {
-            std::vector<std::jthread> pool;
-            for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work, t);
-            work(0);
-        }
-        for (const std::exception_ptr& failure : failures)
-            if (failure) std::rethrow_exception(failure);
-        if (damaged) return Damaged("a folder's entries or their names");
+        std::vector<TFinder> finders(ThreadsFor(wanted.size()));
+        const bool read = OnEveryCore(wanted.size(), [&](TWorker& worker, std::size_t t, std::size_t i) {
+            const std::size_t b = wanted[i];
+            if (!OpenBlock(worker, b)) return false;
+            const std::uint32_t first = m_blockFileRank[b];
+            const TNameRun names = BlockNames(worker);
+            MatchNames(worker, names, masks, needle, [&](std::size_t k, std::uint32_t m) {
+                const auto rank = static_cast<std::uint32_t>(first + k);
+                const std::uint32_t folder = FolderOfFile(rank);
+                if (visitOf[folder] != kNotVisited)
+                    finders[t].Add(folder, rank, m, false, names.Name(k), static_cast<std::uint8_t>(t));
+            });
+            return true;
+        });
+        if (!read) return Damaged("a folder's entries or their names");
 
         // The subfolders of the visited folders, by name: every subfolder's name is looked at, those of
         // folders not visited are passed over.
@@ -608,54 +600,13 @@ class TFileSearcher {
         return needle;
     }
 
-    // Copies `bytes` to `out` with A to Z in lower case, eight bytes at a time (a block of names is
-    // folded whole for every search that looks for a text). Whether every byte was ASCII.
-    static bool FoldAscii(std::string_view bytes, char* out) {
-        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        std::uint64_t high = 0;
-        std::size_t at = 0;
-        for (; at + 8 <= bytes.size(); at += 8) {
-            std::uint64_t x;
-            std::memcpy(&x, bytes.data() + at, 8);
-            const std::uint64_t low7 = x & ~kHigh;
-            // Per byte: the top bit says "at least A" and "above Z" of its low seven bits.
-            const std::uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
-            const std::uint64_t aboveZ = low7 + (0x7F - 'Z') * kOnes;
-            const std::uint64_t upper = (atLeastA ^ aboveZ) & ~x & kHigh;
-            x |= upper >> 2;
-            high |= x;
-            std::memcpy(out + at, &x, 8);
-        }
-        for (; at < bytes.size(); ++at) {
-            const auto b = static_cast<unsigned char>(bytes[at]);
-            high |= b;
-            out[at] = static_cast<char>(static_cast<unsigned>(b - 'A') < 26u ? b + 32 : b);
-        }
-        return !(high & kHigh);
-    }
-
     // The names folded as a name search folds them, each after a 0 byte, and where each begins. Folded
     // in place where folding keeps a name's length (ASCII, most other letters), else name by name.
     static void FoldNames(TWorker& worker, const TNameRun& names) {
-        std::string& folded = worker.Folded;
-        folded.resize(names.Bytes.size() + 1);
-        folded[0] = '\0';
-        const bool ascii = FoldAscii(names.Bytes, folded.data() + 1);
+        worker.Folded.resize(names.Bytes.size() + 1);
+        worker.Folded[0] = '\0';
         worker.FoldedAt.assign(names.At.begin(), names.At.end());
-        if (ascii) return;
-        for (std::size_t e = 0; e < names.At.size(); ++e) {
-            const std::string_view name = names.Name(e);
-            if (std::all_of(name.begin(), name.end(),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-                continue;
-            const std::string other = FoldedName(name);
-            if (other.size() != name.size()) {
-                FoldNamesOneByOne(worker, names);
-                return;
-            }
-            folded.replace(names.At[e] + 1, other.size(), other);
-        }
+        if (!FoldInLine(names.Bytes, worker.Folded.data() + 1)) FoldNamesOneByOne(worker, names);
     }
 
     static void FoldNamesOneByOne(TWorker& worker, const TNameRun& names) {

@@ -24,6 +24,11 @@ void AddFoldedName(std::span<std::uint8_t> bits, std::string_view folded);
 // not UTF-8 stay as they are).
 std::string FoldedName(std::string_view name);
 
+// Names lying one after another (any separators) folded into `out` (as many bytes), each byte in its
+// place: ASCII eight bytes at a time, every other character where it is. False, with `out` partly
+// written, when a character folds to another length: then the names must be folded one by one.
+bool FoldInLine(std::string_view names, char* out);
+
 // What one search asks of the filters: per mask, the bits its literal texts need.
 class TNameFilterQuery {
   public:

@@ -6,24 +6,11 @@
 #include <unordered_map>
 
 #include "index/folder_path.h"
+#include "index/name_filter.h"
 #include "platform/code_page.h"
 #include "platform/utf8.h"
 
 namespace corvid {
-namespace {
-
-// Upper-case ASCII letters of eight bytes made lower case at once; other bytes, those from 0x80 on
-// included, stay as they are.
-std::uint64_t LowerAscii(std::uint64_t x) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    const std::uint64_t low = x & (kOnes * 0x7F);
-    const std::uint64_t fromA = low + kOnes * (0x80 - 'A');
-    const std::uint64_t pastZ = low + kOnes * (0x7F - 'Z');
-    const std::uint64_t upper = fromA & ~pastZ & ~x & (kOnes * 0x80);
-    return x | (upper >> 2);
-}
-
-}  // namespace
 
 TNameIndex::TNameIndex() = default;
 TNameIndex::~TNameIndex() = default;
@@ -207,45 +194,7 @@ bool TNameIndex::FoldInLine() const {
     std::string& out = m_folded.Bytes;
     const std::size_t size = m_names.size();
     out.resize(size);
-    std::uint64_t high = 0;
-    std::size_t k = 0;
-    for (; k + 8 <= size; k += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, m_names.data() + k, 8);
-        high |= word;
-        word = LowerAscii(word);
-        std::memcpy(out.data() + k, &word, 8);
-    }
-    for (; k < size; ++k) {
-        const auto c = static_cast<unsigned char>(m_names[k]);
-        high |= c;
-        out[k] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    }
-    if (high & 0x8080808080808080ull) {
-        for (k = 0; k < size;) {
-            std::uint64_t word;
-            if (k + 8 <= size &&
-                (std::memcpy(&word, m_names.data() + k, 8), !(word & 0x8080808080808080ull))) {
-                k += 8;
-                continue;
-            }
-            if (static_cast<unsigned char>(m_names[k]) < 0x80) {
-                ++k;
-                continue;
-            }
-            char32_t cp = 0;
-            const std::size_t n = DecodeUtf8Char(m_names.data() + k, size - k, cp);
-            if (n == 0) {
-                ++k;
-                continue;
-            }
-            std::string folded;
-            AppendUtf8(folded, FoldChar(cp));
-            if (folded.size() != n) return false;
-            std::copy(folded.begin(), folded.end(), out.begin() + static_cast<std::ptrdiff_t>(k));
-            k += n;
-        }
-    }
+    if (!corvid::FoldInLine(m_names, out.data())) return false;
     m_folded.Starts.resize(m_entries.size() + 1);
     for (std::size_t i = 0; i < m_entries.size(); ++i) m_folded.Starts[i] = m_entries[i].NameOffset - 1;
     m_folded.Starts[m_entries.size()] = static_cast<std::uint32_t>(size - 1);

@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -46,25 +48,6 @@ std::string TrashedName(std::string name) {
     return name;
 }
 
-// A path as a record writes it: every byte but letters, digits, "-._~" and "/" as %XX.
-std::string EscapedPath(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : path) {
-        const auto b = static_cast<unsigned char>(c);
-        const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-                           std::strchr("-._~/", c) != nullptr;
-        if (plain && c != '\0') {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[b >> 4]);
-            out.push_back(kHex[b & 15]);
-        }
-    }
-    return out;
-}
-
 // The record of where the entry came from and when it went: its path relative to `top` for a device's
 // trash, else whole.
 std::string TrashRecord(const std::string& original, const std::string& top) {
@@ -76,7 +59,9 @@ std::string TrashRecord(const std::string& original, const std::string& top) {
     localtime_r(&now, &local);
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &local);
-    return "[Trash Info]\nPath=" + EscapedPath(where) + "\nDeletionDate=" + when + "\n";
+    // Every byte but letters, digits, "-._~" and "/" as %XX.
+    const QByteArray escaped = QUrl::toPercentEncoding(QByteArray::fromStdString(where), "/");
+    return "[Trash Info]\nPath=" + escaped.toStdString() + "\nDeletionDate=" + when + "\n";
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -114,13 +99,17 @@ TTrashResult MoveToTrash(const QString& path) {
     }
     const std::string base = TrashedName(original.substr(original.rfind('/') + 1));
     const std::string record = TrashRecord(original, place.Top);
-    std::mt19937 random(std::random_device{}());
+    std::optional<std::mt19937> random;  // seeded only when numbered names run out
     for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
         // The name itself, then "name.2", "name.3" and so on; past a few, a random number, so a trash
         // holding thousands of one name is not tried one by one.
-        const std::string name = attempt == 1                ? base
-                                 : attempt <= kNumberedNames ? base + '.' + std::to_string(attempt)
-                                                             : base + '.' + std::to_string(random());
+        std::string name = base;
+        if (attempt > kNumberedNames) {
+            if (!random) random.emplace(std::random_device{}());
+            name += '.' + std::to_string((*random)());
+        } else if (attempt > 1) {
+            name += '.' + std::to_string(attempt);
+        }
         struct stat taken {};
         if (::fstatat(place.Files.Get(), name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
         // The record first, made only where none is: it claims the name.

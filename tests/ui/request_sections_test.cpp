@@ -21,6 +21,7 @@
 #include "platform/file_attributes.h"
 #include "shell/search_history.h"
 #include "tests/support/fake_file_operations.h"
+#include "tests/support/named_child.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
@@ -61,9 +62,7 @@ class RequestSectionsTest : public testing::Test {
     }
     template <typename T>
     static T* Find(const QWidget& where, const char* name) {
-        T* w = where.findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return test::NamedChild<T>(where, name);
     }
     static QAction* Option(const TRequestPanels& panels, const names::TFilePageNames& names, int index) {
         return Find<QPushButton>(panels, names.Name.Options)->menu()->actions()[index];

@@ -33,6 +33,7 @@
 #include "registry/search_run.h"
 #include "tests/registry/fake_launcher.h"
 #include "tests/registry/reg_fixture.h"
+#include "tests/support/named_child.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
@@ -67,9 +68,7 @@ class SearchRegistryPageTest : public testing::Test {
     }
     template <typename T>
     T* Find(const char* name) {
-        T* w = page->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return test::NamedChild<T>(*page, name);
     }
     // Types the text on the hive's tab, clicks Search and waits for the end of the run.
     void Search(int hive, const QString& text) {

@@ -26,6 +26,7 @@
 #include "registry/search_run.h"
 #include "tests/registry/fake_launcher.h"
 #include "tests/registry/reg_fixture.h"
+#include "tests/support/named_child.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/recording_dialogs.h"
 #include "tests/support/settings_folder.h"
@@ -63,9 +64,7 @@ class SearchRegistrySourcesTest : public testing::Test {
     }
     template <typename T>
     T* Find(const char* name) {
-        T* w = page->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return test::NamedChild<T>(*page, name);
     }
     QString SourceLine() { return Find<TElidedLabel>(names::kRegistrySource)->FullText(); }
     void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }

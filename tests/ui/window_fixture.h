@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "findpage/find_run.h"
+#include "tests/support/named_child.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/temp_tree.h"
 #include "tests/ui/window_services.h"
@@ -29,9 +30,7 @@ class WindowFixture : public testing::Test, protected WindowServices {
     }
     template <typename T>
     T* Find(const char* name) {
-        T* w = window->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return test::NamedChild<T>(*window, name);
     }
     TFindFilesPage& Page() { return window->FindPage(); }
     // Clicks Find and waits for the search's end.
